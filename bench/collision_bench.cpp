@@ -16,6 +16,7 @@
 #include "game/world/world.hpp"
 #include "tests/support/grid_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/kinematic_test_access.hpp"
 
 namespace {
 
@@ -45,10 +46,10 @@ struct Level {
             object->boxHeight = 20;
             InstanceFields(object).flags = INSTANCE_ENABLED | INSTANCE_ACTIVE;
             InstanceFields(object).collisionCategory = 0x02;
-            object->mask = MASK_SOLID_TERRAIN | MASK_ONE_WAY_TERRAIN | 0x02;
-            object->responseMask = 0x02;
-            object->mass = 1.0f;
-            object->friction = 0.1f;
+            KinematicTestAccess::Mask(*object) = MASK_SOLID_TERRAIN | MASK_ONE_WAY_TERRAIN | 0x02;
+            KinematicTestAccess::ResponseMask(*object) = 0x02;
+            KinematicTestAccess::Mass(*object) = 1.0f;
+            KinematicTestAccess::Friction(*object) = 0.1f;
             if (i % 5 != 0)
                 InstanceTestAccess::ProtoCopy(object).flags |= PROTO_CONTACT_SHAPE;
             object->SetPosition(random.Range(-span / 2, span / 2), random.Range(-900.0f, 500.0f));

@@ -391,8 +391,8 @@ TEST(HeroLevel, AKickedBulletFliesOffAndTheNextKickWaits15Ticks)
     EXPECT_EQ(bullet->GetBulletFlags(), kBulletKickableFromAbove | kBulletKicked);
     EXPECT_FLOAT_EQ(bullet->velocity.x, 7.0f);
     EXPECT_FLOAT_EQ(bullet->velocity.y, -5.0f);
-    EXPECT_FLOAT_EQ(bullet->bounce, 1.0f);
-    EXPECT_FLOAT_EQ(bullet->friction, 0.7f);
+    EXPECT_FLOAT_EQ(bullet->GetBounce(), 1.0f);
+    EXPECT_FLOAT_EQ(bullet->GetFriction(), 0.7f);
     EXPECT_EQ(HeroTestAccess::Swim(hero).kickCooldown, kHeroKickCooldown);
     EXPECT_EQ(hero.action, HERO_KICK);
 
@@ -616,8 +616,8 @@ TEST(HeroLevel, AWaterLevelResetsTheHeroSwimmingWithFullAir)
     EXPECT_EQ(HeroTestAccess::Swim(hero).swimming, 0);
     EXPECT_EQ(hero.action, HERO_STAND);
     EXPECT_EQ(HeroTestAccess::Life(hero).spawning, 1);
-    EXPECT_EQ(hero.mask, kHeroTerrainMask);
-    EXPECT_EQ(hero.responseMask, kHeroObjectMask);
+    EXPECT_EQ(hero.GetMask(), kHeroTerrainMask);
+    EXPECT_EQ(hero.GetResponseMask(), kHeroObjectMask);
 }
 
 // A level object whose outline carries terrain edges and that counts the

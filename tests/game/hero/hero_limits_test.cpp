@@ -12,6 +12,7 @@
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/kinematic_test_access.hpp"
 
 using HeroTest::HeroLevel;
 
@@ -246,10 +247,10 @@ TEST(HeroLimits, AResetRestoresTheMasksAndSparklesOverTheFeet)
     HeroLevel level;
     cHero& hero = *level.hero;
     level.Tick(80);  // the sparkle of the level's own reset has ended
-    hero.mask = hero.responseMask = 0;
+    KinematicTestAccess::Mask(hero) = KinematicTestAccess::ResponseMask(hero) = 0;
     hero.Reset();
-    EXPECT_EQ(hero.mask, 0xFFFF);
-    EXPECT_EQ(hero.responseMask, 0x0B72);
+    EXPECT_EQ(hero.GetMask(), 0xFFFF);
+    EXPECT_EQ(hero.GetResponseMask(), 0x0B72);
     auto* system = dynamic_cast<cParticleSystem*>(level.harness.World().GetParticles());
     ASSERT_NE(system, nullptr);
     int sparkles = 0;

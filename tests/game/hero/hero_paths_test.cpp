@@ -138,7 +138,7 @@ TEST(HeroPaths, TheHeroGrabsALadderInAJumpAndClimbsAlongItsWayPoints)
     ASSERT_TRUE(level.JumpOntoPath());
     EXPECT_EQ(HeroTestAccess::Rope(hero).handOffset, 0.0f);
     EXPECT_NEAR(level.Hand().x, 0.0f, 0.001f);
-    EXPECT_EQ(hero.mask & MASK_ONE_WAY_TERRAIN, 0);
+    EXPECT_EQ(hero.GetMask() & MASK_ONE_WAY_TERRAIN, 0);
 
     // Hanging still: no gravity.
     level.Tick(20);
@@ -162,7 +162,7 @@ TEST(HeroPaths, TheHeroGrabsALadderInAJumpAndClimbsAlongItsWayPoints)
     level.Release(CONTROL_JUMP_KEY);
     EXPECT_FALSE(hero.IsOnStair());
     EXPECT_EQ(HeroTestAccess::Ride(hero).attached, 0);
-    EXPECT_NE(hero.mask & MASK_ONE_WAY_TERRAIN, 0);
+    EXPECT_NE(hero.GetMask() & MASK_ONE_WAY_TERRAIN, 0);
     EXPECT_LT(hero.velocity.y, 0.0f);
     bool regrabbed = false;
     for (int i = 0; i < 300 && HeroTestAccess::Land(hero).airtimeTicks != 0; ++i) {

@@ -11,6 +11,7 @@
 #include "game/world/object_factory.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/kinematic_test_access.hpp"
 
 namespace {
 
@@ -95,11 +96,11 @@ TEST(Bullet, AMaximumSpeedScalesTheVelocityDownToIt)
     EXPECT_FLOAT_EQ(bullet.velocity.x, 0.6f);
 
     cBullet::SetFlags(&bullet, BULLET_THROUGH_TERRAIN);
-    EXPECT_EQ(bullet.mask, kBulletThroughContactMask);
-    EXPECT_EQ(bullet.responseMask, 0);
+    EXPECT_EQ(bullet.GetMask(), kBulletThroughContactMask);
+    EXPECT_EQ(bullet.GetResponseMask(), 0);
     cBullet::SetFlags(&bullet, BULLET_BOUNCE_DECAY);
-    EXPECT_EQ(bullet.mask, kBulletContactMask);
-    EXPECT_EQ(bullet.responseMask, kBulletCollisionMask);
+    EXPECT_EQ(bullet.GetMask(), kBulletContactMask);
+    EXPECT_EQ(bullet.GetResponseMask(), kBulletCollisionMask);
 }
 
 // Left to itself a projectile falls by 2.0 per update and an update with a
@@ -126,7 +127,7 @@ TEST(Bullet, ItFallsByTwoHalvesAtALandingAndSpinsOnlyAboveATenthOfItsBounce)
     const Case cases[] = {{0.1f, 0.0f}, {0.11f, 1.1f}, {0.35f, 3.5f}, {1.0f, 10.0f}};
     for (const Case& c : cases) {
         bullet.SetAngle(0.0f);
-        bullet.bounce = c.bounce;
+        KinematicTestAccess::Bounce(bullet) = c.bounce;
         bullet.Update();
         EXPECT_FLOAT_EQ(bullet.GetAngle(), c.turn) << c.bounce;
     }
@@ -162,7 +163,7 @@ TEST_F(BulletOnHeroLevel, BouncesDecayByAQuarterAndOnlyTheFirstTwoLandingsExplod
         if (bullet->GetContacts() == 0)
             continue;
         restitution.push_back(-bullet->velocity.y / vin);
-        bounceAfter.push_back(bullet->bounce);
+        bounceAfter.push_back(bullet->GetBounce());
         level.Tick();
         explosions.push_back(FreshEmitters(world));
     }
@@ -216,7 +217,7 @@ TEST_F(BulletOnHeroLevel, ARestingProjectileExplodesOnItsUpdate102WithContacts)
 {
     cBullet* bullet = Launch(300, 150, 0);
     bullet->SetAcceleration(0.0f, 2.0f);
-    bullet->bounce = 0.0f;
+    KinematicTestAccess::Bounce(*bullet) = 0.0f;
     bullet->SetExplodeTime(1000);
     const cObjectHandle shot(bullet);
     level.Tick();
@@ -320,5 +321,5 @@ TEST_F(BulletOnHeroLevel, AKickedProjectileFallsThroughTheGroundAndGoesOnceOutOf
     ASSERT_TRUE(Alive(rising));
     EXPECT_LT(passing->GetY() + passing->boxY + passing->boxHeight, 200.0f);
     EXPECT_EQ(passing->GetBulletFlags() & BULLET_THROUGH_TERRAIN, 0);
-    EXPECT_EQ(passing->mask, kBulletContactMask);
+    EXPECT_EQ(passing->GetMask(), kBulletContactMask);
 }

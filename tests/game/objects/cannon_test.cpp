@@ -124,7 +124,7 @@ TEST_F(CannonOnHeroLevel, AShotLeavesTheMuzzleAndASecondWithin200MsDoesNothing)
     ASSERT_NE(shot, nullptr);
     EXPECT_TRUE(shot->IsOwnedBy(cannon.get()));
     EXPECT_EQ(shot->GetBulletFlags(), BULLET_BOUNCE_DECAY);
-    EXPECT_EQ(shot->mask, kBulletContactMask);
+    EXPECT_EQ(shot->GetMask(), kBulletContactMask);
     EXPECT_EQ(shot->GetExplodeTime(), 500);
     EXPECT_EQ(shot->GetOutOfRangeLimit(), 100);
     EXPECT_FLOAT_EQ(shot->GetVerticalAcceleration(), 0.3f);

@@ -165,8 +165,8 @@ TEST_F(FishLevel, AKamikazeDivingAtTheHeroExplodesOnTheFloorUncounted)
     Start(0.0f, kFloorY);
     auto* fish = Object<cFishWarrior>(number);
     ASSERT_NE(fish, nullptr);
-    EXPECT_EQ(fish->mask, 1120);
-    EXPECT_EQ(fish->responseMask, 96);
+    EXPECT_EQ(fish->GetMask(), 1120);
+    EXPECT_EQ(fish->GetResponseMask(), 96);
     int ticks = 0, explosions = 0;
     bool leapt = false;
     while (fish->HasFlag(INSTANCE_ENABLED) && ticks < 300) {

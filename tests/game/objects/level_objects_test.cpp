@@ -18,6 +18,7 @@
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/dynamic_coin_test_access.hpp"
 #include "tests/support/entrance_test_access.hpp"
+#include "tests/support/kinematic_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
 
@@ -231,7 +232,7 @@ TEST_F(SmallLevel, TheLoseTriggerIsTouchableByTheHero)
     auto* trigger = Object<cLoseTrigger>(pit);
     ASSERT_NE(trigger, nullptr);
     EXPECT_EQ(trigger->GetCollisionCategory(), 128);
-    EXPECT_NE(Hero()->mask & trigger->GetCollisionCategory(), 0);
+    EXPECT_NE(Hero()->GetMask() & trigger->GetCollisionCategory(), 0);
 }
 
 TEST_F(SmallLevel, WayPointsKnowTheirPlaceAndTheDistanceToTheNextChild)
@@ -588,7 +589,7 @@ TEST_F(SoundingLevel, AProjectileLandingSoundsOnlyAboveAFifthOfItsBounce)
     const Case cases[] = {{0.2f, false}, {0.21f, true}, {0.5f, true}, {1.0f, true}};
     for (const Case& c : cases) {
         const size_t before = sound->sounds->plays.size();
-        bullet->bounce = c.bounce;
+        KinematicTestAccess::Bounce(*bullet) = c.bounce;
         bullet->CountTerrainContact();
         bullet->Update();
         ASSERT_EQ(sound->sounds->plays.size(), before + (c.sounds ? 1u : 0u)) << c.bounce;

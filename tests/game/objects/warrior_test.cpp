@@ -137,7 +137,7 @@ TEST_F(WarriorLevel, AStompedWarriorDiesDropsTwoToFourCoinsAndTheirKindsAddToThe
     EXPECT_EQ(context.GetEnemiesDefeated(), 1);
     EXPECT_FLOAT_EQ(context.GetHealth(), 4.0f);
     EXPECT_EQ(dog->GetCollisionCategory(), 0);
-    EXPECT_EQ(dog->mask, 0);
+    EXPECT_EQ(dog->GetMask(), 0);
     level.Tick();
     const std::vector<cDynamicCoin*> coins = Coins();
     ASSERT_GE(coins.size(), 2u);
@@ -196,8 +196,8 @@ TEST_F(WarriorLevel, AnArchersArrowFliesFromItsBoxEdgeAndExplodesAtTheFirstWall)
     EXPECT_EQ(arrow->GetBulletFlags(), BULLET_EXPLODE_ON_LAND);
     EXPECT_EQ(arrow->GetOwner(), archer);
     EXPECT_EQ(arrow->GetLauncher(), archer);
-    EXPECT_EQ(arrow->mask, kBulletContactMask);
-    EXPECT_EQ(arrow->responseMask, kBulletCollisionMask);
+    EXPECT_EQ(arrow->GetMask(), kBulletContactMask);
+    EXPECT_EQ(arrow->GetResponseMask(), kBulletCollisionMask);
     EXPECT_EQ(arrow->GetOutOfRangeLimit(), 25);
     EXPECT_FLOAT_EQ(arrow->GetVerticalAcceleration(), 0.0f);
     ASSERT_NE(arrow->GetProtoCopy().image, nullptr);

@@ -3,6 +3,7 @@
 #include "game/world/kinematic.hpp"
 #include "tests/game/world/collision_fixture.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/kinematic_test_access.hpp"
 
 using CollisionTest::Segment;
 
@@ -10,7 +11,7 @@ TEST(KinematicMove, BoxDroppedOnASolidFloorRestsWithAnUpwardNormal)
 {
     CollisionTest::World w({Segment(-500, 0, 500, 0, SEGMENT_SOLID)});
     CollisionTest::Body& box = w.Add("box").At(0, -100.5f);
-    box.mask = MASK_SOLID_TERRAIN;
+    KinematicTestAccess::Mask(box) = MASK_SOLID_TERRAIN;
     for (int tick = 0; tick < 100; ++tick)
         box.Tick(0.5f);
     EXPECT_NEAR(box.GetY(), 0.0f, 1e-4f);
@@ -27,8 +28,8 @@ TEST(KinematicMove, RestingContactKeepsTheSlidingPartLessFriction)
 {
     CollisionTest::World w({Segment(-500, 0, 500, 0, SEGMENT_SOLID)});
     CollisionTest::Body& box = w.Add("box").At(0, 0, 2, 1);
-    box.mask = MASK_SOLID_TERRAIN;
-    box.friction = 0.25f;
+    KinematicTestAccess::Mask(box) = MASK_SOLID_TERRAIN;
+    KinematicTestAccess::Friction(box) = 0.25f;
     box.Move();
     ASSERT_EQ(box.collisions.size(), 1u);
     EXPECT_EQ(box.collisions[0].t, 0.0f);
@@ -37,7 +38,7 @@ TEST(KinematicMove, RestingContactKeepsTheSlidingPartLessFriction)
 
     // A bounce turns the normal part round.
     box.At(0, 0, 0, 2);
-    box.bounce = 0.5f;
+    KinematicTestAccess::Bounce(box) = 0.5f;
     box.Move();
     EXPECT_EQ(box.velocity.y, -1.0f);
 }
@@ -49,7 +50,7 @@ TEST(KinematicMove, ABoxSunkIntoTheFloorIsPushedOut)
     for (const float depth : {0.25f, 0.5f, 1.0f, 2.0f}) {
         CollisionTest::World w({Segment(-500, 0, 500, 0, SEGMENT_SOLID)});
         CollisionTest::Body& box = w.Add("box").At(0, depth);
-        box.mask = MASK_SOLID_TERRAIN;
+        KinematicTestAccess::Mask(box) = MASK_SOLID_TERRAIN;
         box.Move();
         ASSERT_FALSE(box.collisions.empty()) << depth;
         EXPECT_NEAR(box.collisions[0].t, -depth, 1e-5f);
@@ -62,7 +63,7 @@ TEST(KinematicMove, WallAndFloorAreResolvedInTimeOrder)
 {
     CollisionTest::World w({Segment(-500, 0, 500, 0, SEGMENT_SOLID), Segment(18, -500, 18, 0, SEGMENT_SOLID)});
     CollisionTest::Body& box = w.Add("box").At(0, -4, 8, 8);
-    box.mask = MASK_SOLID_TERRAIN;
+    KinematicTestAccess::Mask(box) = MASK_SOLID_TERRAIN;
     box.Move();
     ASSERT_EQ(box.collisions.size(), 2u);
     // The floor is reached first, at t 0.5 (the wall at 1.0). From the
@@ -83,7 +84,7 @@ TEST(KinematicMove, OneWayPlatformsStopOnlyFromAbove)
 {
     CollisionTest::World w({Segment(-500, 0, 500, 0, 0)});
     CollisionTest::Body& box = w.Add("box").At(0, 30, 0, -10);
-    box.mask = MASK_ONE_WAY_TERRAIN;
+    KinematicTestAccess::Mask(box) = MASK_ONE_WAY_TERRAIN;
     // Rising through it: never stopped.
     for (int tick = 0; tick < 6; ++tick)
         box.Tick(0.0f);
@@ -99,7 +100,7 @@ TEST(KinematicMove, OneWayPlatformsStopOnlyFromAbove)
     EXPECT_EQ(box.collisions.back().normal.y, -1.0f);
 
     // Without a terrain bit in the mask Move does nothing.
-    box.mask = 0x02;
+    KinematicTestAccess::Mask(box) = 0x02;
     box.At(0, -1, 0, 5);
     box.Move();
     EXPECT_EQ(box.GetY(), -1.0f);
@@ -120,7 +121,7 @@ TEST(KinematicMove, ASwitchedOffPlateLetsTheBoxFallThrough)
     DisableSegmentsOnQuad(quad, w.world.collisionGrid);
 
     CollisionTest::Body& box = w.Add("box").At(0, -10);
-    box.mask = MASK_SOLID_TERRAIN;
+    KinematicTestAccess::Mask(box) = MASK_SOLID_TERRAIN;
     for (int tick = 0; tick < 60; ++tick)
         box.Tick(0.5f);
     EXPECT_NEAR(box.GetY(), 200.0f, 1e-4f);
