@@ -40,10 +40,10 @@ struct Level {
         for (int i = 0; i < count; ++i) {
             auto object = std::make_unique<cKinematic>();
             object->Setup(&world, nullptr);
-            object->boxX = -10;
-            object->boxY = -20;
-            object->boxWidth = 20;
-            object->boxHeight = 20;
+            InstanceTestAccess::BoxX(*object) = -10;
+            InstanceTestAccess::BoxY(*object) = -20;
+            InstanceTestAccess::BoxWidth(*object) = 20;
+            InstanceTestAccess::BoxHeight(*object) = 20;
             InstanceFields(object).flags = INSTANCE_ENABLED | INSTANCE_ACTIVE;
             InstanceFields(object).collisionCategory = 0x02;
             KinematicTestAccess::Mask(*object) = MASK_SOLID_TERRAIN | MASK_ONE_WAY_TERRAIN | 0x02;

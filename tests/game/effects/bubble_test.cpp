@@ -136,7 +136,7 @@ TEST(Bubble, GrowsInOverTwoSecondsWhilePulsing)
     EXPECT_NEAR(BubbleOf(bubble).scaleY, 0.35355f, 1e-4f);
     EXPECT_EQ(bubble.GetWidth(), 45.0f);
     EXPECT_EQ(bubble.GetOffsetX(), -22.5f);
-    EXPECT_EQ(bubble.boxWidth, 27.0f);
+    EXPECT_EQ(InstanceTestAccess::BoxWidth(bubble), 27.0f);
     EXPECT_EQ(BubbleOf(bubble).wobble, 100);
     // It rises ever faster.
     EXPECT_NEAR(bubble.velocity.y, -0.5f, 1e-4f);

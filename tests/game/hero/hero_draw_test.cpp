@@ -201,7 +201,7 @@ TEST(HeroDraw, TheBlinkTheSpawnFadeAndTheSpinShowInPixels)
         InstanceFields(hero).rotation = 90.0f;
         const std::vector<uint32_t> spun = draw();
         SaveFrame(spun, 800, 600, "hero_spinning.png");
-        const int middleY = int(hero.GetY() - hero.boxHeight / 2 - viewY + 300.0f);
+        const int middleY = int(hero.GetY() - InstanceTestAccess::BoxHeight(hero) / 2 - viewY + 300.0f);
         const FurCount around = CountFur(spun, 800, centreX - int(hero.GetHeight() / 2) - 2, middleY - int(hero.GetWidth() / 2) - 2,
                                          centreX + int(hero.GetHeight() / 2) + 2, middleY + int(hero.GetWidth() / 2) + 2);
         EXPECT_GT(around.inside, 300);
@@ -269,7 +269,7 @@ TEST(HeroDraw, TheHeroHangingOnTheRopeShowsInFrontOfItsBand)
         const std::vector<uint32_t> frame = pass.Frame();
         SaveFrame(frame, 800, 600, "hero_on_rope.png");
         const int centreX = int(hero.GetX() - viewX + 400.0f), feetY = int(hero.GetY() - viewY + 300.0f);
-        const int handY = int(hero.GetY() + hero.boxY - viewY + 300.0f);
+        const int handY = int(hero.GetY() + InstanceTestAccess::BoxY(hero) - viewY + 300.0f);
         const int anchorY = int(paths.ropeTop - viewY + 300.0f);
         // The cat in its box, nowhere else.
         const FurCount cat = CountFur(frame, 800, centreX - 32, feetY - 64, centreX + 32, feetY + 4);

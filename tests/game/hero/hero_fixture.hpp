@@ -101,7 +101,7 @@ struct HeroLevel {
     void Press(int slot) { hero->SetControl(slot, true, harness.context.GetPlayTimeMs() + 1); }
     void Release(int slot) { hero->SetControl(slot, false, harness.context.GetPlayTimeMs() + 1); }
 
-    float Bottom() const { return hero->GetY() + hero->boxY + hero->boxHeight; }
+    float Bottom() const { return hero->GetY() + InstanceTestAccess::BoxY(*hero) + InstanceTestAccess::BoxHeight(*hero); }
 
     // Ticks until the hero hangs on a path, at most `ticks`; true when it
     // does.
@@ -116,7 +116,7 @@ struct HeroLevel {
     bool DropOntoPath(float x, float boxTop)
     {
         InstanceFields(hero).x = x;
-        InstanceFields(hero).y = boxTop - hero->boxY;
+        InstanceFields(hero).y = boxTop - InstanceTestAccess::BoxY(*hero);
         hero->velocity = {0, 0};
         HeroTestAccess::Land(*hero).airtimeTicks = 20;
         return TickUntilOnPath(60);

@@ -213,7 +213,7 @@ TEST(HeroLevel, TheWallsStopTheHero)
     level.SkipSpawn();
     level.Press(CONTROL_RIGHT);
     level.Tick(100);
-    EXPECT_NEAR(hero.GetX() + hero.boxX + hero.boxWidth, layout.wallRightX, 0.01f);
+    EXPECT_NEAR(hero.GetX() + InstanceTestAccess::BoxX(hero) + InstanceTestAccess::BoxWidth(hero), layout.wallRightX, 0.01f);
 }
 
 TEST(HeroLevel, TheTimeLimitLeadsToDeathState3AndOneTimeOut)
@@ -683,12 +683,12 @@ TEST(HeroLevel, EdgeOwnersFeelTheHeroAndBreakableOnesOnlyAFastHit)
     // Running into the breakable side at 3 per tick leaves it whole.
     level.Press(CONTROL_RIGHT);
     level.Tick(60);
-    EXPECT_NEAR(hero.GetX() + hero.boxX + hero.boxWidth, 100.0f, 0.01f);
+    EXPECT_NEAR(hero.GetX() + InstanceTestAccess::BoxX(hero) + InstanceTestAccess::BoxWidth(hero), 100.0f, 0.01f);
     EXPECT_EQ(breakable->impacts, 0);
     // Any other owner is told of every touch.
     level.Press(CONTROL_LEFT);
     level.Tick(100);
-    EXPECT_NEAR(hero.GetX() + hero.boxX, -100.0f, 0.01f);
+    EXPECT_NEAR(hero.GetX() + InstanceTestAccess::BoxX(hero), -100.0f, 0.01f);
     EXPECT_GT(other->impacts, 0);
     EXPECT_EQ(other->lastSource, &hero);
     level.Release(CONTROL_LEFT);

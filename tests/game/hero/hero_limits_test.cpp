@@ -264,8 +264,8 @@ TEST(HeroLimits, AResetRestoresTheMasksAndSparklesOverTheFeet)
         EXPECT_EQ(e.PositionArea().kind, kAreaRect);
         EXPECT_FLOAT_EQ(e.PositionArea().y, level.Bottom() - 32.0f);
         EXPECT_FLOAT_EQ(e.PositionArea().dy, level.Bottom());
-        EXPECT_FLOAT_EQ(e.PositionArea().x, hero.GetX() + hero.boxX);
-        EXPECT_FLOAT_EQ(e.PositionArea().dx, hero.GetX() + hero.boxX + hero.boxWidth);
+        EXPECT_FLOAT_EQ(e.PositionArea().x, hero.GetX() + InstanceTestAccess::BoxX(hero));
+        EXPECT_FLOAT_EQ(e.PositionArea().dx, hero.GetX() + InstanceTestAccess::BoxX(hero) + InstanceTestAccess::BoxWidth(hero));
     }
     EXPECT_EQ(sparkles, 2);
     DestroyBuiltinParticlePresets();
@@ -296,7 +296,7 @@ TEST(HeroLimits, TheSpawnPointDecidesSwimmingAndFloating)
         level.harness.World().settings[SETTING_FLAGS] = c.flags;
         hero.SetSpawn({0.0f, c.heroY});
         hero.Reset();
-        ASSERT_FLOAT_EQ(hero.boxY + hero.boxHeight, 0.0f);
+        ASSERT_FLOAT_EQ(InstanceTestAccess::BoxY(hero) + InstanceTestAccess::BoxHeight(hero), 0.0f);
         EXPECT_EQ(HeroTestAccess::Swim(hero).swimming, c.swimming) << int(c.flags) << " " << c.heroY;
         hero.Update();
         EXPECT_FLOAT_EQ(hero.velocity.y, c.falls ? 0.6f : 0.0f) << int(c.flags) << " " << c.heroY;

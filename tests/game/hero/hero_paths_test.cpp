@@ -46,7 +46,7 @@ struct PathLevel : HeroLevel {
                 return folder;
         return nullptr;
     }
-    vec2 Hand() const { return {hero->GetX(), hero->GetY() + hero->boxY + HeroTestAccess::Rope(*hero).handOffset}; }
+    vec2 Hand() const { return {hero->GetX(), hero->GetY() + InstanceTestAccess::BoxY(*hero) + HeroTestAccess::Rope(*hero).handOffset}; }
     // Puts the hero in the air, still, with its feet at the point.
     void PlaceInAir(float feetX, float feetY)
     {
@@ -235,7 +235,7 @@ TEST(HeroPaths, ARopeIsFlatUpToASlopeOfAHundredth)
         HeroTestAccess::Ride(hero).attachedObject.Set(level.Link(2));
         const float slope = c.rise / 1600.0f;
         InstanceFields(hero).x = -700.0f;
-        InstanceFields(hero).y = -300.0f + 100.0f * slope - hero.boxY + 15.0f;  // the hand on the rope
+        InstanceFields(hero).y = -300.0f + 100.0f * slope - InstanceTestAccess::BoxY(hero) + 15.0f;  // the hand on the rope
         vec2 point;
         ASSERT_TRUE(hero.FindAttachPoint(point)) << c.rise;
         hero.Attach();
@@ -465,7 +465,7 @@ TEST(HeroPaths, ARopeWithoutLengthGivesNoSwingAndNoSag)
     InstanceFields(last).y = level.Link(0)->GetY();
     HeroTestAccess::Ride(hero).attachedObject.Set(ropeLink);
     InstanceFields(hero).x = 0;
-    InstanceFields(hero).y = -50 - hero.boxY;  // the hand 50 below the anchor
+    InstanceFields(hero).y = -50 - InstanceTestAccess::BoxY(hero);  // the hand 50 below the anchor
     hero.velocity = {3.0f, 0.0f};
     vec2 point;
     hero.FindAttachPoint(point);
@@ -515,7 +515,7 @@ TEST(HeroPaths, AStraightRopesAttachPointFollowsItsSlope)
         vec2 point;
         EXPECT_EQ(hero.FindAttachPoint(point), c.grabs) << c.x;
         EXPECT_FLOAT_EQ(HeroTestAccess::Rope(hero).handOffset, -15.0f);
-        EXPECT_NEAR(point.y, c.ropeY - hero.boxY + 15.0f, 1e-3f) << c.x;
+        EXPECT_NEAR(point.y, c.ropeY - InstanceTestAccess::BoxY(hero) + 15.0f, 1e-3f) << c.x;
     }
 }
 
@@ -544,12 +544,12 @@ TEST(HeroPaths, GrabbingASwingingRopeTakesTheAngleOfTheHand)
         cHero& hero = *level.hero;
         HeroTestAccess::Ride(hero).attachedObject.Set(level.Link(2));
         InstanceFields(hero).x = 0;
-        InstanceFields(hero).y = -140 - hero.boxY;
+        InstanceFields(hero).y = -140 - InstanceTestAccess::BoxY(hero);
         vec2 point;
         ASSERT_TRUE(hero.FindAttachPoint(point));
         ASSERT_FLOAT_EQ(HeroTestAccess::Rope(hero).pathPosition, 60.0f);
         InstanceFields(hero).x = c.dx;
-        InstanceFields(hero).y = -200.0f + c.dy - hero.boxY;
+        InstanceFields(hero).y = -200.0f + c.dy - InstanceTestAccess::BoxY(hero);
         hero.velocity = {3.0f, 0.0f};
         hero.SwingFromMomentum();
         EXPECT_NEAR(HeroTestAccess::Rope(hero).angle, c.angle, 1e-5f) << c.dx << " " << c.dy;
@@ -567,7 +567,7 @@ TEST(HeroPaths, SwingFromMomentumSharesTheSpeedOverTheRope)
     cHero& hero = *level.hero;
     HeroTestAccess::Ride(hero).attachedObject.Set(level.Link(2));
     InstanceFields(hero).x = 0;
-    InstanceFields(hero).y = -140 - hero.boxY;
+    InstanceFields(hero).y = -140 - InstanceTestAccess::BoxY(hero);
     vec2 point;
     ASSERT_TRUE(hero.FindAttachPoint(point));
     EXPECT_FLOAT_EQ(HeroTestAccess::Rope(hero).pathPosition, 60.0f);
@@ -586,7 +586,7 @@ void GrabSlopedRope(PathLevel& level)
     cHero& hero = *level.hero;
     HeroTestAccess::Ride(hero).attachedObject.Set(level.Link(2));
     InstanceFields(hero).x = -700.0f;
-    InstanceFields(hero).y = -275.0f - hero.boxY + 15.0f;  // the hand on the rope
+    InstanceFields(hero).y = -275.0f - InstanceTestAccess::BoxY(hero) + 15.0f;  // the hand on the rope
     vec2 point;
     ASSERT_TRUE(hero.FindAttachPoint(point));
     hero.Attach();
@@ -777,7 +777,7 @@ TEST(HeroPaths, NearItsAnchorTheRopeStopsSwinging)
         level.Tick(20);
         const vec2 anchor = level.Link(0)->GetCenter();
         InstanceFields(hero).x = anchor.x;
-        InstanceFields(hero).y = anchor.y + below - hero.boxY;
+        InstanceFields(hero).y = anchor.y + below - InstanceTestAccess::BoxY(hero);
         hero.velocity = {0, 0};
         HeroTestAccess::Rope(hero).swing = 0.1f;
         HeroTestAccess::Rope(hero).drive = 0.05f;
@@ -853,7 +853,7 @@ TEST(HeroPaths, ASwingingRopeBendsItsPointsUpToTwoShortOfTheHand)
         // The hand 100 along a line 0.3 off the vertical.
         const vec2 direction{std::sin(0.3f), std::cos(0.3f)};
         InstanceFields(hero).x = anchor.x + direction.x * 100.0f;
-        InstanceFields(hero).y = anchor.y + direction.y * 100.0f - hero.boxY - HeroTestAccess::Rope(hero).handOffset;
+        InstanceFields(hero).y = anchor.y + direction.y * 100.0f - InstanceTestAccess::BoxY(hero) - HeroTestAccess::Rope(hero).handOffset;
         hero.velocity = {0.0f, 0.0f};
         HeroTestAccess::Rope(hero).pathPosition = c.pathPosition;
         hero.Advance();

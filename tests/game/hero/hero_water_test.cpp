@@ -209,13 +209,13 @@ TEST(HeroWater, IdleBubblesRiseOnlyWithTheBoxTopUnderTheWaterLine)
         Swimming level(c.flags);
         cHero& hero = *level.hero;
         InstanceFields(hero).x = 10.0f;
-        InstanceFields(hero).y = c.top - hero.boxY;
+        InstanceFields(hero).y = c.top - InstanceTestAccess::BoxY(hero);
         const int32_t before = hero.GetEmitter(EMITTER_IDLE_BUBBLES_1).Elapsed();
         hero.EmitIdleBubbles();
         const cParticleEmitter& bubbles = hero.GetEmitter(EMITTER_IDLE_BUBBLES_1);
         EXPECT_EQ(bubbles.Elapsed() > before, c.bubbles) << int(c.flags) << " " << c.top;
         if (c.bubbles) {
-            EXPECT_FLOAT_EQ(bubbles.PositionArea().x, 10.0f + hero.boxX + hero.boxWidth / 2) << c.top;
+            EXPECT_FLOAT_EQ(bubbles.PositionArea().x, 10.0f + InstanceTestAccess::BoxX(hero) + InstanceTestAccess::BoxWidth(hero) / 2) << c.top;
             EXPECT_FLOAT_EQ(bubbles.PositionArea().y, c.top) << c.top;
         }
     }
@@ -244,8 +244,8 @@ TEST(HeroWater, TheTrailRisesFromTheBoxBelowTheWaterLine)
         Swimming level(c.flags);
         cHero& hero = *level.hero;
         InstanceFields(hero).x = 10.0f;
-        const float top = c.atBottom ? c.top - hero.boxHeight : c.top;
-        InstanceFields(hero).y = top - hero.boxY;
+        const float top = c.atBottom ? c.top - InstanceTestAccess::BoxHeight(hero) : c.top;
+        InstanceFields(hero).y = top - InstanceTestAccess::BoxY(hero);
         const int32_t before = hero.GetEmitter(EMITTER_SWIM_TRAIL_1).Elapsed();
         hero.EmitSwimTrail();
         const cParticleEmitter& trail = hero.GetEmitter(EMITTER_SWIM_TRAIL_1);
@@ -255,9 +255,9 @@ TEST(HeroWater, TheTrailRisesFromTheBoxBelowTheWaterLine)
             continue;
         EXPECT_EQ(trail.PositionArea().kind, kAreaRect);
         EXPECT_FLOAT_EQ(trail.PositionArea().y, c.trailTop) << c.top << " " << c.atBottom;
-        EXPECT_FLOAT_EQ(trail.PositionArea().dy, top + hero.boxHeight) << c.top << " " << c.atBottom;
-        EXPECT_FLOAT_EQ(trail.PositionArea().x, 10.0f + hero.boxX) << c.top;
-        EXPECT_FLOAT_EQ(trail.PositionArea().dx, 10.0f + hero.boxX + hero.boxWidth) << c.top;
+        EXPECT_FLOAT_EQ(trail.PositionArea().dy, top + InstanceTestAccess::BoxHeight(hero)) << c.top << " " << c.atBottom;
+        EXPECT_FLOAT_EQ(trail.PositionArea().x, 10.0f + InstanceTestAccess::BoxX(hero)) << c.top;
+        EXPECT_FLOAT_EQ(trail.PositionArea().dx, 10.0f + InstanceTestAccess::BoxX(hero) + InstanceTestAccess::BoxWidth(hero)) << c.top;
     }
 }
 
@@ -283,12 +283,12 @@ TEST(HeroWater, SettlingMovesTheHeroDownOutOfTheTerrainAboveItsFeet)
         map.segments.push_back({300.0f, kCeiling, -300.0f, kCeiling, 4, SEGMENT_SOLID, 0});
         level.Load(map);
         cHero& hero = *level.hero;
-        const float reach = -hero.boxY;
+        const float reach = -InstanceTestAccess::BoxY(hero);
         ASSERT_GT(reach, 12.0f);
-        ASSERT_LE(reach, hero.boxHeight);
+        ASSERT_LE(reach, InstanceTestAccess::BoxHeight(hero));
         const float depth = c.fromReach ? reach + c.depth : c.depth;
         InstanceFields(hero).x = 0.0f;
-        InstanceFields(hero).y = kCeiling + depth - hero.boxY - hero.boxHeight;
+        InstanceFields(hero).y = kCeiling + depth - InstanceTestAccess::BoxY(hero) - InstanceTestAccess::BoxHeight(hero);
         hero.velocity = {0, 0};
         HeroTestAccess::Land(hero).settlePending = 1;
         const float y = hero.GetY();

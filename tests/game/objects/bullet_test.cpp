@@ -262,8 +262,8 @@ TEST_F(BulletOnHeroLevel, HitsPushAlongTheLineOfCentresAndSpareOwnersAndWhatStan
     owner.Setup(&world, nullptr);
     bullet->SetSecondOwner(&owner);
     // A 10 x 10 box 30 right and 40 below the projectile's centre.
-    target.boxX = target.boxY = -5;
-    target.boxWidth = target.boxHeight = 10;
+    InstanceTestAccess::BoxX(target) = InstanceTestAccess::BoxY(target) = -5;
+    InstanceTestAccess::BoxWidth(target) = InstanceTestAccess::BoxHeight(target) = 10;
     InstanceFields(target).x = 330;
     InstanceFields(target).y = 140;
     bullet->OnContact(&target);
@@ -319,7 +319,7 @@ TEST_F(BulletOnHeroLevel, AKickedProjectileFallsThroughTheGroundAndGoesOnceOutOf
     EXPECT_GT(lowest, 400.0f);  // far below the floor at 200, never stopped by it
     // The rising one collides again once clear of the floor.
     ASSERT_TRUE(Alive(rising));
-    EXPECT_LT(passing->GetY() + passing->boxY + passing->boxHeight, 200.0f);
+    EXPECT_LT(passing->GetY() + InstanceTestAccess::BoxY(*passing) + InstanceTestAccess::BoxHeight(*passing), 200.0f);
     EXPECT_EQ(passing->GetBulletFlags() & BULLET_THROUGH_TERRAIN, 0);
     EXPECT_EQ(passing->GetMask(), kBulletContactMask);
 }

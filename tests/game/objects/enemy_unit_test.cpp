@@ -70,10 +70,10 @@ void PlaceEnemy(TestEnemy& enemy, cWorld* world, float x, float y)
     InstanceTestAccess::ProtoCopy(enemy).type = kTestEnemyType;
     InstanceFields(enemy).x = x;
     InstanceFields(enemy).y = y;
-    enemy.boxX = -25;
-    enemy.boxY = -50;
-    enemy.boxWidth = 50;
-    enemy.boxHeight = 50;
+    InstanceTestAccess::BoxX(enemy) = -25;
+    InstanceTestAccess::BoxY(enemy) = -50;
+    InstanceTestAccess::BoxWidth(enemy) = 50;
+    InstanceTestAccess::BoxHeight(enemy) = 50;
     InstanceFields(enemy).offsetX = -25;  // the sprite covers the box
     InstanceFields(enemy).offsetY = -50;
     InstanceFields(enemy).width = 50;
@@ -97,14 +97,14 @@ struct EnemyOnHeroLevel : ::testing::Test {
     // vulnerable, at full health.
     void PutHero(float centerX, float bottom)
     {
-        InstanceFields(hero).x = centerX - (hero.boxX + hero.boxWidth / 2.0f);
-        InstanceFields(hero).y = bottom - (hero.boxY + hero.boxHeight);
+        InstanceFields(hero).x = centerX - (InstanceTestAccess::BoxX(hero) + InstanceTestAccess::BoxWidth(hero) / 2.0f);
+        InstanceFields(hero).y = bottom - (InstanceTestAccess::BoxY(hero) + InstanceTestAccess::BoxHeight(hero));
         hero.velocity = vec2{0, 0};
         HeroTestAccess::Life(hero).invulnerableTicks = 0;
         HeroTestAccess::Land(hero).impulseState = 0;
         level.harness.context.SetHealthState(4.0f, level.harness.context.GetMaxHealth());
     }
-    float HeroBottom() const { return hero.GetY() + hero.boxY + hero.boxHeight; }
+    float HeroBottom() const { return hero.GetY() + InstanceTestAccess::BoxY(hero) + InstanceTestAccess::BoxHeight(hero); }
 };
 
 }  // namespace
@@ -364,7 +364,7 @@ TEST_F(EnemyOnHeroLevel, HeroProbesAndThePatrolBounds)
 {
     // Enemy box x 275..325, y 100..150.
     PutHero(200, 140);  // box right edge left of the enemy
-    const float heroRight = hero.GetX() + hero.boxX + hero.boxWidth;
+    const float heroRight = hero.GetX() + InstanceTestAccess::BoxX(hero) + InstanceTestAccess::BoxWidth(hero);
     EXPECT_EQ(enemy.HeroInRange(&hero, 275.0f - heroRight + 1.0f, 0), -1);
     EXPECT_EQ(enemy.HeroInRange(&hero, 275.0f - heroRight - 1.0f, 0), 0);
     EXPECT_EQ(enemy.HeroSide(&hero), -1);
@@ -395,7 +395,7 @@ TEST_F(EnemyOnHeroLevel, HeroProbesAndThePatrolBounds)
 TEST_F(EnemyOnHeroLevel, TheReachTheMarginAndTheSideTakeTheirBoundsExactly)
 {
     // Enemy box x 275..325, y 100..150; position (300, 150).
-    const float heroWidth = hero.boxWidth, heroHeight = hero.boxHeight;
+    const float heroWidth = InstanceTestAccess::BoxWidth(hero), heroHeight = InstanceTestAccess::BoxHeight(hero);
     struct Case {
         float centerX, bottom;  // the hero's box
         bool vertical;

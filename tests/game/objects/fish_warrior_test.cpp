@@ -178,7 +178,7 @@ TEST_F(FishLevel, AKamikazeDivingAtTheHeroExplodesOnTheFloorUncounted)
     EXPECT_TRUE(leapt);
     EXPECT_FALSE(fish->HasFlag(INSTANCE_ENABLED));
     EXPECT_GT(explosions, 0);
-    EXPECT_GT(fish->GetY() + fish->boxY + fish->boxHeight, kFloorY - 10.0f);
+    EXPECT_GT(fish->GetY() + InstanceTestAccess::BoxY(*fish) + InstanceTestAccess::BoxHeight(*fish), kFloorY - 10.0f);
     EXPECT_EQ(context.GetEnemiesDefeated(), 0);
 }
 
@@ -399,7 +399,7 @@ TEST_F(FishLevel, NearHomeIsWithinTheVerticalSpeedPlusTheBoxHeight)
     Start(-100.0f, 500.0f);
     auto* fish = Object<cFishWarrior>(number);
     ASSERT_NE(fish, nullptr);
-    const float h = fish->boxHeight;
+    const float h = InstanceTestAccess::BoxHeight(*fish);
     ASSERT_GT(h, 4.0f);
     const struct {
         float away, speedY;

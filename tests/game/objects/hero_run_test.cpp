@@ -13,6 +13,7 @@
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/entrance_test_access.hpp"
 #include "tests/support/hero_test_access.hpp"
+#include "tests/support/instance_test_access.hpp"
 #include "tools/datagen/content/level_objects_data.hpp"
 #include "tools/datagen/levels/objects_level.hpp"
 #include "tests/support/build_paths.hpp"
@@ -123,7 +124,7 @@ TEST_F(HeroRun, RightThroughTheGeneratedLevel)
 
     // Over the pit this time, on to the gate.
     Press(CONTROL_RIGHT);
-    ASSERT_TRUE(RunUntil([&] { return hero->GetX() + hero->boxX + hero->boxWidth >= layout.pitLeft - 4.0f; }));
+    ASSERT_TRUE(RunUntil([&] { return hero->GetX() + InstanceTestAccess::BoxX(*hero) + InstanceTestAccess::BoxWidth(*hero) >= layout.pitLeft - 4.0f; }));
     Press(CONTROL_JUMP_KEY);
     ASSERT_TRUE(RunUntil([&] { return hero->GetWinState() != WIN_NONE || run.GetLives() < 2; }))
         << "hero at " << hero->GetX() << ", " << hero->GetY();

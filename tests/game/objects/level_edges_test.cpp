@@ -18,6 +18,7 @@
 #include "tests/support/build_paths.hpp"
 #include "tests/support/grid_test_access.hpp"
 #include "tests/support/hero_test_access.hpp"
+#include "tests/support/instance_test_access.hpp"
 #include "tests/support/world_map_levels.hpp"
 
 namespace {
@@ -237,7 +238,7 @@ struct LevelEdges : ObjectsTest::LevelFixture {
             run.SetHeroControl(control, false, run.GetPlayTimeMs() + 1);
         const float halfWidth = float(run.GetWorld()->GetLevelWidth()) / 2.0f;
         const float halfHeight = float(run.GetWorld()->GetLevelHeight()) / 2.0f;
-        const float left = hero->GetX() + hero->boxX, right = left + hero->boxWidth;
+        const float left = hero->GetX() + InstanceTestAccess::BoxX(*hero), right = left + InstanceTestAccess::BoxWidth(*hero);
         outcome.outside = left < -halfWidth || right > halfWidth || hero->GetY() > halfHeight;
         char text[160];
         std::snprintf(text, sizeof text, "%s at (%.0f, %.0f)%s%s", outcome.lost ? "lost a life" : "kept his life",

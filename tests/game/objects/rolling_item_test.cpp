@@ -39,8 +39,8 @@ struct Loose {
     Loose()
     {
         item.Setup(nullptr, nullptr);
-        item.boxX = item.boxY = -24;
-        item.boxWidth = item.boxHeight = 48;
+        InstanceTestAccess::BoxX(item) = InstanceTestAccess::BoxY(item) = -24;
+        InstanceTestAccess::BoxWidth(item) = InstanceTestAccess::BoxHeight(item) = 48;
     }
 };
 
@@ -48,8 +48,8 @@ void PlaceBox(cKinematic& object, float x, float y)
 {
     InstanceFields(object).x = x;
     InstanceFields(object).y = y;
-    object.boxX = object.boxY = -5;
-    object.boxWidth = object.boxHeight = 10;
+    InstanceTestAccess::BoxX(object) = InstanceTestAccess::BoxY(object) = -5;
+    InstanceTestAccess::BoxWidth(object) = InstanceTestAccess::BoxHeight(object) = 10;
 }
 
 // The first barrel of the world; null when there is none.
@@ -103,7 +103,7 @@ TEST(RollingBarell, AKickByTheHeroRollsItWithDustUntilAWallThenItBreaksAfter200M
     }
     EXPECT_GT(fastest, 2.5f);
     EXPECT_GT(barrel->Dust().EmittedCount(), 0);
-    EXPECT_NEAR(barrel->GetX() + barrel->boxX + barrel->boxWidth, 400.0f, 1.0f);  // against the wall
+    EXPECT_NEAR(barrel->GetX() + InstanceTestAccess::BoxX(*barrel) + InstanceTestAccess::BoxWidth(*barrel), 400.0f, 1.0f);  // against the wall
     ASSERT_GT(firstStill, 0);
     ASSERT_GT(broken, 0);
     EXPECT_EQ(broken - firstStill, 20);
@@ -352,7 +352,7 @@ TEST(LaunchStone, ItSparesItsThrowerAndSizesItselfAroundItsPosition)
     EXPECT_FLOAT_EQ(stone.GetWidth(), 32.0f);
     EXPECT_FLOAT_EQ(stone.GetHeight(), 16.0f);
     EXPECT_FLOAT_EQ(stone.GetOffsetX(), -16.0f);
-    EXPECT_FLOAT_EQ(stone.boxY, -8.0f);
+    EXPECT_FLOAT_EQ(InstanceTestAccess::BoxY(stone), -8.0f);
     // Reset keeps it rolling; leaving the range removes it.
     stone.Reset();
     EXPECT_EQ(RollingOf(stone).rolling, 1);

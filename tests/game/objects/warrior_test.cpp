@@ -204,8 +204,8 @@ TEST_F(WarriorLevel, AnArchersArrowFliesFromItsBoxEdgeAndExplodesAtTheFirstWall)
     EXPECT_FALSE(arrow->GetProtoCopy().flags & PROTO_FLIP_X);  // the image points left already
     EXPECT_EQ(arrow->velocity.y, 0.0f);
     // Spawned at the archer's left box edge, 0.4 of the box down.
-    EXPECT_NEAR(arrow->GetSpawn().x, archer->GetX() + archer->boxX, 10.0f);
-    EXPECT_NEAR(arrow->GetSpawn().y, archer->GetY() + archer->boxY + 0.4f * archer->boxHeight, 1.0f);
+    EXPECT_NEAR(arrow->GetSpawn().x, archer->GetX() + InstanceTestAccess::BoxX(*archer), 10.0f);
+    EXPECT_NEAR(arrow->GetSpawn().y, archer->GetY() + InstanceTestAccess::BoxY(*archer) + 0.4f * InstanceTestAccess::BoxHeight(*archer), 1.0f);
     // It flies to the wall and is gone there, well before its range limit.
     int ticks = 0;
     for (; ticks < 20 && (arrow = flying()) != nullptr; ++ticks) {
@@ -260,9 +260,9 @@ TEST_F(WarriorLevel, APatrolTurnsAtItsEndsAtLedgesAndAtSteps)
     EXPECT_GT(maxX[0], 400.0f);
     EXPECT_LT(maxX[0], 406.0f);
     // Never over the platform's edge, never down the step.
-    EXPECT_LT(maxX[1] + walkers[1]->boxX + walkers[1]->boxWidth, 440.0f);
+    EXPECT_LT(maxX[1] + InstanceTestAccess::BoxX(*(walkers[1])) + InstanceTestAccess::BoxWidth(*(walkers[1])), 440.0f);
     EXPECT_GT(maxX[1], 380.0f);
-    EXPECT_LT(maxX[2] + walkers[2]->boxX + walkers[2]->boxWidth, -340.0f);
+    EXPECT_LT(maxX[2] + InstanceTestAccess::BoxX(*(walkers[2])) + InstanceTestAccess::BoxWidth(*(walkers[2])), -340.0f);
     EXPECT_GT(maxX[2], -420.0f);
     EXPECT_NEAR(walkers[1]->GetY(), 80.0f, 0.5f);
     EXPECT_NEAR(walkers[2]->GetY(), 190.0f, 0.5f);
@@ -397,7 +397,7 @@ TEST_F(WarriorLevel, AnAttackWithoutAHitPhaseEndsInsteadOfRestartingForEver)
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->State(), WARRIOR_STATE_IDLE);
     // Within reach but not touching.
-    ParkHero(300 - 18 - 30 - level.hero->boxX - level.hero->boxWidth);
+    ParkHero(300 - 18 - 30 - InstanceTestAccess::BoxX(*level.hero) - InstanceTestAccess::BoxWidth(*level.hero));
     std::vector<int> states;
     for (int i = 0; i < 6; ++i) {
         Tick();
@@ -599,8 +599,8 @@ TEST_F(WarriorLevel, BurstsThrowInTheFacingDirectionWhereverTheHeroIs)
     ASSERT_NE(stone->GetProtoCopy().image, nullptr);
     EXPECT_FLOAT_EQ(stone->GetWidth(), 16.0f);  // the stone image at scale 1
     EXPECT_GT(stone->velocity.x, 0.0f);
-    EXPECT_FLOAT_EQ(stone->GetSpawn().x, t->GetX() + t->boxX + t->boxWidth);
-    EXPECT_FLOAT_EQ(stone->GetSpawn().y, t->GetY() + t->boxY + 0.5f * t->boxHeight);
+    EXPECT_FLOAT_EQ(stone->GetSpawn().x, t->GetX() + InstanceTestAccess::BoxX(*t) + InstanceTestAccess::BoxWidth(*t));
+    EXPECT_FLOAT_EQ(stone->GetSpawn().y, t->GetY() + InstanceTestAccess::BoxY(*t) + 0.5f * InstanceTestAccess::BoxHeight(*t));
 }
 
 TEST_F(WarriorLevel, AChaseRunsPastThePatrolEndAndStopsAtTheLedge)
@@ -627,7 +627,7 @@ TEST_F(WarriorLevel, AChaseRunsPastThePatrolEndAndStopsAtTheLedge)
     for (int i = 0; i < 200; ++i) {
         Tick();
         chased = chased || w->State() == WARRIOR_STATE_CHASE;
-        maxRight = std::max(maxRight, w->GetX() + w->boxX + w->boxWidth);
+        maxRight = std::max(maxRight, w->GetX() + InstanceTestAccess::BoxX(*w) + InstanceTestAccess::BoxWidth(*w));
     }
     EXPECT_TRUE(chased);
     EXPECT_GT(maxRight, 340.0f + 18.0f);  // beyond the patrol end
@@ -783,7 +783,7 @@ TEST_F(WarriorLevel, AHitThrowsTheHeroUpWhenItsFeetAreAboveTheWarriorsMiddleElse
     const Case cases[] = {{-40, 10, -5, 5}, {40, 10, 5, 5}, {-40, -10, -5, -5}, {40, -10, 5, -5}};
     for (const Case& c : cases) {
         InstanceFields(hero).x = middle.x + c.dx;
-        InstanceFields(hero).y = middle.y + c.feetBelowMiddle - (hero.boxY + hero.boxHeight);
+        InstanceFields(hero).y = middle.y + c.feetBelowMiddle - (InstanceTestAccess::BoxY(hero) + InstanceTestAccess::BoxHeight(hero));
         hero.velocity = vec2{0, 0};
         HeroTestAccess::Life(hero).invulnerableTicks = 0;
         w->DealHit();
@@ -799,8 +799,8 @@ TEST_F(WarriorLevel, AChaseOrAttackHoldsAtOnePointOneTimesItsReachWhereNoneStart
     cHero& hero = *level.hero;
     // The hero's box edge a gap away from the warrior's, on its right.
     auto heroAtGap = [&](float gap) {
-        InstanceFields(hero).x = w->GetX() + w->boxX + w->boxWidth + gap - hero.boxX;
-        InstanceFields(hero).y = w->GetY() + w->boxY + w->boxHeight - (hero.boxY + hero.boxHeight);
+        InstanceFields(hero).x = w->GetX() + InstanceTestAccess::BoxX(*w) + InstanceTestAccess::BoxWidth(*w) + gap - InstanceTestAccess::BoxX(hero);
+        InstanceFields(hero).y = w->GetY() + InstanceTestAccess::BoxY(*w) + InstanceTestAccess::BoxHeight(*w) - (InstanceTestAccess::BoxY(hero) + InstanceTestAccess::BoxHeight(hero));
     };
     for (const float reach : {200.0f, 50.0f}) {
         heroAtGap(1.1f * reach);
@@ -897,9 +897,9 @@ TEST_F(WarriorLevel, AWarriorIsAtHomeHeadingForTheSpawnEndWithTheSpawnInItsBox)
     for (const Case& c : cases) {
         cWarrior* w = Warrior(numbers[size_t(c.extent)]);
         ASSERT_NE(w, nullptr);
-        ASSERT_FLOAT_EQ(w->boxWidth, 36.0f);
+        ASSERT_FLOAT_EQ(InstanceTestAccess::BoxWidth(*w), 36.0f);
         WarriorOf(*w).headingRight = c.headingRight;
-        InstanceFields(w).x = w->GetSpawn().x + c.boxLeftFromSpawn - w->boxX;
+        InstanceFields(w).x = w->GetSpawn().x + c.boxLeftFromSpawn - InstanceTestAccess::BoxX(*w);
         EXPECT_EQ(w->IsAtHome(), c.home) << extents[c.extent] << " " << c.headingRight << " " << c.boxLeftFromSpawn;
     }
 }
@@ -995,7 +995,7 @@ TEST_F(WarriorLevel, AnIdleTurnsAwayFromAWallBlockingTheFartherEnd)
     // The ends are 0 and 200, the wall at 40: every x here is nearer the left end.
     for (const Case& c : {Case{1, 0}, Case{30, 1}}) {
         w->EnterIdle(false);
-        InstanceFields(w).x = 40.0f - c.boxRightToWall - (w->boxX + w->boxWidth);
+        InstanceFields(w).x = 40.0f - c.boxRightToWall - (InstanceTestAccess::BoxX(*w) + InstanceTestAccess::BoxWidth(*w));
         w->velocity = vec2{0, 0};
         EndIdleIntoPatrol(w, c.heading, c.boxRightToWall);
     }

@@ -6,6 +6,7 @@
 #include "game/world/kinematic.hpp"
 #include "game/world/object_factory.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/instance_test_access.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tools/mapwriter/sample_level.hpp"
 
@@ -66,6 +67,6 @@ TEST(FallingBox, AGeneratedLevelLoadsAndItsBoxComesToRestOnTheFloor)
     EXPECT_EQ(stillTicks, 50);
     EXPECT_GT(box->GetY(), startY + 100);
     EXPECT_TRUE(box->HasFlag(INSTANCE_ACTIVE));
-    EXPECT_NEAR(box->GetY() + box->boxY + box->boxHeight, options.floorY, 0.5f);
+    EXPECT_NEAR(box->GetY() + InstanceTestAccess::BoxY(*box) + InstanceTestAccess::BoxHeight(*box), options.floorY, 0.5f);
     EXPECT_LT(std::fabs(box->velocity.y), 1.0f);
 }

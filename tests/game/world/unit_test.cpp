@@ -70,10 +70,10 @@ TEST_F(UnitFixture, BoundInstanceBoxIsTheSpriteOutlinesBoundingRectangle)
     InstanceFields(bound).height = 8;
     InstanceTestAccess::ProtoCopy(bound).shape[1] = -3;  // the top-left point raised by 3
     bound.AfterLoad();
-    EXPECT_EQ(bound.boxX, -5.0f);
-    EXPECT_EQ(bound.boxY, -11.0f);
-    EXPECT_EQ(bound.boxWidth, 10.0f);
-    EXPECT_EQ(bound.boxHeight, 11.0f);
+    EXPECT_EQ(InstanceTestAccess::BoxX(bound), -5.0f);
+    EXPECT_EQ(InstanceTestAccess::BoxY(bound), -11.0f);
+    EXPECT_EQ(InstanceTestAccess::BoxWidth(bound), 10.0f);
+    EXPECT_EQ(InstanceTestAccess::BoxHeight(bound), 11.0f);
     vec2 origin, size;
     bound.GetLocalBox(origin, size);
     EXPECT_EQ(origin.y, -11.0f);
@@ -84,10 +84,10 @@ TEST_F(UnitFixture, BoundInstanceBoxIsTheSpriteOutlinesBoundingRectangle)
 
 TEST_F(UnitFixture, CornersAreTheLocalBoxWithTopRightTwice)
 {
-    unit.boxX = -6;
-    unit.boxY = -14;
-    unit.boxWidth = 12;
-    unit.boxHeight = 14;
+    InstanceTestAccess::BoxX(unit) = -6;
+    InstanceTestAccess::BoxY(unit) = -14;
+    InstanceTestAccess::BoxWidth(unit) = 12;
+    InstanceTestAccess::BoxHeight(unit) = 14;
     float points[10];
     unit.GetCorners(points);
     const float expected[10] = {-6, -14, -6, 0, 6, 0, 6, -14, 6, -14};
@@ -167,8 +167,8 @@ TEST_F(UnitFixture, SetActionRestartsOnlyWhenSomethingChangesOrForced)
     EXPECT_EQ(unit.GetWidth(), 32.0f);
     EXPECT_EQ(unit.GetHeight(), 16.0f);
     EXPECT_EQ(unit.GetOffsetX(), -16.0f);
-    EXPECT_EQ(unit.boxY, -14.0f);
-    EXPECT_EQ(unit.boxWidth, 12.0f);
+    EXPECT_EQ(InstanceTestAccess::BoxY(unit), -14.0f);
+    EXPECT_EQ(InstanceTestAccess::BoxWidth(unit), 12.0f);
 
     for (int i = 0; i < 5; ++i)
         unit.Update();
@@ -188,9 +188,9 @@ TEST_F(UnitFixture, SetActionRestartsOnlyWhenSomethingChangesOrForced)
 
     // The box stays where it is when it does not follow the animation.
     unit.boxFollowsAnimation = 0;
-    unit.boxY = 3;
+    InstanceTestAccess::BoxY(unit) = 3;
     unit.SetAction(0, true, false, true);
-    EXPECT_EQ(unit.boxY, 3.0f);
+    EXPECT_EQ(InstanceTestAccess::BoxY(unit), 3.0f);
 }
 
 TEST_F(UnitFixture, TableAndSpeedChangesKeepThePhase)
