@@ -581,7 +581,7 @@ void cGame::Update()
     int kept = 0;
     for (int i = 0; i < activePowerUpCount; ++i) {
         PowerUpPlate& plate = powerUps[activePowerUps[i]];
-        StepAnimation(plate.icon.player);
+        plate.icon.Step();
         plate.timeLeft = std::max(plate.timeLeft - kTickMs, 0);
         if (plate.timeLeft > 0)
             activePowerUps[kept++] = activePowerUps[i];

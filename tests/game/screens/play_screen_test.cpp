@@ -23,6 +23,7 @@
 #include "game/world/level_links.hpp"
 #include "game/world/world.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/anim_test_access.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/screens_test_access.hpp"
@@ -711,12 +712,12 @@ TEST_F(PlayScreenTest, APowerUpPlateShowsItsKindsIconAnimated)
     Build();
     const PowerUpPlate& freeze = game->PowerUp(POWER_FREEZE);
     const cAnimDesc& desc = game->Level().GetBonusKind(14).animation;
-    EXPECT_EQ(freeze.icon.player.desc, &desc);
-    EXPECT_EQ(freeze.icon.player.flags & (ANIM_PLAYING | ANIM_LOOP), ANIM_PLAYING | ANIM_LOOP);
-    EXPECT_EQ(freeze.icon.iconX, 4);
-    EXPECT_EQ(freeze.icon.iconSizeX, 24);
-    EXPECT_EQ(freeze.icon.textX, 40);
-    ASSERT_GT(freeze.icon.player.step, 0);
+    EXPECT_EQ(freeze.icon.GetPlayer().desc, &desc);
+    EXPECT_EQ(freeze.icon.GetPlayer().flags & (ANIM_PLAYING | ANIM_LOOP), ANIM_PLAYING | ANIM_LOOP);
+    EXPECT_EQ(AnimTestAccess::IconX(freeze.icon), 4);
+    EXPECT_EQ(AnimTestAccess::IconSizeX(freeze.icon), 24);
+    EXPECT_EQ(freeze.icon.GetTextX(), 40);
+    ASSERT_GT(freeze.icon.GetPlayer().step, 0);
     // A stand-in strip for the kind's picture, which the test draws nowhere.
     std::unique_ptr<Orvo::Image> strip = WorldTest::SizedImage(24, 24 * desc.frames, desc.frames);
     game->Level().GetBonusKind(14).animation.image = strip.get();
@@ -726,8 +727,8 @@ TEST_F(PlayScreenTest, APowerUpPlateShowsItsKindsIconAnimated)
     game->Level().OnItemCollected(coins[0]);
     for (int i = 0; i < 7; ++i)
         game->Update();
-    EXPECT_EQ(freeze.icon.player.position, (7 * freeze.icon.player.step) % freeze.icon.player.end);
-    EXPECT_EQ(game->PowerUp(POWER_SLEEP).icon.player.position, 0) << "a plate not shown stands still";
+    EXPECT_EQ(freeze.icon.GetPlayer().position, (7 * freeze.icon.GetPlayer().step) % freeze.icon.GetPlayer().end);
+    EXPECT_EQ(game->PowerUp(POWER_SLEEP).icon.GetPlayer().position, 0) << "a plate not shown stands still";
 
     // The frame on a 24-pixel quad at the first plate point (10, 90) plus
     // the icon offset, faded in for 70 of its 200 ms.
