@@ -249,7 +249,7 @@ bool cHero::UpdateHanging()
             return false;
     }
     // The climbing animations step only with movement.
-    player.flags = uint8_t(player.flags & ~ANIM_PLAYING);
+    player.ClearFlag(ANIM_PLAYING);
 
     const bool down = DownHeld(), up = UpHeld();
     const int8_t h = inputLocked ? 0 : horizontal;

@@ -277,7 +277,7 @@ void cJumpad::Update()
     if (turnSpeed != 0)
         rotation = std::fmod(rotation + float(turnSpeed) / 100.0f + 360.0f, 360.0f);
     StepAnimation(player);
-    const bool ended = player.loops != player.previousLoops;
+    const bool ended = player.GetLoops() != player.GetPreviousLoops();
     if (state == JUMPAD_ACTIVE && ended && preset->destroy == 0) {
         state = JUMPAD_IDLE;
         StartIdle();
@@ -292,7 +292,7 @@ void cJumpad::Update()
 
 void cJumpad::Draw()
 {
-    if (preset == nullptr || player.desc == nullptr || player.desc->image == nullptr)
+    if (preset == nullptr || player.GetDesc() == nullptr || player.GetDesc()->image == nullptr)
         return;
-    DrawImage(player.desc->image, player.position / 1024, deformation);
+    DrawImage(player.GetDesc()->image, player.GetPosition() / 1024, deformation);
 }

@@ -154,19 +154,19 @@ TEST(FlyingPickups, ReversedDescriptionStartsAtItsLastFrameAndPlaysBackwards)
     rig.desc.reverse = 1;
     rig.pickups.Add(rig.Template({0, 0}, {900, 0}));
     cFlyingPickup& p = *rig.pickups.Flying()[0];
-    EXPECT_EQ(p.Player().position, 4 * 1024 - 1);
-    EXPECT_TRUE(p.Player().flags & ANIM_BACKWARDS);
-    EXPECT_TRUE(p.Player().flags & ANIM_LOOP);
-    EXPECT_EQ(p.Player().desc, &p.Desc());
+    EXPECT_EQ(p.Player().GetPosition(), 4 * 1024 - 1);
+    EXPECT_TRUE(p.Player().GetFlags() & ANIM_BACKWARDS);
+    EXPECT_TRUE(p.Player().GetFlags() & ANIM_LOOP);
+    EXPECT_EQ(p.Player().GetDesc(), &p.Desc());
     rig.pickups.Update();
-    EXPECT_EQ(p.Player().position / 1024, 2);
+    EXPECT_EQ(p.Player().GetPosition() / 1024, 2);
 
     rig.desc.reverse = 0;
     rig.pickups.Add(rig.Template({0, 0}, {900, 0}, 0, 2));
     cFlyingPickup& q = *rig.pickups.Flying()[1];
-    EXPECT_EQ(q.Player().position, 2 * 1024);
+    EXPECT_EQ(q.Player().GetPosition(), 2 * 1024);
     rig.pickups.Update();
-    EXPECT_EQ(q.Player().position / 1024, 3);
+    EXPECT_EQ(q.Player().GetPosition() / 1024, 3);
 }
 
 TEST(FlyingPickups, WaitingSpriteIsNeitherMovedNorDrawn)

@@ -9,6 +9,7 @@
 #include "game/hero/hero_shadow.hpp"
 #include "game/world/collision_grid.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/anim_test_access.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
@@ -243,8 +244,8 @@ TEST(HeroDrawRecord, TheRunningHeroAndItsShadowBobTwiceACycle)
     for (const auto& c : cases) {
         ShadowPass pass;
         hero.action = c.action;
-        hero.player.position = c.position;
-        hero.player.end = 40;
+        AnimTestAccess::Position(hero.player) = c.position;
+        AnimTestAccess::End(hero.player) = 40;
         hero.Draw();
         ASSERT_EQ(pass.dest.quads.size(), 1u) << c.position;
         EXPECT_TRUE(HasVertex(pass.dest.quads[0], {topLeft.x, topLeft.y - c.bob})) << c.action << " " << c.position;

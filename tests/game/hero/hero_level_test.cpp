@@ -12,6 +12,7 @@
 #include "game/hero/hero_links.hpp"
 #include "game/world/object_factory.hpp"
 #include "game/world/res_ids.hpp"
+#include "tests/support/anim_test_access.hpp"
 #include "tests/support/game_test_app.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tests/support/hero_test_access.hpp"
@@ -568,10 +569,10 @@ TEST(HeroLevel, TheExitGateStartsTheWinOnlyOnce)
         cInstance gate;
         InstanceFields(gate).proto = &proto;
         HeroTestAccess::Life(hero).winState = c.before;
-        hero.player.scaleX = 2.0f;
+        AnimTestAccess::ScaleX(hero.player) = 2.0f;
         hero.OnContact(&gate);
         EXPECT_EQ(hero.GetWinState(), c.after) << int(c.before);
-        EXPECT_EQ(hero.player.scaleX, c.reset ? 1.0f : 2.0f) << int(c.before);
+        EXPECT_EQ(hero.player.GetScaleX(), c.reset ? 1.0f : 2.0f) << int(c.before);
     }
 }
 

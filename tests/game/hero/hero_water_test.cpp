@@ -169,8 +169,8 @@ TEST(HeroWater, TheAttackStretchesTheIdlingHeroUpwardsAndTheSwimmingOneSideways)
             ASSERT_EQ(HeroTestAccess::Swim(hero).waterAttackTimer, uint32_t(100 - tick));
             ASSERT_EQ(hero.action, swimming ? HERO_SWIM : HERO_SWIM_IDLE) << tick;
             const float wide = 1.0f + 0.5f * s * k, narrow = 1.0f - 0.25f * s * k;
-            EXPECT_NEAR(hero.player.scaleX, swimming ? wide : narrow, 1e-5f) << tick;
-            EXPECT_NEAR(hero.player.scaleY, swimming ? narrow : wide, 1e-5f) << tick;
+            EXPECT_NEAR(hero.player.GetScaleX(), swimming ? wide : narrow, 1e-5f) << tick;
+            EXPECT_NEAR(hero.player.GetScaleY(), swimming ? narrow : wide, 1e-5f) << tick;
         }
     }
 }
@@ -423,12 +423,12 @@ TEST(HeroWater, TheDashPushesAlongTheKeys)
         level.Tick();
         EXPECT_FLOAT_EQ(c.vertical ? hero.velocity.y : hero.velocity.x, c.firstTick) << c.key;
         EXPECT_EQ(HeroTestAccess::Swim(hero).dashAngle, c.angle) << c.key;
-        EXPECT_FLOAT_EQ(hero.player.speed, 0.3f) << c.key;
+        EXPECT_FLOAT_EQ(hero.player.GetSpeed(), 0.3f) << c.key;
         level.Tick(48);  // 51 ticks left: still dashing
         EXPECT_EQ(HeroTestAccess::Swim(hero).dashAngle, c.angle) << c.key;
         level.Tick();  // 50 left: the dash is over
         EXPECT_EQ(HeroTestAccess::Swim(hero).dashAngle, 0.0f) << c.key;
-        EXPECT_FLOAT_EQ(hero.player.speed, 1.0f) << c.key;
+        EXPECT_FLOAT_EQ(hero.player.GetSpeed(), 1.0f) << c.key;
     }
 }
 

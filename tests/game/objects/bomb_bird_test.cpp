@@ -344,7 +344,7 @@ TEST_F(BomberLevel, EveryRiderKindTakesItsScaleAndItsVulnerability)
         auto* bird = Object<cBombBird>(numbers[i]);
         ASSERT_NE(bird, nullptr);
         ASSERT_NE(EnemyOf(bird).preset, nullptr) << int(cases[i].kind);
-        EXPECT_FLOAT_EQ(bird->player.scaleX, cases[i].scale) << int(cases[i].kind);
+        EXPECT_FLOAT_EQ(bird->player.GetScaleX(), cases[i].scale) << int(cases[i].kind);
         EXPECT_EQ(bird->IsVulnerable(), cases[i].vulnerable) << int(cases[i].kind);
     }
 }

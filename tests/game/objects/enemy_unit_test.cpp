@@ -10,6 +10,7 @@
 #include "game/objects/dynamic_coin.hpp"
 #include "game/objects/enemy_unit.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/anim_test_access.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/enemy_unit_test_access.hpp"
 #include "tests/support/hero_test_access.hpp"
@@ -222,20 +223,20 @@ TEST(EnemyUnit, FreezeAndSleepAreHeardOnceAndTheTintBlinksInTheLastSecond)
     PowerUpContext context;
     TestEnemy enemy;
     PlaceEnemy(enemy, context.GetWorld(), 0, 0);
-    enemy.player.flags |= ANIM_PLAYING;
+    AnimTestAccess::Flags(enemy.player) |= ANIM_PLAYING;
 
     context.freezeOn = context.sleepOn = true;
     enemy.Update();
     enemy.Update();
     EXPECT_EQ(enemy.freezes, 1);
     EXPECT_EQ(enemy.sleeps, 1);
-    EXPECT_EQ(enemy.player.flags & ANIM_PLAYING, 0);
+    EXPECT_EQ(enemy.player.GetFlags() & ANIM_PLAYING, 0);
     context.freezeOn = context.sleepOn = false;
     enemy.Update();
     EXPECT_EQ(EnemyOf(enemy).frozen, 0);
     EXPECT_EQ(EnemyOf(enemy).asleep, 0);
     EXPECT_EQ(enemy.wakes, 1);
-    EXPECT_NE(enemy.player.flags & ANIM_PLAYING, 0);
+    EXPECT_NE(enemy.player.GetFlags() & ANIM_PLAYING, 0);
 
     const uint32_t own = 0xFF204060u, ownSecond = 0x00010203u;
     struct Case {

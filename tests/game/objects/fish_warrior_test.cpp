@@ -462,7 +462,7 @@ TEST_F(FishLevel, EveryKindTakesItsScaleAndItsVulnerability)
         auto* fish = Object<cFishWarrior>(numbers[i]);
         ASSERT_NE(fish, nullptr);
         ASSERT_NE(EnemyOf(fish).preset, nullptr) << int(cases[i].kind);
-        EXPECT_FLOAT_EQ(fish->player.scaleX, cases[i].scale) << int(cases[i].kind);
+        EXPECT_FLOAT_EQ(fish->player.GetScaleX(), cases[i].scale) << int(cases[i].kind);
         EXPECT_EQ(fish->IsVulnerable(), cases[i].vulnerable) << int(cases[i].kind);
     }
 }

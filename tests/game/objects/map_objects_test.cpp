@@ -97,10 +97,10 @@ TEST_F(MapObjects, PointsReadTheirPropertiesAndSortByStageAndLevel)
 
 TEST_F(MapObjects, TheFirstLookFollowsTheCostAndEveryLaterOneTheLockAndThePurchase)
 {
-    EXPECT_EQ(Bonus()->Body().desc, Look(MAP_LOOK_STAR_ENABLE));
-    EXPECT_EQ(Priced()->Body().desc, Look(MAP_LOOK_STAR_ENABLE));
+    EXPECT_EQ(Bonus()->Body().GetDesc(), Look(MAP_LOOK_STAR_ENABLE));
+    EXPECT_EQ(Priced()->Body().GetDesc(), Look(MAP_LOOK_STAR_ENABLE));
     Priced()->SetLocked(false);
-    EXPECT_EQ(Priced()->Body().desc, Look(MAP_LOOK_ENABLE));
+    EXPECT_EQ(Priced()->Body().GetDesc(), Look(MAP_LOOK_ENABLE));
     struct Case {
         bool locked;
         uint8_t bought;
@@ -114,7 +114,7 @@ TEST_F(MapObjects, TheFirstLookFollowsTheCostAndEveryLaterOneTheLockAndThePurcha
         Bonus()->SetProgress(0, c.bought != 0);
         Bonus()->SetLocked(c.locked);
         EXPECT_EQ(Bonus()->IsLocked(), c.locked);
-        EXPECT_EQ(Bonus()->Body().desc, Look(c.look)) << c.locked << " " << int(c.bought);
+        EXPECT_EQ(Bonus()->Body().GetDesc(), Look(c.look)) << c.locked << " " << int(c.bought);
     }
 }
 
@@ -152,8 +152,8 @@ TEST_F(MapObjects, TheStarRowShowsThreeSlotsOrABonusCountAndNothingWhenLockedOrF
 TEST_F(MapObjects, AHoveredPointIsDrawnAtOnePointTwoAndAPressedOneAtZeroPointSeven)
 {
     cMapPoint* point = Priced();
-    ASSERT_NE(point->Body().desc, nullptr);
-    ASSERT_NE(point->Body().desc->image, nullptr);
+    ASSERT_NE(point->Body().GetDesc(), nullptr);
+    ASSERT_NE(point->Body().GetDesc()->image, nullptr);
     InstanceFields(point).offsetX = -4.0f, InstanceFields(point).offsetY = -6.0f;
     struct Box {
         float left, top, right, bottom;
@@ -166,7 +166,7 @@ TEST_F(MapObjects, AHoveredPointIsDrawnAtOnePointTwoAndAPressedOneAtZeroPointSev
         point->Draw();
         Box box{1e9f, 1e9f, -1e9f, -1e9f};
         for (const WorldTest::RecordedQuad& quad : pass.dest.quads) {
-            if (quad.image != point->Body().desc->image)
+            if (quad.image != point->Body().GetDesc()->image)
                 continue;
             for (const SpriteVertex& v : quad.vertices) {
                 box.left = std::min(box.left, v.x), box.right = std::max(box.right, v.x);

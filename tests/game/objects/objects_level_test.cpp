@@ -244,7 +244,7 @@ TEST_F(GeneratedLevel, TheRaisedFlagUnfoldsOverHalfASecond)
     auto* flag = Object<cEntranceFlag>(FLAG);
     ASSERT_NE(gate, nullptr);
     ASSERT_NE(flag, nullptr);
-    EXPECT_EQ(FlagOf(*flag).player.scaleX, 0.0f);
+    EXPECT_EQ(FlagOf(*flag).player.GetScaleX(), 0.0f);
     context.SetReachedExit(gate);
     Visit(gate);
     ASSERT_TRUE(flag->IsRaised());
@@ -253,14 +253,14 @@ TEST_F(GeneratedLevel, TheRaisedFlagUnfoldsOverHalfASecond)
     while (flag->RaisedTime() < 250u)
         Tick();
     Tick();
-    EXPECT_FLOAT_EQ(FlagOf(*flag).player.scaleX, 0.5f);
-    EXPECT_FLOAT_EQ(FlagOf(*flag).player.scaleY, 0.5f);
+    EXPECT_FLOAT_EQ(FlagOf(*flag).player.GetScaleX(), 0.5f);
+    EXPECT_FLOAT_EQ(FlagOf(*flag).player.GetScaleY(), 0.5f);
     while (flag->RaisedTime() < 490u)
         Tick();
     Tick();
-    EXPECT_FLOAT_EQ(FlagOf(*flag).player.scaleX, 0.98f);
+    EXPECT_FLOAT_EQ(FlagOf(*flag).player.GetScaleX(), 0.98f);
     Tick();
-    EXPECT_FLOAT_EQ(FlagOf(*flag).player.scaleX, 1.0f);
+    EXPECT_FLOAT_EQ(FlagOf(*flag).player.GetScaleX(), 1.0f);
     EXPECT_LE(start, 10u);
 }
 

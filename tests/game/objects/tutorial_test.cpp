@@ -210,7 +210,7 @@ TEST_F(GuideLevel, ATalkingGuideAsksEveryTickAndPlaysItsTalkToTheEndAfterTheHero
     EXPECT_EQ(guide->action, TUTORIAL_IDLE);
     ASSERT_GE(actions.size(), 2u);
     EXPECT_EQ(actions[actions.size() - 2], talk);  // never another talk
-    EXPECT_EQ(guide->player.flags & ANIM_LOOP, ANIM_LOOP);
+    EXPECT_EQ(guide->player.GetFlags() & ANIM_LOOP, ANIM_LOOP);
 }
 
 TEST_F(GuideLevel, TheTalkSoundFirstPlaysAfterItsPeriodAndOffsetThenEveryPeriod)
@@ -239,9 +239,9 @@ TEST_F(GuideLevel, WithoutAHeroTheGuideOnlyAnimatesItsIdle)
     ASSERT_EQ(context.GetHero(), nullptr);
     cTutorial* guide = Guide();
     ASSERT_NE(guide, nullptr);
-    const int32_t position = guide->player.position;
+    const int32_t position = guide->player.GetPosition();
     Tick(3);
-    EXPECT_NE(guide->player.position, position);
+    EXPECT_NE(guide->player.GetPosition(), position);
     EXPECT_TRUE(context.requests.empty());
     EXPECT_EQ(guide->action, TUTORIAL_IDLE);
 }

@@ -125,7 +125,7 @@ TEST_F(WarriorLevel, AStompedWarriorDiesDropsTwoToFourCoinsAndTheirKindsAddToThe
     ASSERT_NE(dog, nullptr);
     ASSERT_NE(WarriorOf(*dog).warriorPreset, nullptr);
     EXPECT_EQ(dog->State(), WARRIOR_STATE_IDLE);
-    EXPECT_FLOAT_EQ(dog->player.scaleX, 1.2f);  // the dog's scale
+    EXPECT_FLOAT_EQ(dog->player.GetScaleX(), 1.2f);  // the dog's scale
 
     // The hero drops onto the dog from above.
     InstanceFields(level.hero).x = 300;
@@ -825,8 +825,8 @@ TEST_F(WarriorLevel, EveryKindTakesTheScaleOfItsTableRow)
         cWarrior* w = Warrior(numbers[kind]);
         ASSERT_NE(w, nullptr);
         ASSERT_NE(WarriorOf(*w).warriorPreset, nullptr) << int(kind);
-        EXPECT_FLOAT_EQ(w->player.scaleX, scales[kind]) << int(kind);
-        EXPECT_FLOAT_EQ(w->player.scaleY, scales[kind]) << int(kind);
+        EXPECT_FLOAT_EQ(w->player.GetScaleX(), scales[kind]) << int(kind);
+        EXPECT_FLOAT_EQ(w->player.GetScaleY(), scales[kind]) << int(kind);
     }
 }
 

@@ -174,10 +174,10 @@ TEST_F(MapMenuTest, LocksFollowTheFurthestPointTheStarsAndThePurchase)
     P().stars = 0;
     P().levels[0][3].bought = 0;
     map->UpdateMapPointStates();
-    EXPECT_EQ(Point(3)->Body().desc, &MapPointOf(Point(3)).preset->looks[MAP_LOOK_STAR_DISABLE]);
+    EXPECT_EQ(Point(3)->Body().GetDesc(), &MapPointOf(Point(3)).preset->looks[MAP_LOOK_STAR_DISABLE]);
     P().levels[0][3].bought = 1;
     map->UpdateMapPointStates();
-    EXPECT_EQ(Point(3)->Body().desc, &MapPointOf(Point(3)).preset->looks[MAP_LOOK_ENABLE]);
+    EXPECT_EQ(Point(3)->Body().GetDesc(), &MapPointOf(Point(3)).preset->looks[MAP_LOOK_ENABLE]);
     // The stars taken come from the level's mask.
     P().levels[0][1].starMask = 0x5u | (1u << 30);
     map->UpdateMapPointStates();

@@ -712,12 +712,12 @@ TEST_F(PlayScreenTest, APowerUpPlateShowsItsKindsIconAnimated)
     Build();
     const PowerUpPlate& freeze = game->PowerUp(POWER_FREEZE);
     const cAnimDesc& desc = game->Level().GetBonusKind(14).animation;
-    EXPECT_EQ(freeze.icon.GetPlayer().desc, &desc);
-    EXPECT_EQ(freeze.icon.GetPlayer().flags & (ANIM_PLAYING | ANIM_LOOP), ANIM_PLAYING | ANIM_LOOP);
+    EXPECT_EQ(freeze.icon.GetPlayer().GetDesc(), &desc);
+    EXPECT_EQ(freeze.icon.GetPlayer().GetFlags() & (ANIM_PLAYING | ANIM_LOOP), ANIM_PLAYING | ANIM_LOOP);
     EXPECT_EQ(AnimTestAccess::IconX(freeze.icon), 4);
     EXPECT_EQ(AnimTestAccess::IconSizeX(freeze.icon), 24);
     EXPECT_EQ(freeze.icon.GetTextX(), 40);
-    ASSERT_GT(freeze.icon.GetPlayer().step, 0);
+    ASSERT_GT(freeze.icon.GetPlayer().GetStep(), 0);
     // A stand-in strip for the kind's picture, which the test draws nowhere.
     std::unique_ptr<Orvo::Image> strip = WorldTest::SizedImage(24, 24 * desc.frames, desc.frames);
     game->Level().GetBonusKind(14).animation.image = strip.get();
@@ -727,8 +727,8 @@ TEST_F(PlayScreenTest, APowerUpPlateShowsItsKindsIconAnimated)
     game->Level().OnItemCollected(coins[0]);
     for (int i = 0; i < 7; ++i)
         game->Update();
-    EXPECT_EQ(freeze.icon.GetPlayer().position, (7 * freeze.icon.GetPlayer().step) % freeze.icon.GetPlayer().end);
-    EXPECT_EQ(game->PowerUp(POWER_SLEEP).icon.GetPlayer().position, 0) << "a plate not shown stands still";
+    EXPECT_EQ(freeze.icon.GetPlayer().GetPosition(), (7 * freeze.icon.GetPlayer().GetStep()) % freeze.icon.GetPlayer().GetEnd());
+    EXPECT_EQ(game->PowerUp(POWER_SLEEP).icon.GetPlayer().GetPosition(), 0) << "a plate not shown stands still";
 
     // The frame on a 24-pixel quad at the first plate point (10, 90) plus
     // the icon offset, faded in for 70 of its 200 ms.
@@ -899,16 +899,16 @@ TEST_F(PlayScreenTest, AFlightStartsWithTheCoinsFrameAndMirroring)
     Build();
     cStaticCoin* coin = Coins()[0];
     ASSERT_GE(coin->animation.frames, 2);
-    coin->player.position = 1024 + 300;
+    AnimTestAccess::Position(coin->player) = 1024 + 300;
     coin->SetFlip(true);
     game->Level().OnItemCollected(coin);
     ASSERT_EQ(game->FlyingPickups()->Flying().size(), 1u);
     const cFlyingPickup& flight = *game->FlyingPickups()->Flying()[0];
     EXPECT_EQ(flight.StartFrame(), 1);
-    EXPECT_EQ(flight.Player().position / 1024, 1);
+    EXPECT_EQ(flight.Player().GetPosition() / 1024, 1);
     EXPECT_TRUE(flight.FlipX());
     EXPECT_FALSE(flight.FlipY());
-    EXPECT_NE(flight.Player().flags & ANIM_FLIP_X, 0);
+    EXPECT_NE(flight.Player().GetFlags() & ANIM_FLIP_X, 0);
 }
 
 TEST_F(PlayScreenTest, WinningTheMapOnABonusLevelReplacesItsEarlierStarsWithThisPlays)

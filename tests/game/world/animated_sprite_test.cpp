@@ -14,21 +14,21 @@ TEST(AnimatedSprite, SetupCopiesTheLayoutAndLoopsFromTheFirstFrameOrBackwardsFro
         desc.image = image.get();
         desc.reverse = reverse;
         cAnimatedSprite sprite;
-        AnimTestAccess::Player(sprite).position = 3000;
+        AnimTestAccess::Position(AnimTestAccess::Player(sprite)) = 3000;
         SetupAnimatedSprite(&desc, sprite, 4, 5, 24, 25, 1, 2, image.get(), 40, 24, nullptr);
         EXPECT_EQ(AnimTestAccess::IconX(sprite), 4);
         EXPECT_EQ(AnimTestAccess::IconSizeY(sprite), 25);
         EXPECT_EQ(sprite.GetPlateY(), 2);
         EXPECT_EQ(sprite.GetPlate(), image.get());
         EXPECT_EQ(sprite.GetTextX(), 40);
-        EXPECT_EQ(sprite.GetPlayer().desc, &desc);
-        EXPECT_EQ(sprite.GetPlayer().step, 4 * 1024 / 20);
+        EXPECT_EQ(sprite.GetPlayer().GetDesc(), &desc);
+        EXPECT_EQ(sprite.GetPlayer().GetStep(), 4 * 1024 / 20);
         if (reverse == 0) {
-            EXPECT_EQ(sprite.GetPlayer().position, 0);
-            EXPECT_EQ(sprite.GetPlayer().flags, ANIM_PLAYING | ANIM_LOOP);
+            EXPECT_EQ(sprite.GetPlayer().GetPosition(), 0);
+            EXPECT_EQ(sprite.GetPlayer().GetFlags(), ANIM_PLAYING | ANIM_LOOP);
         } else {
-            EXPECT_EQ(sprite.GetPlayer().position, 4 * 1024 - 1) << "the last frame";
-            EXPECT_EQ(sprite.GetPlayer().flags, ANIM_PLAYING | ANIM_LOOP | ANIM_BACKWARDS);
+            EXPECT_EQ(sprite.GetPlayer().GetPosition(), 4 * 1024 - 1) << "the last frame";
+            EXPECT_EQ(sprite.GetPlayer().GetFlags(), ANIM_PLAYING | ANIM_LOOP | ANIM_BACKWARDS);
         }
     }
 }
@@ -42,7 +42,7 @@ TEST(AnimatedSprite, TheIconDrawsItsCurrentFrameAtItsOffsetAndSize)
     desc.image = image.get();
     cAnimatedSprite sprite;
     SetupAnimatedSprite(&desc, sprite, 4, 5, 24, 24, 0, 0, nullptr, 0, 0, nullptr);
-    AnimTestAccess::Player(sprite).position = 2 * 1024 + 10;
+    AnimTestAccess::Position(AnimTestAccess::Player(sprite)) = 2 * 1024 + 10;
     WorldTest::RecordingPass pass;
     DrawAnimatedSpriteIcon(sprite, 100.0f, 50.0f, 0x80FFFFFFu);
     ASSERT_EQ(pass.dest.quads.size(), 1u);
