@@ -14,6 +14,7 @@
 #include "game/world/instance.hpp"
 #include "game/world/level_links.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/bonus_test_access.hpp"
 #include "tests/support/game_sound.hpp"
 #include "tests/support/instance_test_access.hpp"
 
@@ -188,12 +189,12 @@ TEST_F(Context, ResetLevelReadsTheBonusKindsAndClearsTheLevel)
     EXPECT_EQ(context.GetBonusKind(0).animation.frames, 1);  // from [default]
     // An empty glow0 stops that layer; glow1 is read on.
     const cBonusType& diamond = context.GetBonusKind(2);
-    EXPECT_EQ(diamond.glows[0].image, nullptr);
-    EXPECT_EQ(diamond.glows[0].size, 0.0f);
-    EXPECT_EQ(diamond.glows[1].rotatePeriod, 100);
-    EXPECT_EQ(diamond.glows[1].deltaRed, -2);
-    EXPECT_EQ(diamond.glows[1].colorPeriod, 0);
-    EXPECT_EQ(diamond.glows[1].size, 24.0f);
+    EXPECT_EQ(BonusTestAccess::Image(diamond.glows[0]), nullptr);
+    EXPECT_EQ(BonusTestAccess::Size(diamond.glows[0]), 0.0f);
+    EXPECT_EQ(BonusTestAccess::RotatePeriod(diamond.glows[1]), 100);
+    EXPECT_EQ(BonusTestAccess::DeltaRed(diamond.glows[1]), -2);
+    EXPECT_EQ(BonusTestAccess::ColorPeriod(diamond.glows[1]), 0);
+    EXPECT_EQ(BonusTestAccess::Size(diamond.glows[1]), 24.0f);
 
     ASSERT_NE(context.GetWorld(), nullptr);
     EXPECT_EQ(context.GetWorld()->GetOwner(), &context);
