@@ -10,6 +10,7 @@
 #include "framework/graphics/graphics.hpp"
 #include "game/effects/builtin_presets.hpp"
 #include "tests/support/flying_pickup_test_access.hpp"
+#include "tests/support/particle_test_access.hpp"
 
 using EffectsTest::RecordingImage;
 using WorldTest::SizedImage;
@@ -51,8 +52,8 @@ struct PickupRig {
     int ActiveEmitters() const
     {
         int n = 0;
-        for (int i = 0; i < pickups.Sparks().emitterCount; ++i)
-            n += pickups.Sparks().emitters[i].IsActive();
+        for (int i = 0; i < ParticleTestAccess::EmitterCount(pickups.Sparks()); ++i)
+            n += ParticleTestAccess::Emitters(pickups.Sparks())[i].IsActive();
         return n;
     }
 };
@@ -269,8 +270,8 @@ TEST(FlyingPickups, ResetDropsEverySpriteAndSpark)
     rig.pickups.Reset();
     EXPECT_TRUE(rig.pickups.Flying().empty());
     EXPECT_EQ(rig.pickups.Sparks().LiveCount(), 0);
-    EXPECT_EQ(rig.pickups.Sparks().emitterCount, 50);
-    EXPECT_EQ(rig.pickups.Sparks().particleCount, 300);
+    EXPECT_EQ(ParticleTestAccess::EmitterCount(rig.pickups.Sparks()), 50);
+    EXPECT_EQ(ParticleTestAccess::ParticleCount(rig.pickups.Sparks()), 300);
     EXPECT_FALSE(FlyingPickupTestAccess::Slot(rig.pickups, 1).IsActive());
 }
 

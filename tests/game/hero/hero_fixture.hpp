@@ -22,6 +22,7 @@
 #include "tests/support/game_sound.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/level_harness.hpp"
+#include "tests/support/particle_test_access.hpp"
 #include "tools/mapwriter/hero_level.hpp"
 #include "tests/support/instance_test_access.hpp"
 
@@ -139,8 +140,8 @@ struct HeroLevel {
         if (system == nullptr)
             return -1;
         int found = 0;
-        for (int i = 0; i < system->emitterCount; ++i) {
-            const cParticleEmitter& e = system->emitters[i];
+        for (int i = 0; i < ParticleTestAccess::EmitterCount(*system); ++i) {
+            const cParticleEmitter& e = ParticleTestAccess::Emitters(*system)[i];
             found += e.Duration() == 0 && e.PresetCount() == 1 && e.Preset(0) == BuiltinPreset(preset) &&
                      e.Rate() == 10.0f && e.LifetimeBase() == 250 && e.LifetimeRange() == 500;
         }

@@ -13,6 +13,7 @@
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/kinematic_test_access.hpp"
+#include "tests/support/particle_test_access.hpp"
 
 using HeroTest::HeroLevel;
 
@@ -254,8 +255,8 @@ TEST(HeroLimits, AResetRestoresTheMasksAndSparklesOverTheFeet)
     auto* system = dynamic_cast<cParticleSystem*>(level.harness.World().GetParticles());
     ASSERT_NE(system, nullptr);
     int sparkles = 0;
-    for (int i = 0; i < system->emitterCount; ++i) {
-        const cParticleEmitter& e = system->emitters[i];
+    for (int i = 0; i < ParticleTestAccess::EmitterCount(*system); ++i) {
+        const cParticleEmitter& e = ParticleTestAccess::Emitters(*system)[i];
         if (!e.IsActive() || (e.Preset(0) != BuiltinPreset(55) && e.Preset(0) != BuiltinPreset(56)))
             continue;
         ++sparkles;

@@ -10,6 +10,7 @@
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/particle_test_access.hpp"
 
 using HeroTest::HeroLevel;
 
@@ -317,8 +318,8 @@ int SplashEmitters(cWorld& world)
 {
     auto* system = dynamic_cast<cParticleSystem*>(world.GetParticles());
     int n = 0;
-    for (int32_t i = 0; system != nullptr && i < system->emitterCount; ++i)
-        n += system->emitters[i].IsActive() && system->emitters[i].PositionArea().y == 32.0f;
+    for (int32_t i = 0; system != nullptr && i < ParticleTestAccess::EmitterCount(*system); ++i)
+        n += ParticleTestAccess::Emitters(*system)[i].IsActive() && ParticleTestAccess::Emitters(*system)[i].PositionArea().y == 32.0f;
     return n;
 }
 
@@ -342,8 +343,8 @@ TEST(HeroWater, WadingInStartsSwimmingWithOneSplash)
     // at 50.
     auto* system = dynamic_cast<cParticleSystem*>(level.harness.World().GetParticles());
     int presetTwoAtForty = 0, presetThreeAtFifty = 0;
-    for (int32_t i = 0; i < system->emitterCount; ++i) {
-        const cParticleEmitter& emitter = system->emitters[i];
+    for (int32_t i = 0; i < ParticleTestAccess::EmitterCount(*system); ++i) {
+        const cParticleEmitter& emitter = ParticleTestAccess::Emitters(*system)[i];
         if (emitter.IsActive() && emitter.PositionArea().y == 32.0f) {
             EXPECT_EQ(emitter.LifetimeBase(), 200);
             EXPECT_EQ(emitter.LifetimeRange(), 600);

@@ -12,6 +12,7 @@
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/kinematic_test_access.hpp"
+#include "tests/support/particle_test_access.hpp"
 
 namespace {
 
@@ -49,8 +50,8 @@ int FreshEmitters(cWorld& world)
 {
     auto* system = dynamic_cast<cParticleSystem*>(world.GetParticles());
     int fresh = 0;
-    for (int i = 0; system != nullptr && i < system->emitterCount; ++i)
-        fresh += system->emitters[i].IsActive() && system->emitters[i].Elapsed() == 10;
+    for (int i = 0; system != nullptr && i < ParticleTestAccess::EmitterCount(*system); ++i)
+        fresh += ParticleTestAccess::Emitters(*system)[i].IsActive() && ParticleTestAccess::Emitters(*system)[i].Elapsed() == 10;
     return fresh;
 }
 

@@ -19,6 +19,7 @@
 #include "tests/support/dynamic_coin_test_access.hpp"
 #include "tests/support/entrance_test_access.hpp"
 #include "tests/support/kinematic_test_access.hpp"
+#include "tests/support/particle_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
 
@@ -303,8 +304,8 @@ TEST_F(SmallLevel, AGateWithoutAFlagCrumblesAtOnceWithoutDustOrShake)
     EXPECT_EQ(context.GetCamera().GetShakeCount(), 0);
     // No sparks were lit over the crystal.
     int active = 0;
-    for (int i = 0; i < EntranceOf(*gate).sparks.emitterCount; ++i)
-        active += EntranceOf(*gate).sparks.emitters[i].IsActive();
+    for (int i = 0; i < ParticleTestAccess::EmitterCount(EntranceOf(*gate).sparks); ++i)
+        active += ParticleTestAccess::Emitters(EntranceOf(*gate).sparks)[i].IsActive();
     EXPECT_EQ(active, 0);
     Tick(400);
     EXPECT_EQ(gate->GetGateState(), ENTRANCE_OPEN);
@@ -461,8 +462,8 @@ TEST_P(DustByStage, TheDustOfTheCrumblingWallFollowsTheStage)
     EXPECT_EQ(context.GetCamera().GetShakeAmplitude().y, 2.0f);
     auto* particles = dynamic_cast<cParticleSystem*>(context.GetWorld()->GetParticles());
     int dust = 0;
-    for (int i = 0; i < particles->emitterCount; ++i) {
-        const cParticleEmitter& emitter = particles->emitters[i];
+    for (int i = 0; i < ParticleTestAccess::EmitterCount(*particles); ++i) {
+        const cParticleEmitter& emitter = ParticleTestAccess::Emitters(*particles)[i];
         if (emitter.IsActive() && emitter.Duration() == 2000) {
             EXPECT_EQ(emitter.Preset(0), gBuiltinParticlePresets[preset]);
             ++dust;

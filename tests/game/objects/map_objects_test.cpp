@@ -14,6 +14,7 @@
 #include "game/world/res_ids.hpp"
 #include "game/world/object_factory.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
+#include "tests/support/particle_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
 
@@ -50,8 +51,8 @@ struct MapObjects : ObjectsTest::LevelFixture {
     {
         cParticleSystem* system = WorldParticleSystem(context.GetWorld());
         int active = 0;
-        for (int i = 0; system != nullptr && i < system->emitterCount; ++i)
-            active += system->emitters[size_t(i)].IsActive() ? 1 : 0;
+        for (int i = 0; system != nullptr && i < ParticleTestAccess::EmitterCount(*system); ++i)
+            active += ParticleTestAccess::Emitters(*system)[size_t(i)].IsActive() ? 1 : 0;
         return active;
     }
     // A token spawned at the point and taken in by one update.

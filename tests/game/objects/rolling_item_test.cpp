@@ -16,6 +16,7 @@
 #include "game/world/contact.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/particle_test_access.hpp"
 #include "tests/support/rolling_item_test_access.hpp"
 
 namespace {
@@ -112,8 +113,8 @@ TEST(RollingBarell, AKickByTheHeroRollsItWithDustUntilAWallThenItBreaksAfter200M
     auto* system = dynamic_cast<cParticleSystem*>(world.GetParticles());
     ASSERT_NE(system, nullptr);
     int started = 0;
-    for (int i = 0; i < system->emitterCount; ++i)
-        started += system->emitters[i].IsActive() && system->emitters[i].Elapsed() == 10;
+    for (int i = 0; i < ParticleTestAccess::EmitterCount(*system); ++i)
+        started += ParticleTestAccess::Emitters(*system)[i].IsActive() && ParticleTestAccess::Emitters(*system)[i].Elapsed() == 10;
     EXPECT_GT(started, 0);
     const float at = barrel->GetX();
     level.Tick(10);
@@ -388,9 +389,9 @@ TEST(RollingItem, EveryStageRaisesItsOwnTrailAndLandingDust)
         auto* system = dynamic_cast<cParticleSystem*>(world.GetParticles());
         ASSERT_NE(system, nullptr);
         const cParticleEmitter* landed = nullptr;
-        for (int32_t i = 0; i < system->emitterCount && landed == nullptr; ++i)
-            if (system->emitters[i].IsActive() && system->emitters[i].Preset(0) == gBuiltinParticlePresets[c.landing])
-                landed = &system->emitters[i];
+        for (int32_t i = 0; i < ParticleTestAccess::EmitterCount(*system) && landed == nullptr; ++i)
+            if (ParticleTestAccess::Emitters(*system)[i].IsActive() && ParticleTestAccess::Emitters(*system)[i].Preset(0) == gBuiltinParticlePresets[c.landing])
+                landed = &ParticleTestAccess::Emitters(*system)[i];
         ASSERT_NE(landed, nullptr) << int(c.stage);
         // One burst of 10, spread five times wider than high, rising.
         EXPECT_EQ(landed->Duration(), 0);

@@ -16,6 +16,7 @@
 #include "tests/support/dynamic_coin_test_access.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/particle_test_access.hpp"
 
 namespace {
 
@@ -97,8 +98,8 @@ struct LevelFixture : ::testing::Test {
     {
         auto* system = dynamic_cast<cParticleSystem*>(context.GetWorld()->GetParticles());
         int n = 0;
-        for (int i = 0; system != nullptr && i < system->emitterCount; ++i)
-            n += system->emitters[i].IsActive();
+        for (int i = 0; system != nullptr && i < ParticleTestAccess::EmitterCount(*system); ++i)
+            n += ParticleTestAccess::Emitters(*system)[i].IsActive();
         return n;
     }
 };

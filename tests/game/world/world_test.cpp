@@ -15,6 +15,7 @@
 #include "game/world/view_grid.hpp"
 #include "game/world/world.hpp"
 #include "tests/support/level_harness.hpp"
+#include "tests/support/particle_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tools/mapwriter/map_writer.hpp"
 #include "tests/support/grid_test_access.hpp"
@@ -129,12 +130,12 @@ TEST_F(World, TheResetGivesTheWorldTheEffectsParticleSystem)
     Load();
     auto* system = dynamic_cast<cParticleSystem*>(harness.World().GetParticles());
     ASSERT_NE(system, nullptr);
-    EXPECT_EQ(system->emitterCount, 250);
-    EXPECT_EQ(system->particleCount, 5000);
+    EXPECT_EQ(ParticleTestAccess::EmitterCount(*system), 250);
+    EXPECT_EQ(ParticleTestAccess::ParticleCount(*system), 5000);
     harness.MoveView(100, 50);
     harness.Tick();
-    EXPECT_EQ(system->drawOffsetX, 300.0f);  // minus the view's left edge
-    EXPECT_EQ(system->drawOffsetY, 250.0f);
+    EXPECT_EQ(ParticleTestAccess::DrawOffsetX(*system), 300.0f);  // minus the view's left edge
+    EXPECT_EQ(ParticleTestAccess::DrawOffsetY(*system), 250.0f);
 }
 
 TEST(WorldReset, SetsTheViewAndRestartsInstanceIds)
