@@ -96,7 +96,7 @@ TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
     // The map's properties arrived: the cloud's speed in hundredths.
     EXPECT_FLOAT_EQ(CloudOf(*static_cast<cCloud*>(decor[kTypeCloud])).speedX, 0.3f);
     EXPECT_GT(bubble->GetWidth(), 0.0f);  // grown from its body image
-    EXPECT_EQ(static_cast<cEffectSource*>(decor[kTypeEffectSource])->runningCount, 2);  // a fire
+    EXPECT_EQ(DecorTestAccess::RunningCount(*static_cast<cEffectSource*>(decor[kTypeEffectSource])), 2);  // a fire
     // Flames, smoke and bubbles rise: the world's pool holds the stream.
     EXPECT_GT(static_cast<cParticleSystem*>(world.GetParticles())->LiveCount(), 100);
 
