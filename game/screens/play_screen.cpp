@@ -166,11 +166,11 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
     ReportLoadProgress(0);
     gImageCacheGeneration += 1;
     if (gImageCache != nullptr)
-        gImageCache->levelTag = gImageCacheGeneration;
+        gImageCache->SetLevelTag(gImageCacheGeneration);
     mapFileName = mapFile;
     loadFailed = !mLevel.LoadLevel(mapFile.c_str(), &loadError);
     if (gImageCache != nullptr)
-        gImageCache->levelTag = 0;
+        gImageCache->SetLevelTag(0);
     PurgeOtherLevelImages();
     if (loadFailed)
         OutputDebugPrintf("the level %s did not load: %s\n", mapFile.c_str(), loadError.c_str());

@@ -101,7 +101,7 @@ TEST(DamagedPresets, EveryIniFileCutOrCorruptedStillLoadsAndPlaysTheLevel)
     ASSERT_TRUE(cwd.Enter(harness.folder.Path()));
     cImageCache cache;
     InitImageCache(&cache);
-    cache.loader = &TestSupport::SizedImageLoader;
+    cache.SetLoader(&TestSupport::SizedImageLoader);
     gImageCache = &cache;
     Orvo::Image screen;
     screen.width = 800;

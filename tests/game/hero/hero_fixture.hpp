@@ -46,7 +46,7 @@ struct HeroLevel {
                        ImageCacheLoader loader = SizeOnlyLoader)
     {
         InitImageCache(&cache);
-        cache.loader = loader;
+        cache.SetLoader(loader);
         gImageCache = &cache;
         InitSoundTable();
         gGodMode = false;

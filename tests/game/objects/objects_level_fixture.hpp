@@ -99,7 +99,7 @@ struct LevelFixture : ::testing::Test {
         if (standIn)
             InstallObjectFactory(kStandInHeroEntry, 1);
         InitImageCache(&cache);
-        cache.loader = &LoadGameDataImage;
+        cache.SetLoader(&LoadGameDataImage);
         gImageCache = &cache;
         CreateBuiltinParticlePresets(nullptr);
     }

@@ -35,7 +35,7 @@ struct GuideLevel : ::testing::Test {
     {
         InstallObjectFactory(ObjectsTest::kStandInHeroEntry, 1);
         InitImageCache(&cache);
-        cache.loader = &ObjectsTest::LoadGameDataImage;
+        cache.SetLoader(&ObjectsTest::LoadGameDataImage);
         gImageCache = &cache;
         map.width = 4000;
         map.height = 2000;

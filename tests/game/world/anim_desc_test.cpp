@@ -249,9 +249,9 @@ TEST(AnimDesc, ReadFromASectionWithDefaults)
                           "sprx=-12\nflip_dx=3\nreverse=1\n[jump]\nframes=2\n[still]\nname=data\\hero\\run.png\nframes=0\n");
     cImageCache cache;
     InitImageCache(&cache);
-    cache.loader = [](const char* name) -> Orvo::Image* {
+    cache.SetLoader([](const char* name) -> Orvo::Image* {
         return std::string(name) == "data\\hero\\run.png" ? WorldTest::SizedImage(16, 96).release() : nullptr;
-    };
+    });
     gImageCache = &cache;
     cAnimDesc run, jump, still;
     ReadAnimDesc(dir.File("anim.ini"), "run", run);
