@@ -261,8 +261,8 @@ void cJumpad::PassToBackdrops()
 {
     if (parent == nullptr)
         return;
-    for (uint32_t i = 0; i < parent->children.count; ++i) {
-        auto* back = dynamic_cast<cJumpadBack*>(parent->children.At<cInstance>(i));
+    for (uint32_t i = 0; i < parent->GetChildren().count; ++i) {
+        auto* back = dynamic_cast<cJumpadBack*>(parent->GetChildren().At<cInstance>(i));
         if (back == nullptr || back->GetProto() == nullptr || back->GetProto()->type != kTypeJumpadBack)
             continue;
         back->SetRotation(rotation);

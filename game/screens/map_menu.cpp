@@ -207,13 +207,13 @@ const PlayerProfile& CMapMenu::Profile() const
 
 cMapHero* CMapMenu::Token() const { return dynamic_cast<cMapHero*>(heroToken.Get()); }
 
-uint32_t CMapMenu::PointSlots() const { return pointFolder != nullptr ? pointFolder->children.count : 0; }
+uint32_t CMapMenu::PointSlots() const { return pointFolder != nullptr ? pointFolder->GetChildren().count : 0; }
 
 cMapPoint* CMapMenu::PointAt(uint32_t index) const
 {
     if (index >= PointSlots())
         return nullptr;
-    auto* object = pointFolder->children.At<cInstance>(index);
+    auto* object = pointFolder->GetChildren().At<cInstance>(index);
     if (object == nullptr || object->GetProto() == nullptr || object->GetProto()->type != kTypeMapPoint)
         return nullptr;
     return dynamic_cast<cMapPoint*>(object);

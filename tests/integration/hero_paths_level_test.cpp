@@ -28,18 +28,18 @@ TEST(SampleData, ThePathsLevelHoldsARopeALadderAndABridge)
     std::vector<Chain> chains;
     for (uint32_t i = 0; i < world.objectList.count; ++i) {
         cFolder* folder = world.objectList.At<cInstance>(i)->AsFolder();
-        if (folder == nullptr || folder->children.count == 0)
+        if (folder == nullptr || folder->GetChildren().count == 0)
             continue;
-        auto* first = dynamic_cast<cStair*>(folder->children.At<cInstance>(0));
+        auto* first = dynamic_cast<cStair*>(folder->GetChildren().At<cInstance>(0));
         ASSERT_NE(first, nullptr);
-        for (uint32_t k = 0; k < folder->children.count; ++k) {
-            auto* link = dynamic_cast<cStair*>(folder->children.At<cInstance>(k));
+        for (uint32_t k = 0; k < folder->GetChildren().count; ++k) {
+            auto* link = dynamic_cast<cStair*>(folder->GetChildren().At<cInstance>(k));
             ASSERT_NE(link, nullptr);
             EXPECT_EQ(link->folderPosition, k);
             ASSERT_NE(link->GetProto(), nullptr);
             EXPECT_EQ(link->GetProto()->type, kTypeStair);
         }
-        chains.push_back({folder->children.count, first->pathFlags, first->slope});
+        chains.push_back({folder->GetChildren().count, first->pathFlags, first->slope});
     }
     ASSERT_EQ(chains.size(), 3u);
     EXPECT_EQ(chains[0].links, 7u);  // the hanging rope

@@ -19,8 +19,8 @@ std::vector<std::string> WorldMapLevels(const cWorld& map)
         cInstance* object = pending.back();
         pending.pop_back();
         if (cFolder* folder = object->AsFolder()) {
-            for (uint32_t k = 0; k < folder->children.count; ++k)
-                pending.push_back(folder->children.At<cInstance>(k));
+            for (uint32_t k = 0; k < folder->GetChildren().count; ++k)
+                pending.push_back(folder->GetChildren().At<cInstance>(k));
         } else if (auto* point = dynamic_cast<cMapPoint*>(object)) {
             char name[32];
             std::snprintf(name, sizeof name, "map%d-%d", int(point->Stage()) + 1, int(point->Level()) + 1);

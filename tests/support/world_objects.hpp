@@ -25,8 +25,8 @@ void ForEachWorldObject(cWorld& world, Visit visit)
             continue;
         visit(object);
         if (cFolder* folder = object->AsFolder())
-            for (uint32_t k = 0; k < folder->children.count; ++k)
-                pending.push_back(folder->children.At<cInstance>(k));
+            for (uint32_t k = 0; k < folder->GetChildren().count; ++k)
+                pending.push_back(folder->GetChildren().At<cInstance>(k));
     }
 }
 

@@ -36,7 +36,7 @@ struct PathLevel : HeroLevel {
     cInstance* Link(uint32_t n)
     {
         cFolder* folder = Folder();
-        return folder != nullptr && n < folder->children.count ? folder->children.At<cInstance>(n) : nullptr;
+        return folder != nullptr && n < folder->GetChildren().count ? folder->GetChildren().At<cInstance>(n) : nullptr;
     }
     // The folder of the first chain.
     cFolder* Folder()
@@ -480,7 +480,7 @@ TEST(HeroPaths, ARopeWithoutLengthGivesNoSwingAndNoSag)
         if (cFolder* folder = level.harness.World().objectList.At<cInstance>(i)->AsFolder())
             upright = folder;
     ASSERT_NE(upright, nullptr);
-    HeroTestAccess::Ride(hero).attachedObject.Set(upright->children.At<cInstance>(1));
+    HeroTestAccess::Ride(hero).attachedObject.Set(upright->GetChildren().At<cInstance>(1));
     InstanceFields(hero).x = 300.0f;
     InstanceFields(hero).y = -120.0f;
     ASSERT_TRUE(hero.FindAttachPoint(point));

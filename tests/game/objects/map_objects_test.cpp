@@ -88,9 +88,9 @@ TEST_F(MapObjects, PointsReadTheirPropertiesAndSortByStageAndLevel)
     EXPECT_TRUE(Bonus()->IsBonus());
     EXPECT_EQ(Bonus()->TipName(), "tu_stars");
     EXPECT_EQ(Bonus()->GetSortKey(), 204u);
-    ASSERT_EQ(Folder()->children.count, 2u);
-    EXPECT_EQ(Folder()->children.At<cInstance>(0), Priced());
-    EXPECT_EQ(Folder()->children.At<cInstance>(1), Bonus());
+    ASSERT_EQ(Folder()->GetChildren().count, 2u);
+    EXPECT_EQ(Folder()->GetChildren().At<cInstance>(0), Priced());
+    EXPECT_EQ(Folder()->GetChildren().At<cInstance>(1), Bonus());
     // The look's frame gives the point its size (48 x 48 about its position).
     EXPECT_FLOAT_EQ(Bonus()->GetWidth(), 48.0f);
     EXPECT_FLOAT_EQ(Bonus()->GetOffsetX(), -24.0f);

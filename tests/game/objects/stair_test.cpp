@@ -43,7 +43,7 @@ struct StairLevel : ObjectsTest::LevelFixture {
     {
         for (uint32_t i = 0; i < context.GetWorld()->objectList.count; ++i)
             if (cFolder* folder = context.GetWorld()->objectList.At<cInstance>(i)->AsFolder())
-                return n < folder->children.count ? dynamic_cast<cStair*>(folder->children.At<cInstance>(n)) : nullptr;
+                return n < folder->GetChildren().count ? dynamic_cast<cStair*>(folder->GetChildren().At<cInstance>(n)) : nullptr;
         return nullptr;
     }
 };

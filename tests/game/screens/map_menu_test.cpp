@@ -25,6 +25,7 @@
 #include "game/world/layer.hpp"
 #include "game/world/world.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/folder_test_access.hpp"
 #include "tools/datagen/content/world_map_data.hpp"
 #include "tools/mapwriter/map_writer.hpp"
 #include "tests/support/map_point_test_access.hpp"
@@ -128,7 +129,7 @@ TEST_F(MapMenuTest, TheSamplePointsSortByStageAndLevelInTheirFolder)
 {
     Open();
     ASSERT_NE(map->PointFolder(), nullptr);
-    EXPECT_EQ(map->PointFolder()->sortMode, FOLDER_SORT_KEY);
+    EXPECT_EQ(FolderTestAccess::SortMode(*(map->PointFolder())), FOLDER_SORT_KEY);
     ASSERT_EQ(map->PointSlots(), uint32_t(kSamplePointCount));
     for (int i = 0; i < kSamplePointCount; ++i) {
         const PointSpec& spec = kSamplePoints[i];

@@ -8,6 +8,7 @@
 #include "game/world/folder.hpp"
 #include "game/world/layer.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/folder_test_access.hpp"
 #include "tests/support/layer_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
@@ -50,8 +51,8 @@ public:
 std::vector<float> CentresX(cFolder& folder)
 {
     std::vector<float> xs;
-    for (uint32_t i = 0; i < folder.children.count; ++i)
-        xs.push_back(folder.children.At<cInstance>(i)->GetCenter().x);
+    for (uint32_t i = 0; i < folder.GetChildren().count; ++i)
+        xs.push_back(folder.GetChildren().At<cInstance>(i)->GetCenter().x);
     return xs;
 }
 
@@ -60,31 +61,31 @@ std::vector<float> CentresX(cFolder& folder)
 TEST(Folder, SortModesPlaceNewChildrenAfterEqualOnes)
 {
     cFolder byX;
-    byX.sortMode = FOLDER_SORT_CENTER_X;
+    FolderTestAccess::SortMode(byX) = FOLDER_SORT_CENTER_X;
     Child a(30, 0), b(10, 0), c(20, 0), d(10, 0);
     for (Child* child : {&a, &b, &c, &d})
         byX.AddChild(child);
     EXPECT_EQ(CentresX(byX), (std::vector<float>{10, 10, 20, 30}));
-    EXPECT_EQ(byX.children.At<cInstance>(0), &b);  // the second 10 after the first
-    EXPECT_EQ(byX.children.At<cInstance>(1), &d);
+    EXPECT_EQ(byX.GetChildren().At<cInstance>(0), &b);  // the second 10 after the first
+    EXPECT_EQ(byX.GetChildren().At<cInstance>(1), &d);
     EXPECT_EQ(d.GetParent(), &byX);
 
     cFolder byY, byKey, appended;
-    byY.sortMode = FOLDER_SORT_CENTER_Y;
-    byKey.sortMode = FOLDER_SORT_KEY;
+    FolderTestAccess::SortMode(byY) = FOLDER_SORT_CENTER_Y;
+    FolderTestAccess::SortMode(byKey) = FOLDER_SORT_KEY;
     Child k1(0, 5, 0x80000000u), k2(0, -5, 2), k3(0, 0, 2);
     for (Child* child : {&k1, &k2, &k3}) {
         byY.AddChild(child);
         byKey.AddChild(child);
         appended.AddChild(child);
     }
-    EXPECT_EQ(byY.children.At<cInstance>(0), &k2);
-    EXPECT_EQ(byY.children.At<cInstance>(2), &k1);
+    EXPECT_EQ(byY.GetChildren().At<cInstance>(0), &k2);
+    EXPECT_EQ(byY.GetChildren().At<cInstance>(2), &k1);
     // Keys compare unsigned: 0x80000000 is the largest.
-    EXPECT_EQ(byKey.children.At<cInstance>(0), &k2);
-    EXPECT_EQ(byKey.children.At<cInstance>(1), &k3);
-    EXPECT_EQ(byKey.children.At<cInstance>(2), &k1);
-    EXPECT_EQ(appended.children.At<cInstance>(0), &k1);
+    EXPECT_EQ(byKey.GetChildren().At<cInstance>(0), &k2);
+    EXPECT_EQ(byKey.GetChildren().At<cInstance>(1), &k3);
+    EXPECT_EQ(byKey.GetChildren().At<cInstance>(2), &k1);
+    EXPECT_EQ(appended.GetChildren().At<cInstance>(0), &k1);
 }
 
 TEST(Folder, MovesAndHitsItsWholeTree)
@@ -127,8 +128,8 @@ TEST(Folder, PropertiesInitAndLayer)
     buffer.data = bytes.data();
     buffer.capacity = int32_t(bytes.size());
     EXPECT_TRUE(ReadPropertyBlock(buffer.capacity, &buffer, &folder));
-    EXPECT_EQ(folder.sortMode, FOLDER_SORT_CENTER_Y);
-    EXPECT_EQ(folder.extraByte, 9);
+    EXPECT_EQ(FolderTestAccess::SortMode(folder), FOLDER_SORT_CENTER_Y);
+    EXPECT_EQ(FolderTestAccess::ExtraByte(folder), 9);
     EXPECT_EQ(folder.GetX(), 10.0f);
 
     InstanceTestAccess::ProtoCopy(folder).flags = 0;

@@ -297,8 +297,8 @@ TEST_F(MapFile, ParentsLinkIntoFoldersAndCyclesAreRefused)
     EXPECT_EQ(loaded.Object(6)->GetParent(), nullptr);
     EXPECT_EQ(loaded.Object(7)->GetParent(), loaded.Object(8));
     EXPECT_EQ(loaded.Object(8)->GetParent(), nullptr);
-    EXPECT_EQ(one->children.count, 1u);
-    EXPECT_EQ(two->children.count, 1u);
+    EXPECT_EQ(one->GetChildren().count, 1u);
+    EXPECT_EQ(two->GetChildren().count, 1u);
     // The range walk ends at the top folder, whose range is its children's.
     EXPECT_EQ(IsTopFolderInRange(one, loaded.Object(4)), loaded.Object(4)->IsInRange());
 }
