@@ -11,8 +11,8 @@
 # Each round runs headless and in a real window: an SDL window under a
 # virtual X server (Xvfb, 1920x1080, started here and stopped at the end),
 # where the time a frame counts the game's and the X server's together, and
-# the table also gives the server's alone and the pixels sent to it a
-# present.
+# the table also gives the server's alone and the pixels and rectangles
+# (each a request the server handles) sent to it a present.
 #
 # Usage: bench/frame_path_side_by_side.sh BUILD OLD_COMMIT OLD_DIR [ROUNDS]
 #   BUILD       this tree's build folder (orvo_bench built in it)
@@ -180,8 +180,10 @@ def cases(side, way, r):
                              "full screen" if arg["fullscreen"] == "1" else "windowed",
                              "standing" if arg["still"] == "1" else "played"])
         # CPU ms a frame (the game's), of it presenting, the X server's a
-        # frame, the pixels sent a present (the last two in a window only).
-        got[name] = (b["frame_ms"], b["present_ms"], b.get("xserver_ms"), b.get("sent_px"), b.get("bands_px"))
+        # frame, the pixels and the rectangles sent a present (the last
+        # three in a window only).
+        got[name] = (b["frame_ms"], b["present_ms"], b.get("xserver_ms"), b.get("sent_px"), b.get("bands_px"),
+                     b.get("sent_rects"))
     return got
 
 def median(values):
@@ -209,6 +211,8 @@ for way in ways:
         return f"{c[2]:8.3f}" if c[2] is not None else f"{'-':>8}"
     def px(c):
         return f"{c[3] / 1000:8.1f}k" if c[3] is not None else f"{'-':>9}"
+    def rects(c):
+        return f"{c[5]:6.1f}" if c[5] is not None else f"{'-':>6}"
     rows = {}
     for r in range(1, rounds + 1):
         o, n = cases("old", way, r), cases("new", way, r)
@@ -226,14 +230,14 @@ for way in ways:
         print(f"frame path headless, CPU ms a frame (best and median of {rounds} rounds), this build against {old}")
     print(f"{'case':<30} {'older':>8} {'this':>8} {'this/older':>10} {'med older':>9} {'med this':>8} "
           f"{'med ratio':>9} {'rounds':>11} {'present':>8}"
-          + (f" {'X older':>8} {'X this':>8} {'px older':>9} {'px this':>9}" if in_x else "") + "  goal")
+          + (f" {'X older':>8} {'X this':>8} {'px older':>9} {'px this':>9} {'rects':>6}" if in_x else "") + "  goal")
     for name, row in sorted(rows.items()):
         new = min(row["new"], key=cost)
         new_median = median([cost(c) for c in row["new"]])
         # The present's share of the frame, the X server's time counted in both.
         share = 100 * (new[1] + (new[2] or 0 if in_x else 0)) / cost(new)
         if not row["old"]:
-            extra = f" {'-':>8} {xms(new)} {'-':>9} {px(new)}" if in_x else ""
+            extra = f" {'-':>8} {xms(new)} {'-':>9} {px(new)} {rects(new)}" if in_x else ""
             print(f"{name:<30} {'-':>8} {cost(new):8.3f} {'-':>10} {'-':>9} {new_median:8.3f} {'-':>9} {'-':>11} "
                   f"{share:7.0f}%{extra}")
             continue
@@ -241,7 +245,7 @@ for way in ways:
         old_median = median([cost(c) for c in row["old"]])
         ratio = cost(new) / cost(old_best)
         spread = f"{min(row['ratio']):.2f}-{max(row['ratio']):.2f}"
-        extra = f" {xms(old_best)} {xms(new)} {px(old_best)} {px(new)}" if in_x else ""
+        extra = f" {xms(old_best)} {xms(new)} {px(old_best)} {px(new)} {rects(new)}" if in_x else ""
         if in_x and new[4] is not None:
             extra += f" (16-row bands: {new[4] / 1000:.1f}k)"
         print(f"{name:<30} {cost(old_best):8.3f} {cost(new):8.3f} {ratio:10.2f} {old_median:9.3f} {new_median:8.3f} "

@@ -484,6 +484,13 @@ Platform::SdlWindowSystem* SurfaceWindow(Orvo::GameApp& app)
     return sdl != nullptr && sdl->PresentWay() == Platform::WindowPresent::Surface ? sdl : nullptr;
 }
 
+// The rectangles the present sent (each a request to the display).
+double SentRects(Orvo::GameApp& app)
+{
+    const Platform::SdlWindowSystem* sdl = SurfaceWindow(app);
+    return sdl == nullptr ? 0 : double(sdl->LastSentRects().size());
+}
+
 // Before a present: the window keeps the rectangles it sent last until it
 // sends again, so they are dropped here, and a present the display leaves
 // out (nothing changed) counts none.
@@ -576,7 +583,7 @@ template <class Step>
 void RunFrames(benchmark::State& state, const std::string& name, bool cache, Step step)
 {
     Orvo::GameApp& app = *GameRig::Get().app;
-    double presentMs = 0, sentPixels = 0, bandPixels = 0;
+    double presentMs = 0, sentPixels = 0, sentRects = 0, bandPixels = 0;
     bool sentKnown = true, bandsKnown = BandYardstick::On();
     BandYardstick bands;
     if (bandsKnown)
@@ -598,6 +605,7 @@ void RunFrames(benchmark::State& state, const std::string& name, bool cache, Ste
         const double sent = SentPixels(app);
         sentKnown = sentKnown && sent >= 0;
         sentPixels += sent;
+        sentRects += SentRects(app);
         if (bandsKnown) {
             const double b = bands.Sent(app);
             bandsKnown = b >= 0;
@@ -613,11 +621,13 @@ void RunFrames(benchmark::State& state, const std::string& name, bool cache, Ste
     state.counters["frame_ms"] = frameMs;
     state.counters["present_ms"] = presentMs / n;
     // In a real window: the X server's processor time a frame and the
-    // pixels sent a present.
+    // pixels and rectangles sent a present.
     if (xStart >= 0 && xEnd >= 0)
         state.counters["xserver_ms"] = (xEnd - xStart) / n;
-    if (sentKnown)
+    if (sentKnown) {
         state.counters["sent_px"] = sentPixels / n;
+        state.counters["sent_rects"] = sentRects / n;
+    }
     if (bandsKnown)
         state.counters["bands_px"] = bandPixels / n;
 }

@@ -33,6 +33,9 @@ public:
     // not run them, so resetting it does not stop the stream.
     void Update() override;
 
+private:
+    friend struct BubbleTestAccess;
+
     cParticleEmitter emitters[kEmitterCount];
 };
 

@@ -45,8 +45,7 @@ void cEffectSource::Init()
         cEmitterArea position;
         position.SetRing(cx, cy, 0, recipe.radius, 1, 0.3f);
         cEmitterArea velocity;
-        velocity.kind = kAreaSegment;
-        velocity.dy = -recipe.rise;
+        velocity.SetSegment(0.0f, 0.0f, 0.0f, -recipe.rise);
         emitters[i].Start(-1, position, velocity, recipe.rate, gBuiltinParticlePresets[recipe.preset],
                           recipe.lifetimeBase, recipe.lifetimeRange, 0);
         emitters[i].SetSystem(system);

@@ -22,6 +22,24 @@ cEmitterArea& cEmitterArea::SetPoint(float px, float py)
     return *this;
 }
 
+cEmitterArea& cEmitterArea::SetSegment(float px, float py, float vx, float vy)
+{
+    kind = kAreaSegment;
+    x = px;
+    y = py;
+    dx = vx;
+    dy = vy;
+    return *this;
+}
+
+cEmitterArea& cEmitterArea::SetTrail(float px, float py)
+{
+    kind = kAreaTrail;
+    x = px;
+    y = py;
+    return *this;
+}
+
 cEmitterArea& cEmitterArea::SetRect(float x1, float y1, float x2, float y2)
 {
     SetRectFromCorners(x1, y1, x2, y2);
@@ -69,19 +87,16 @@ void cEmitterArea::SetSector(float cx, float cy, float radiusA, float radiusB, f
     SortPair(e1x, e1y);
 }
 
-// A ring sample: a direction from a random point of the unit square about
-// the centre (so not uniform in angle), normalised unless it is almost
-// zero, at a radius between the inner and the outer one.
-static void SampleRing(const cEmitterArea& a, vec2& out)
+void cEmitterArea::SampleRing(vec2& out) const
 {
     vec2 direction{RandomFraction() - 0.5f, RandomFraction() - 0.5f};
     if (Vec2Length(direction) > 0.001f)
         Vec2Normalize(direction);
-    float radius = a.outerRadius;
-    if (a.outerRadius != a.innerRadius)
-        radius = a.innerRadius + (a.outerRadius - a.innerRadius) * RandomFraction();
-    out.x = a.x + direction.x * radius * a.e1x;
-    out.y = a.y + direction.y * radius * a.e1y;
+    float radius = outerRadius;
+    if (outerRadius != innerRadius)
+        radius = innerRadius + (outerRadius - innerRadius) * RandomFraction();
+    out.x = x + direction.x * radius * e1x;
+    out.y = y + direction.y * radius * e1y;
 }
 
 void cEmitterArea::SamplePoint(vec2& out) const
@@ -115,7 +130,7 @@ void cEmitterArea::SamplePoint(vec2& out) const
         return;
     }
     case kAreaRing:
-        SampleRing(*this, out);
+        SampleRing(out);
         return;
     default:
         out = {0.0f, 0.0f};

@@ -172,8 +172,7 @@ void cFlyingPickups::Add(const cFlyingPickup& from)
 void cFlyingPickups::StartSparks(const cFlyingPickup& arrived)
 {
     cEmitterArea target;
-    target.x = arrived.targetX;
-    target.y = arrived.targetY;
+    target.SetPoint(arrived.targetX, arrived.targetY);
     const cEmitterArea still;
     particles->FindFreeEmitter()->Start(0, target, still, 1, gBuiltinParticlePresets[kSparkFlash], 150, 0, 0);
 

@@ -180,7 +180,7 @@ void cParticleEmitter::InitParticle(cParticle& particle, const cParticlePreset* 
     vec2 velocity;
     velocityArea.SamplePoint(velocity);
     vec2 position;
-    if (positionArea.kind == kAreaSector) {
+    if (positionArea.Kind() == kAreaSector) {
         const float angle = positionArea.SampleSector(position, velocity);
         if (preset->flags & kParticleSectorAngle)
             particle.rotation = angle;

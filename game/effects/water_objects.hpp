@@ -62,8 +62,13 @@ public:
     // only its layout.
     virtual void LayOutMesh(bool tick);
 
-    float nearParallax = 1.0f;
+protected:
     cWaterMesh mesh;
+
+private:
+    friend struct DecorTestAccess;
+
+    float nearParallax = 1.0f;
 };
 
 // The reflection under the surface: a mesh rippling sideways over the
@@ -85,6 +90,9 @@ public:
     // Laid out again on the screen rectangle of the view it is drawn in,
     // then drawn.
     void Draw() override;
+
+private:
+    friend struct DecorTestAccess;
 
     cWaterMesh mesh;
 };

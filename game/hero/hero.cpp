@@ -157,8 +157,7 @@ void cHero::StartEmitters()
     };
     cParticleSystem* system = WorldParticles();
     cEmitterArea here;
-    here.x = x;
-    here.y = y;
+    here.SetPoint(x, y);
     for (int i = 0; i < kHeroEmitterCount; ++i) {
         const cEmitterArea velocityArea = i == EMITTER_RUN_DUST ? RingArea(0.0f, -1.0f, 0.5f)
                                                                 : RingArea(0.0f, -0.5f, 0.25f);

@@ -544,11 +544,7 @@ void cHero::EmitRunDust()
     if (emitter.System() == nullptr)
         return;
     cEmitterArea area = emitter.PositionArea();
-    area.kind = kAreaSegment;
-    area.x = x + boxX;
-    area.y = y + boxY + boxHeight;
-    area.dx = boxWidth;
-    area.dy = 0.0f;
+    area.SetSegment(x + boxX, y + boxY + boxHeight, boxWidth, 0.0f);
     emitter.SetPositionArea(area);
     emitter.Update();
 }
@@ -565,10 +561,7 @@ void cHero::EmitLandingPuff()
     const uint8_t stage = context != nullptr ? context->GetStage() : 0;
     const int preset = (stage == 1 || stage == 2) ? 44 : stage == 3 ? 47 : 41;
     cEmitterArea feet;
-    feet.kind = kAreaSegment;
-    feet.x = x + boxX;
-    feet.y = y + boxY + boxHeight;
-    feet.dx = boxWidth;
+    feet.SetSegment(x + boxX, y + boxY + boxHeight, boxWidth, 0.0f);
     cEmitterArea puff;
     puff.SetRing(0.0f, -0.5f, 0.0f, 0.25f, 1.0f, 1.0f);
     emitter->Start(0, feet, puff, 10, gBuiltinParticlePresets[preset], 250, 500, 0);

@@ -205,11 +205,7 @@ void cHero::WaterSplash()
     cParticleSystem* system = WorldParticles();
     if (system != nullptr) {
         cEmitterArea line;
-        line.kind = kAreaSegment;
-        line.x = x + boxX;
-        line.y = kEffectWaterLine;
-        line.dx = boxWidth;
-        line.dy = 0.0f;
+        line.SetSegment(x + boxX, kEffectWaterLine, boxWidth, 0.0f);
         cEmitterArea spray;
         spray.SetRing(0.0f, -3.0f, 0.0f, 1.5f, 1.0f, 1.0f);
         const struct {

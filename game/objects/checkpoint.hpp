@@ -50,6 +50,9 @@ public:
     // The hero's first touch wakes it and makes it the hero's spawn point.
     void OnContact(cInstance* other) override;
 
+private:
+    friend struct LevelObjectsTestAccess;
+
     uint8_t activated = 0;
     cCheckpointPreset* preset = nullptr;  // the level context's; not owned
 };

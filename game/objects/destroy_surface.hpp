@@ -41,12 +41,14 @@ public:
     // folder) counts. Always false.
     bool OnImpact(float force, cInstance* source, const vec2& point, uint8_t direct) override;
 
+private:
+    friend struct SurfaceTestAccess;
+
     int32_t hitsLeft = 0;
     int32_t crackTarget = 0;  // crack units
     int32_t crackPhase = 0;   // follows the target upwards by 10 a tick
     Orvo::Image* crackImage = nullptr;  // the image cache's
 
-private:
     // Switches off the edge segments of the folder's objects and disables
     // them all, this surface with them.
     void BreakGroup();

@@ -340,11 +340,7 @@ void cEntrance::StartCrumbling()
         } sides[2] = {{0.25f, -2.0f, 0.0f}, {0.5f, 0.0f, 2.0f}};
         for (const auto& side : sides) {
             cEmitterArea segment;
-            segment.kind = kAreaSegment;
-            segment.x = X + side.from * W;
-            segment.y = Y + H;
-            segment.dx = 0.25f * W;
-            segment.dy = 0.0f;
+            segment.SetSegment(X + side.from * W, Y + H, 0.25f * W, 0.0f);
             cEmitterArea velocity;
             velocity.SetRect(side.vxMin, -1.0f, side.vxMax, 0.0f);
             if (cParticleEmitter* emitter = system->FindFreeEmitter())

@@ -44,13 +44,15 @@ public:
     // with the timer; draws the next two values of the global generator.
     vec2 ShakeOffset();
 
+private:
+    friend struct SurfaceTestAccess;
+
     uint32_t shakeTime = 0;          // ms
     uint8_t touched = 0;
     uint8_t falling = 0;
     uint8_t gone = 0;
     uint32_t timer = 0;  // ms
 
-private:
     // The picture of cInstance::Draw at another position and with other
     // corner colours, unturned, cel 0.
     void DrawPlate(const vec2& at, const uint32_t colors[4]);

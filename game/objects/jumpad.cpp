@@ -266,7 +266,7 @@ void cJumpad::PassToBackdrops()
         if (back == nullptr || back->GetProto() == nullptr || back->GetProto()->type != kTypeJumpadBack)
             continue;
         back->SetRotation(rotation);
-        std::copy(deformation, deformation + 8, back->deformation);
+        back->SetDeformation(deformation);
     }
 }
 

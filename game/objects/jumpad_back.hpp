@@ -2,6 +2,7 @@
 // pad turns and deforms with itself every tick.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -16,6 +17,11 @@ public:
 
     // The proto's image with the corners moved by the pad's deformation.
     void Draw() override;
+    // The pad's corner offsets, copied.
+    void SetDeformation(const float corners[8]) { std::copy(corners, corners + 8, deformation); }
+
+private:
+    friend struct JumpadTestAccess;
 
     float deformation[8] = {};  // corner offsets, in the pad's order
 };

@@ -36,9 +36,12 @@ public:
     // Size = the image's frame size (taken on first use) x scale, centred on
     // the position.
     void SetScale(const vec2& scale);
-
-    cObjectHandle thrower;
+    // The object that threw the stone; the stone spares it.
+    void SetThrower(cInstance* object) { thrower.Set(object); }
 
 private:
+    friend struct RollingItemTestAccess;
+
+    cObjectHandle thrower;
     float baseWidth = -1.0f, baseHeight = -1.0f;
 };

@@ -66,6 +66,15 @@ void cMapHero::Init()
     modeTicks = 0;
 }
 
+void cMapHero::Leave()
+{
+    if (mode == MAP_HERO_LEAVING || mode == MAP_HERO_GONE)
+        return;
+    MapHeroLeaveBurst(this);
+    mode = MAP_HERO_LEAVING;
+    modeTicks = 0;
+}
+
 void cMapHero::Update()
 {
     cActionUnit::Update();
@@ -171,9 +180,6 @@ void MapHeroAppearBurst(cMapHero* token)
     const Box b = TokenBox(token);
     cEmitterArea where, speed;
     where.SetRect(b.left - 16.0f, b.top - 100.0f, b.right + 16.0f, b.top);
-    // A segment from (0, 0.5) along (0, 1).
-    speed.kind = kAreaSegment;
-    speed.y = 0.5f;
-    speed.dy = 1.0f;
+    speed.SetSegment(0.0f, 0.5f, 0.0f, 1.0f);
     StartBurst(token, where, speed);
 }

@@ -41,12 +41,27 @@ public:
     // The corner alphas of the wipe of a fading mode at its step count.
     static void WipeAlphas(int mode, int ticks, uint8_t alphas[4]);
 
+    // Walks to a point, one unit a step from the next one.
+    void WalkTo(const vec2& point)
+    {
+        target = point;
+        arrived = 0;
+    }
+    // Sparks rise from its feet and it fades out, unless it is leaving or
+    // gone already.
+    void Leave();
+
+    const vec2& Target() const { return target; }
+    bool Arrived() const { return arrived != 0; }
+    int Mode() const { return mode; }
+
+private:
+    friend struct MapHeroTestAccess;
+
     vec2 target;
     uint8_t arrived = 1;
     int mode = MAP_HERO_WALKING;
     int modeTicks = 0;
-
-private:
     cAnimDesc animations[2];  // idle, move
 };
 

@@ -68,9 +68,10 @@ public:
     // Where the path is at a time.
     vec2 PathPosition(uint32_t time) const;
 
-    cMinePreset* preset = nullptr;             // the level's
-
 private:
+    friend struct HazardTestAccess;
+
+    cMinePreset* preset = nullptr;             // the level's
     int16_t amplitudeX = 0, amplitudeY = 0;    // pixels
     int16_t halfPeriodX = 0, halfPeriodY = 0;  // ms; 0 no motion on that axis
     uint32_t startTime = 0;                    // ms: the path time at reset

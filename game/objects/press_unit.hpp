@@ -59,11 +59,13 @@ public:
     // end, fast at the far end.
     void MoveAlongStroke(float f);
 
+private:
+    friend struct HazardTestAccess;
+
     uint32_t state = PRESS_WAIT;
     int32_t stateTimer = 0;      // ms
     SoundLoop returnLoop;
 
-private:
     void Enter(uint32_t next);
 
     uint16_t pressTime = 1000;   // ms

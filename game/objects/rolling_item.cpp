@@ -218,10 +218,7 @@ void cRollingItem::Destroy() { StopLoopSound(rollLoop); }
 cEmitterArea cRollingItem::BottomEdge() const
 {
     cEmitterArea edge;
-    edge.kind = kAreaSegment;
-    edge.x = x + boxX;
-    edge.y = y + boxY + boxHeight;
-    edge.dx = boxWidth;
+    edge.SetSegment(x + boxX, y + boxY + boxHeight, boxWidth, 0.0f);
     return edge;
 }
 

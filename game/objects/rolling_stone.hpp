@@ -30,10 +30,11 @@ public:
     void Update() override;
     void OnContact(cInstance* other) override;
 
+private:
+    friend struct RollingItemTestAccess;
+
     int16_t pushX = 0, pushY = 0;  // hundredths of a pixel per tick
     uint32_t startDelay = 0;       // ms
     uint32_t pushTime = 0;         // ms the push is spread over
-
-private:
     uint32_t stoneTimer = 0;       // ms since the first update
 };

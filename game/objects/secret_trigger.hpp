@@ -20,9 +20,11 @@ public:
     // While armed: fires when the hero's box overlaps the trigger's area.
     void Update() override;
 
+private:
+    friend struct LevelObjectsTestAccess;
+
     uint8_t armed = 0;
 
-private:
     void Fire();
 };
 

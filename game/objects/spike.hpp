@@ -41,11 +41,14 @@ public:
     void OnContact(cInstance* other) override;
 
     static constexpr int kEmitterCount = 3;
+
+private:
+    friend struct HazardTestAccess;
+
     cParticleEmitter emitters[kEmitterCount];
     uint8_t kind = SPIKE_PLAIN;
     int runningCount = 0;  // the emitters the kind uses
 
-private:
     // The box in world coordinates.
     void WorldBox(vec2& min, vec2& max);
 };

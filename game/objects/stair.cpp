@@ -68,7 +68,7 @@ void cStair::Init()
     // A vertical chain keeps the slope it was made with (0).
     if (std::fabs(last->GetX() - first->GetX()) > 0.01f)
         slope = (last->GetY() - first->GetY()) / (last->GetX() - first->GetX());
-    if (folderPosition != 0 && folderPosition + 1 < count) {
+    if (FolderPosition() != 0 && FolderPosition() + 1 < count) {
         y = (x - first->GetX()) * slope + first->GetY();
         spawn = {x, y};
     }
@@ -76,7 +76,7 @@ void cStair::Init()
 
 void cStair::Update()
 {
-    if ((pathFlags & STAIR_STATIC) || parent == nullptr || folderPosition != 0)
+    if ((pathFlags & STAIR_STATIC) || parent == nullptr || FolderPosition() != 0)
         return;
     const cPtrList& children = parent->GetChildren();
     for (uint32_t i = 0; i < children.count; ++i) {
@@ -92,7 +92,7 @@ void cStair::Update()
 
 void cStair::SpringStep(uint32_t count)
 {
-    if (folderPosition == 0 || folderPosition + 1 >= count)
+    if (FolderPosition() == 0 || FolderPosition() + 1 >= count)
         return;
     if (bent) {
         bent = 0;
@@ -110,14 +110,14 @@ void cStair::SpringStep(uint32_t count)
 
 void cStair::SwingStep()
 {
-    if (folderPosition == 0)
+    if (FolderPosition() == 0)
         return;
     if (bent) {
         bent = 0;
         velocity = {0, 0};
         return;
     }
-    cInstance* previous = Sibling(folderPosition - 1);
+    cInstance* previous = Sibling(FolderPosition() - 1);
     if (previous == nullptr)
         return;
     speed *= 0.9f;
@@ -154,16 +154,16 @@ void cStair::Draw()
         cInstance::Draw();
         return;
     }
-    if (folderPosition == 0 || proto == nullptr || proto->image == nullptr)
+    if (FolderPosition() == 0 || proto == nullptr || proto->image == nullptr)
         return;
-    cInstance* previous = Sibling(folderPosition - 1);
+    cInstance* previous = Sibling(FolderPosition() - 1);
     if (previous == nullptr)
         return;
     const vec2 p = previous->GetCenter();
     const vec2 t = GetCenter();
     const vec2 n = BandSide(p, t);
     vec2 next = n;
-    if (cInstance* following = Sibling(folderPosition + 1))
+    if (cInstance* following = Sibling(FolderPosition() + 1))
         next = BandSide(t, following->GetCenter());
     const vec2 quad[4] = {ToScreen(p.x - n.x, p.y - n.y), ToScreen(t.x - next.x, t.y - next.y),
                           ToScreen(t.x + next.x, t.y + next.y), ToScreen(p.x + n.x, p.y + n.y)};
@@ -178,7 +178,7 @@ uint16_t cStair::GetPathFlags()
 
 float cStair::GetPathSlope() { return slope; }
 
-uint32_t cStair::GetFolderPosition() { return folderPosition; }
+uint32_t cStair::GetFolderPosition() { return FolderPosition(); }
 
 void cStair::PlaceByHero(const vec2& centre)
 {

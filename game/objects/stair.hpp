@@ -54,12 +54,14 @@ public:
     void SpringStep(uint32_t count);
     void SwingStep();
 
+private:
+    friend struct PathTestAccess;
+
     uint16_t pathFlags = 0;  // StairFlag bits; the first link's decide for the chain
     float swingAngle = 0;    // radians from straight down, seen from the previous link
     float speed = 0;         // angular speed (swinging) or vertical speed (straight)
     float slope = 0;         // dy / dx of a straight chain, 1.0 for a swinging one
 
-private:
     // The folder's child at a position, null beyond its end.
     cInstance* Sibling(uint32_t position) const;
 };

@@ -41,14 +41,16 @@ public:
 
     uint8_t GetBonusKind() override { return kind; }
     bool CountsAsCoinTaken() override { return true; }
+    // The lucky-star number: the coin rain visits its sources in this order,
+    // and a lucky star (kind 18) is the level's star of this number.
+    uint16_t OrderNumber() const { return orderNumber; }
+
+private:
+    friend struct LevelObjectsTestAccess;
 
     cAnimDesc animation;               // the kind's, copied: the coin's one-entry table
     uint8_t kind = 0;                  // bonus kind index 0-18
     cBonusType* kindRecord = nullptr;  // the level context's record of the kind; not owned
-    // The lucky-star number: the coin rain visits its sources in this order, and a
-    // lucky star (kind 18) is the level's star of this number.
-    uint16_t orderNumber = 0;
-
-private:
+    uint16_t orderNumber = 0;          // the lucky-star number
     uint32_t ticks = 0;                // updates so far; the glow's clock
 };

@@ -67,6 +67,12 @@ public:
     // margin (touching edges do not count).
     bool HeroInRange(float margin);
 
+    // The key of its tip text.
+    const char* TipKey() const { return tipKey; }
+
+private:
+    friend struct LevelObjectsTestAccess;
+
     char tipKey[128] = {};
     AmbientSound talk;
     cTutorialPreset* preset = nullptr;  // the level context's; not owned

@@ -914,7 +914,7 @@ void cWarrior::ThrowStone()
     if (stone == nullptr)
         return;
     stone->SetDrawLayer(layer);
-    stone->thrower.Set(this);
+    stone->SetThrower(this);
     stone->SetProtoImage(SingleFrameImage(kStoneImage));
     stone->SetOutOfRangeLimit(kThrownOutOfRangeLimit);
     // Rolling from the start, with no push of its own.

@@ -27,10 +27,17 @@ public:
     // The index: a folder of sort mode 3 orders its points by it.
     uint32_t GetSortKey() override;
 
-    uint32_t index = 0;           // PROP_WAY_POINT_INDEX
+protected:
     // Position among the folder's children (the child count when it is not
     // among them); the distance to the next child is the path point's
     // segment length, 0 for the last.
-    uint32_t folderPosition = 0;
+    uint32_t FolderPosition() const { return folderPosition; }
+
     uint8_t bent = 0;             // set by the hero when it moved this point
+
+private:
+    friend struct PathTestAccess;
+
+    uint32_t index = 0;           // PROP_WAY_POINT_INDEX
+    uint32_t folderPosition = 0;
 };

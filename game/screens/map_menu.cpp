@@ -339,8 +339,7 @@ void CMapMenu::ChooseCurrentPoint()
     SelectMapPoint(P);
     cMapHero* token = Token();
     if (mapState == MAP_STATE_FREE && token != nullptr) {
-        token->target = vec2{P->GetX(), P->GetY()};
-        token->arrived = 0;
+        token->WalkTo(vec2{P->GetX(), P->GetY()});
     }
     cameraGoalX = ClampGoalX(P->GetX());
 }
@@ -359,7 +358,7 @@ void CMapMenu::SelectMapPoint(cMapPoint* point)
         autoPan = 1;
         cameraSettled = 0;
         cMapHero* token = Token();
-        cameraGoalX = ClampGoalX(token != nullptr ? token->target.x : point->GetX());
+        cameraGoalX = ClampGoalX(token != nullptr ? token->Target().x : point->GetX());
     }
     UpdateMapPointStates();
 }
@@ -367,7 +366,7 @@ void CMapMenu::SelectMapPoint(cMapPoint* point)
 void CMapMenu::FollowWalkingToken()
 {
     cMapHero* token = Token();
-    if (token == nullptr || token->mode != MAP_HERO_WALKING || token->arrived)
+    if (token == nullptr || token->Mode() != MAP_HERO_WALKING || token->Arrived())
         return;
     const float parallax = token->GetDrawLayer() != nullptr ? token->GetDrawLayer()->GetParallaxX() : 1.0f;
     const float reach = float(mLevel.GetWorld()->GetViewWidth()) * 0.5f - kTokenViewMargin;
@@ -575,12 +574,8 @@ void CMapMenu::StartMapPlay()
         return;
     }
     startRequested = 1;
-    cMapHero* token = Token();
-    if (token != nullptr && token->mode != MAP_HERO_LEAVING && token->mode != MAP_HERO_GONE) {
-        MapHeroLeaveBurst(token);
-        token->mode = MAP_HERO_LEAVING;
-        token->modeTicks = 0;
-    }
+    if (cMapHero* token = Token())
+        token->Leave();
 }
 
 void CMapMenu::StartMapLevel()
@@ -715,7 +710,7 @@ void CMapMenu::Update()
                 const vec2 max{min.x + token->GetWidth(), min.y + token->GetHeight()};
                 offView = !RectIntersectsView(mLevel.GetWorld(), min, max);
             }
-            if ((startTimer > kStartDelayMs && token != nullptr && token->mode == MAP_HERO_GONE) || offView)
+            if ((startTimer > kStartDelayMs && token != nullptr && token->Mode() == MAP_HERO_GONE) || offView)
                 StartMapLevel();
         }
         flyingStars->Update();

@@ -253,9 +253,9 @@ void cGame::ApplyStarMasks()
     if (mLevel.GetWorld() != nullptr) {
         for (uint32_t i = 0; i < mLevel.GetWorld()->objectList.count; ++i) {
             auto* coin = dynamic_cast<cStaticCoin*>(mLevel.GetWorld()->objectList.At<cInstance>(i));
-            if (coin != nullptr && coin->kind == BONUS_LUCKY_STAR && coin->orderNumber >= kMaxLuckyStars) {
+            if (coin != nullptr && coin->GetBonusKind() == BONUS_LUCKY_STAR && coin->OrderNumber() >= kMaxLuckyStars) {
                 OutputDebugPrintf("lucky star number %d is outside 0-%d: it is left out of the level\n",
-                                  int(coin->orderNumber), kMaxLuckyStars - 1);
+                                  int(coin->OrderNumber()), kMaxLuckyStars - 1);
                 coin->ClearFlag(INSTANCE_ENABLED);
             }
         }
@@ -277,7 +277,7 @@ void cGame::ApplyStarMasks()
             continue;
         for (uint32_t i = 0; i < mLevel.GetWorld()->objectList.count; ++i) {
             auto* coin = dynamic_cast<cStaticCoin*>(mLevel.GetWorld()->objectList.At<cInstance>(i));
-            if (coin != nullptr && coin->kind == BONUS_LUCKY_STAR && coin->orderNumber == bit) {
+            if (coin != nullptr && coin->GetBonusKind() == BONUS_LUCKY_STAR && coin->OrderNumber() == bit) {
                 coin->ClearFlag(INSTANCE_ENABLED);
                 break;
             }
@@ -465,7 +465,7 @@ void cGame::SetupTutorialPlate()
         return;
     for (uint32_t i = 0; i < mLevel.GetWorld()->objectList.count; ++i)
         if (auto* guide = dynamic_cast<cTutorial*>(mLevel.GetWorld()->objectList.At<cInstance>(i)))
-            AddTutorialTip(tutorialPlate, guide->tipKey);
+            AddTutorialTip(tutorialPlate, guide->TipKey());
 }
 
 void cGame::RequestTutorialTip(const char* tipKey)
@@ -512,8 +512,8 @@ void cGame::OnItemTaken(cInstance& taken)
         auto* coin = dynamic_cast<cStaticCoin*>(item);
         flies = coin != nullptr;
         // A star is recorded at once, whatever becomes of the level.
-        if (coin != nullptr && coin->orderNumber < kMaxLuckyStars)
-            CurrentStarMask() |= 1u << coin->orderNumber;
+        if (coin != nullptr && coin->OrderNumber() < kMaxLuckyStars)
+            CurrentStarMask() |= 1u << coin->OrderNumber();
         target = vec2{float(hud.starTextX), float(hud.starTextY)};
     }
     if (flies && flyingPickups != nullptr) {

@@ -86,7 +86,7 @@ void CWinMenu::Update()
             continue;
         }
         if (rocket.trail == 0)
-            ExplodeRocket(rocket.colorIndex, rocket.emitter->PositionArea().x, rocket.emitter->PositionArea().y);
+            ExplodeRocket(rocket.colorIndex, rocket.emitter->PositionArea().X(), rocket.emitter->PositionArea().Y());
         rocket.emitter->Stop();
         rockets.erase(rockets.begin() + std::ptrdiff_t(i));
     }
@@ -117,9 +117,7 @@ void CWinMenu::LaunchRocket(float x, float y, int colorIndex, float angle, int d
         if (emitter == nullptr)
             return;
         cEmitterArea trail;
-        trail.kind = kAreaTrail;
-        trail.x = x;
-        trail.y = y;
+        trail.SetTrail(x, y);
         emitter->Start(-1, trail, RingArea(0.0f, 0.0f, 0.5f), 50.0f, Preset(kPresetFallStar), 500, 500, delay);
         emitter->SetParticleRotation(0.0f, 2.0f * kWinPi);
         emitter->SetVelocity(std::cos(trailAngle) * speed, std::sin(trailAngle) * speed);

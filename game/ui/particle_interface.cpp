@@ -206,16 +206,10 @@ cEmitterArea BirthArea(int posType, float posRadius2, int x, int y, int width, i
     const float fx = float(x), fy = float(y), w = float(width), h = float(height);
     switch (posType) {
     case kAreaPoint:
-        area.kind = kAreaPoint;
-        area.x = fx;
-        area.y = fy;
+        area.SetPoint(fx, fy);
         break;
     case kAreaSegment:
-        area.kind = kAreaSegment;
-        area.x = fx;
-        area.y = fy;
-        area.dx = w;
-        area.dy = h;
+        area.SetSegment(fx, fy, w, h);
         break;
     case kAreaRing: {
         // An elliptic ring fitted to the rectangle; a rectangle without

@@ -112,7 +112,7 @@ TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
     for (const auto& [type, object] : decor) {
         // Where the object lies on the screen (the view globals are the
         // draw's), widened by the sway, waves and glow.
-        const sScreenRect r = object == plane ? WaterPlaneRect(*plane, plane->nearParallax)
+        const sScreenRect r = object == plane ? WaterPlaneRect(*plane, PlaneOf(*plane).nearParallax)
                                               : WaterProjectedRect(*object);
         const float margin = object == bubble ? 2 * bubble->GetWidth() : 32.0f;
         InstanceFields(object).flags &= uint16_t(~INSTANCE_ENABLED);

@@ -35,11 +35,11 @@ TEST(SampleData, ThePathsLevelHoldsARopeALadderAndABridge)
         for (uint32_t k = 0; k < folder->GetChildren().count; ++k) {
             auto* link = dynamic_cast<cStair*>(folder->GetChildren().At<cInstance>(k));
             ASSERT_NE(link, nullptr);
-            EXPECT_EQ(link->folderPosition, k);
+            EXPECT_EQ(link->GetFolderPosition(), k);
             ASSERT_NE(link->GetProto(), nullptr);
             EXPECT_EQ(link->GetProto()->type, kTypeStair);
         }
-        chains.push_back({folder->GetChildren().count, first->pathFlags, first->slope});
+        chains.push_back({folder->GetChildren().count, first->GetPathFlags(), first->GetPathSlope()});
     }
     ASSERT_EQ(chains.size(), 3u);
     EXPECT_EQ(chains[0].links, 7u);  // the hanging rope

@@ -1,7 +1,7 @@
 // A large bubble as tests reach it: a case reads its glints, wobble, pulse
 // and age as it grows and rises, and sets its clock, end time and glow image
 // to look at one moment of its life. The level only creates, runs and pops
-// it.
+// it. A bubble vent's emitters a case reads as it starts and runs them.
 #pragma once
 
 #include "game/effects/bubble.hpp"
@@ -23,6 +23,9 @@ struct BubbleTestAccess {
         return {bubble.glints, bubble.wobble, bubble.glintAngleBase, bubble.glowImage,
                 bubble.scaleX, bubble.scaleY, bubble.age,            bubble.endTime};
     }
+    using SourceEmitters = cParticleEmitter (&)[cBubbleSource::kEmitterCount];
+    static SourceEmitters Emitters(cBubbleSource& source) { return source.emitters; }
 };
 
 inline BubbleFields BubbleOf(cBubble& bubble) { return BubbleTestAccess::Fields(bubble); }
+inline BubbleTestAccess::SourceEmitters EmittersOf(cBubbleSource& source) { return BubbleTestAccess::Emitters(source); }

@@ -1,8 +1,9 @@
 // The decor effects' settings and clocks as tests reach them: a case reads
 // what the map gave a cloud, a blinking light, a caustic, a waterfall or an
 // effect source and sets the speeds, swings, periods, amplitudes and time
-// they move, pulse and flow by. The game sets them up only from their map
-// properties.
+// they move, pulse and flow by, and reads and sets a water plane's near
+// parallax and the mesh a plane, a mirror or a border lays out. The game
+// sets them up only from their map properties.
 #pragma once
 
 #include "game/effects/blink_light.hpp"
@@ -47,6 +48,11 @@ struct WaterfallFields {
     uint8_t& overlayAlpha;
 };
 
+struct WaterPlaneFields {
+    float& nearParallax;
+    cWaterMesh& mesh;
+};
+
 struct DecorTestAccess {
     // An effect source's kind from the map and the emitters it started.
     static uint8_t EffectKind(const cEffectSource& source) { return source.kind; }
@@ -69,9 +75,14 @@ struct DecorTestAccess {
     {
         return {fall.timer, fall.flowAngle, fall.uRepeat, fall.vRepeat, fall.period, fall.overlayAlpha};
     }
+    static WaterPlaneFields Plane(cWaterPlane& plane) { return {plane.nearParallax, plane.mesh}; }
+    static cWaterMesh& Border(cWaterBorder& border) { return border.mesh; }
 };
 
 inline CloudFields CloudOf(cCloud& cloud) { return DecorTestAccess::Cloud(cloud); }
 inline BlinkLightFields LightOf(cBlinkLight& light) { return DecorTestAccess::Light(light); }
 inline CausticFields CausticOf(cWaterCaustic& caustic) { return DecorTestAccess::Caustic(caustic); }
 inline WaterfallFields FallOf(cWaterfall& fall) { return DecorTestAccess::Waterfall(fall); }
+inline WaterPlaneFields PlaneOf(cWaterPlane& plane) { return DecorTestAccess::Plane(plane); }
+inline cWaterMesh& MeshOf(cWaterPlane& plane) { return DecorTestAccess::Plane(plane).mesh; }
+inline cWaterMesh& MeshOf(cWaterBorder& border) { return DecorTestAccess::Border(border); }

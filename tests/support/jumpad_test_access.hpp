@@ -1,10 +1,12 @@
 // A jump pad as tests reach it: a case reads its state, animation, kind,
 // launch timer, corner deformation, wobble and preset as the hero lands on
-// it and it throws him. The level only creates and runs the pad; the hero
-// reaches it through the pad's own methods.
+// it and it throws him, and a backdrop's deformation the pad passed on. The
+// level only creates and runs the pad; the hero reaches it through the pad's
+// own methods.
 #pragma once
 
 #include "game/objects/jumpad.hpp"
+#include "game/objects/jumpad_back.hpp"
 
 struct JumpadFields {
     int32_t& state;
@@ -23,6 +25,8 @@ struct JumpadTestAccess {
         return {pad.state,       pad.player,  pad.kind,    pad.launchTimer,
                 pad.deformation, pad.wobbleX, pad.wobbleY, pad.preset};
     }
+    static float (&Deformation(cJumpadBack& back))[8] { return back.deformation; }
 };
 
 inline JumpadFields JumpadOf(cJumpad* pad) { return JumpadTestAccess::Fields(*pad); }
+inline float (&BackdropDeformationOf(cJumpadBack* back))[8] { return JumpadTestAccess::Deformation(*back); }

@@ -9,6 +9,7 @@
 
 #include "decor_test_support.hpp"
 #include "game/effects/builtin_presets.hpp"
+#include "tests/support/emitter_area_test_access.hpp"
 #include "tests/support/layer_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/bubble_test_access.hpp"
@@ -97,18 +98,18 @@ TEST(BubbleSource, VentIsAtTheBottomOrWhenFlippedAtTheTop)
         source.UpdateBox();
         source.Init();
         for (int i = 0; i < cBubbleSource::kEmitterCount; ++i) {
-            const cParticleEmitter& e = source.emitters[i];
+            const cParticleEmitter& e = EmittersOf(source)[i];
             EXPECT_TRUE(e.IsActive());
             EXPECT_EQ(e.System(), &level.particles);
             EXPECT_EQ(e.Duration(), -1);
-            EXPECT_EQ(e.PositionArea().kind, kAreaRing);
-            EXPECT_FLOAT_EQ(e.PositionArea().x, 30) << c.flags;
-            EXPECT_FLOAT_EQ(e.PositionArea().y, c.ventY) << c.flags;
-            EXPECT_FLOAT_EQ(e.PositionArea().outerRadius, 24);
-            EXPECT_EQ(e.VelocityArea().kind, kAreaRing);
-            EXPECT_FLOAT_EQ(e.VelocityArea().y, c.speedY) << c.flags;
-            EXPECT_FLOAT_EQ(e.VelocityArea().outerRadius, 0.5f);
-            EXPECT_FLOAT_EQ(e.VelocityArea().e1x, i < 2 ? 0.5f : 1.0f);
+            EXPECT_EQ(AreaOf(e.PositionArea()).kind, kAreaRing);
+            EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).x, 30) << c.flags;
+            EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).y, c.ventY) << c.flags;
+            EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).outerRadius, 24);
+            EXPECT_EQ(AreaOf(e.VelocityArea()).kind, kAreaRing);
+            EXPECT_FLOAT_EQ(AreaOf(e.VelocityArea()).y, c.speedY) << c.flags;
+            EXPECT_FLOAT_EQ(AreaOf(e.VelocityArea()).outerRadius, 0.5f);
+            EXPECT_FLOAT_EQ(AreaOf(e.VelocityArea()).e1x, i < 2 ? 0.5f : 1.0f);
         }
     }
 }
@@ -121,7 +122,7 @@ TEST(BubbleSource, WithoutAParticleSystemItEmitsNothing)
     level.Place(source, 0, 0, 64, 64);
     source.Init();
     source.Update();
-    EXPECT_EQ(source.emitters[0].EmittedCount(), 0);
+    EXPECT_EQ(EmittersOf(source)[0].EmittedCount(), 0);
 }
 
 TEST(Bubble, GrowsInOverTwoSecondsWhilePulsing)

@@ -7,6 +7,7 @@
 #include "decor_test_support.hpp"
 #include "game/effects/builtin_presets.hpp"
 #include "tests/support/decor_test_access.hpp"
+#include "tests/support/emitter_area_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 
 using DecorTest::Level;
@@ -28,14 +29,14 @@ TEST(EffectSource, AFireBurnsFlamesAndSmokeFromTheCentreOfItsBox)
         const cParticleEmitter& e = DecorTestAccess::Emitter(fire, i);
         EXPECT_EQ(e.System(), &level.particles);
         EXPECT_EQ(e.Duration(), -1);
-        EXPECT_EQ(e.PositionArea().kind, kAreaRing);
-        EXPECT_FLOAT_EQ(e.PositionArea().x, 120);
-        EXPECT_FLOAT_EQ(e.PositionArea().y, 210);
-        EXPECT_FLOAT_EQ(e.PositionArea().e1y, 0.3f);
-        EXPECT_FLOAT_EQ(e.PositionArea().outerRadius, radii[i]);
-        EXPECT_EQ(e.VelocityArea().kind, kAreaSegment);
-        EXPECT_FLOAT_EQ(e.VelocityArea().dx, 0);
-        EXPECT_FLOAT_EQ(e.VelocityArea().dy, rises[i]);
+        EXPECT_EQ(AreaOf(e.PositionArea()).kind, kAreaRing);
+        EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).x, 120);
+        EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).y, 210);
+        EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).e1y, 0.3f);
+        EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).outerRadius, radii[i]);
+        EXPECT_EQ(AreaOf(e.VelocityArea()).kind, kAreaSegment);
+        EXPECT_FLOAT_EQ(AreaOf(e.VelocityArea()).dx, 0);
+        EXPECT_FLOAT_EQ(AreaOf(e.VelocityArea()).dy, rises[i]);
     }
     for (int tick = 0; tick < 100; ++tick)
         fire.Update();

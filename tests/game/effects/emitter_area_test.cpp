@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "framework/app/rand.hpp"
+#include "tests/support/emitter_area_test_access.hpp"
 
 namespace {
 
@@ -22,11 +23,11 @@ TEST(EmitterArea, SetRectSortsTheCornersAndSamplesXBeforeY)
 {
     cEmitterArea area;
     EXPECT_EQ(&area.SetRect(10, 20, 0, 5), &area);
-    EXPECT_EQ(area.kind, kAreaRect);
-    EXPECT_EQ(area.x, 0.0f);
-    EXPECT_EQ(area.y, 5.0f);
-    EXPECT_EQ(area.dx, 10.0f);
-    EXPECT_EQ(area.dy, 20.0f);
+    EXPECT_EQ(AreaOf(area).kind, kAreaRect);
+    EXPECT_EQ(AreaOf(area).x, 0.0f);
+    EXPECT_EQ(AreaOf(area).y, 5.0f);
+    EXPECT_EQ(AreaOf(area).dx, 10.0f);
+    EXPECT_EQ(AreaOf(area).dy, 20.0f);
     vec2 centre;
     area.GetCentre(centre);
     EXPECT_EQ(centre.x, 5.0f);
@@ -43,18 +44,18 @@ TEST(EmitterArea, SetRectSortsTheCornersAndSamplesXBeforeY)
         EXPECT_EQ(p.y, 5.0f + 15.0f * fy);
     }
     area.Move(vec2{1, -1});
-    EXPECT_EQ(area.x, 1.0f);
-    EXPECT_EQ(area.dx, 11.0f);
-    EXPECT_EQ(area.y, 4.0f);
-    EXPECT_EQ(area.dy, 19.0f);
+    EXPECT_EQ(AreaOf(area).x, 1.0f);
+    EXPECT_EQ(AreaOf(area).dx, 11.0f);
+    EXPECT_EQ(AreaOf(area).y, 4.0f);
+    EXPECT_EQ(AreaOf(area).dy, 19.0f);
 }
 
 TEST(EmitterArea, RingOfEqualRadiiSamplesOnTheScaledCircleWithTwoFractions)
 {
     cEmitterArea area;
     area.SetRing(100, 50, 8, 8, 2.0f, 0.5f);
-    EXPECT_EQ(area.outerRadius, 8.0f);
-    EXPECT_EQ(area.innerRadius, 8.0f);
+    EXPECT_EQ(AreaOf(area).outerRadius, 8.0f);
+    EXPECT_EQ(AreaOf(area).innerRadius, 8.0f);
     SeedRand(kSeed);
     Fractions f;
     for (int i = 0; i < 50; ++i) {
@@ -74,8 +75,8 @@ TEST(EmitterArea, RingRadiusRunsFromInnerToOuter)
 {
     cEmitterArea area;
     area.SetRing(0, 0, 12, 4, 1, 1);
-    EXPECT_EQ(area.outerRadius, 12.0f);
-    EXPECT_EQ(area.innerRadius, 4.0f);
+    EXPECT_EQ(AreaOf(area).outerRadius, 12.0f);
+    EXPECT_EQ(AreaOf(area).innerRadius, 4.0f);
     SeedRand(kSeed);
     Fractions f;
     for (int i = 0; i < 50; ++i) {
@@ -92,8 +93,8 @@ TEST(EmitterArea, SectorFromZeroToPiNeverPointsDown)
 {
     cEmitterArea area;
     area.SetSector(30, 40, 0, 0, 2, 2, 3.1415927f, 0);
-    EXPECT_EQ(area.e1x, 0.0f);
-    EXPECT_EQ(area.e1y, 3.1415927f);
+    EXPECT_EQ(AreaOf(area).e1x, 0.0f);
+    EXPECT_EQ(AreaOf(area).e1y, 3.1415927f);
     SeedRand(kSeed);
     Fractions f;
     for (int i = 0; i < 100; ++i) {
@@ -127,13 +128,13 @@ TEST(EmitterArea, SectorSortsItsRangesAndDrawsAngleSpeedThenRadiusFromTheOuterEd
     // angles 1 and 0.25.
     cEmitterArea area;
     area.SetSector(-5, 7, 4, 12, 3, 1, 1.0f, 0.25f);
-    EXPECT_EQ(area.kind, kAreaSector);
-    EXPECT_EQ(area.outerRadius, 12.0f);
-    EXPECT_EQ(area.innerRadius, 4.0f);
-    EXPECT_EQ(area.e2x, 1.0f);
-    EXPECT_EQ(area.e2y, 3.0f);
-    EXPECT_EQ(area.e1x, 0.25f);
-    EXPECT_EQ(area.e1y, 1.0f);
+    EXPECT_EQ(AreaOf(area).kind, kAreaSector);
+    EXPECT_EQ(AreaOf(area).outerRadius, 12.0f);
+    EXPECT_EQ(AreaOf(area).innerRadius, 4.0f);
+    EXPECT_EQ(AreaOf(area).e2x, 1.0f);
+    EXPECT_EQ(AreaOf(area).e2y, 3.0f);
+    EXPECT_EQ(AreaOf(area).e1x, 0.25f);
+    EXPECT_EQ(AreaOf(area).e1y, 1.0f);
     SeedRand(kSeed);
     Fractions f;
     for (int i = 0; i < 50; ++i) {
@@ -158,28 +159,28 @@ TEST(EmitterArea, EveryKindWithAnOriginMovesItAndKeepsItsShape)
     for (int kind : {int(kAreaPoint), int(kAreaSegment), int(kAreaTriangle), int(kAreaParallelogram), int(kAreaRing),
                      int(kAreaSector)}) {
         cEmitterArea area;
-        area.kind = kind;
-        area.x = 3;
-        area.y = 4;
-        area.dx = 5;
-        area.dy = 6;
-        area.e1x = 7;
-        area.e1y = 8;
-        area.e2x = 9;
-        area.e2y = 10;
-        area.outerRadius = 11;
-        area.innerRadius = 12;
+        AreaOf(area).kind = kind;
+        AreaOf(area).x = 3;
+        AreaOf(area).y = 4;
+        AreaOf(area).dx = 5;
+        AreaOf(area).dy = 6;
+        AreaOf(area).e1x = 7;
+        AreaOf(area).e1y = 8;
+        AreaOf(area).e2x = 9;
+        AreaOf(area).e2y = 10;
+        AreaOf(area).outerRadius = 11;
+        AreaOf(area).innerRadius = 12;
         area.Move(vec2{10, -20});
-        EXPECT_EQ(area.x, 13.0f) << kind;
-        EXPECT_EQ(area.y, -16.0f) << kind;
-        EXPECT_EQ(area.dx, 5.0f) << kind;
-        EXPECT_EQ(area.dy, 6.0f) << kind;
-        EXPECT_EQ(area.e1x, 7.0f) << kind;
-        EXPECT_EQ(area.e1y, 8.0f) << kind;
-        EXPECT_EQ(area.e2x, 9.0f) << kind;
-        EXPECT_EQ(area.e2y, 10.0f) << kind;
-        EXPECT_EQ(area.outerRadius, 11.0f) << kind;
-        EXPECT_EQ(area.innerRadius, 12.0f) << kind;
+        EXPECT_EQ(AreaOf(area).x, 13.0f) << kind;
+        EXPECT_EQ(AreaOf(area).y, -16.0f) << kind;
+        EXPECT_EQ(AreaOf(area).dx, 5.0f) << kind;
+        EXPECT_EQ(AreaOf(area).dy, 6.0f) << kind;
+        EXPECT_EQ(AreaOf(area).e1x, 7.0f) << kind;
+        EXPECT_EQ(AreaOf(area).e1y, 8.0f) << kind;
+        EXPECT_EQ(AreaOf(area).e2x, 9.0f) << kind;
+        EXPECT_EQ(AreaOf(area).e2y, 10.0f) << kind;
+        EXPECT_EQ(AreaOf(area).outerRadius, 11.0f) << kind;
+        EXPECT_EQ(AreaOf(area).innerRadius, 12.0f) << kind;
         vec2 centre{-1, -1};
         area.GetCentre(centre);
         EXPECT_EQ(centre.x, 13.0f) << kind;
@@ -190,9 +191,9 @@ TEST(EmitterArea, EveryKindWithAnOriginMovesItAndKeepsItsShape)
 TEST(EmitterArea, TrailSamplesThePathJustTravelled)
 {
     cEmitterArea area;
-    area.kind = kAreaTrail;
-    area.x = 5;
-    area.y = 6;
+    AreaOf(area).kind = kAreaTrail;
+    AreaOf(area).x = 5;
+    AreaOf(area).y = 6;
     for (int i = 0; i < 5; ++i) {
         vec2 p;
         area.SamplePoint(p);
@@ -200,8 +201,8 @@ TEST(EmitterArea, TrailSamplesThePathJustTravelled)
         EXPECT_EQ(p.y, 6.0f);
     }
     area.Move(vec2{10, -4});
-    EXPECT_EQ(area.x, 15.0f);
-    EXPECT_EQ(area.y, 2.0f);
+    EXPECT_EQ(AreaOf(area).x, 15.0f);
+    EXPECT_EQ(AreaOf(area).y, 2.0f);
     for (int i = 0; i < 20; ++i) {
         vec2 p;
         area.SamplePoint(p);
@@ -215,11 +216,11 @@ TEST(EmitterArea, TrailSamplesThePathJustTravelled)
 TEST(EmitterArea, TriangleSamplesStayInsideAndParallelogramSpansBothEdges)
 {
     cEmitterArea area;
-    area.kind = kAreaTriangle;
-    area.x = 1;
-    area.y = 2;
-    area.e1x = 10;
-    area.e2y = 10;
+    AreaOf(area).kind = kAreaTriangle;
+    AreaOf(area).x = 1;
+    AreaOf(area).y = 2;
+    AreaOf(area).e1x = 10;
+    AreaOf(area).e2y = 10;
     SeedRand(kSeed);
     for (int i = 0; i < 200; ++i) {
         vec2 p;
@@ -228,7 +229,7 @@ TEST(EmitterArea, TriangleSamplesStayInsideAndParallelogramSpansBothEdges)
         EXPECT_GE(p.y, 2.0f);
         EXPECT_LE((p.x - 1.0f) + (p.y - 2.0f), 10.0f + 1e-4f);
     }
-    area.kind = kAreaParallelogram;
+    AreaOf(area).kind = kAreaParallelogram;
     bool beyondDiagonal = false;
     for (int i = 0; i < 200; ++i) {
         vec2 p;
@@ -243,16 +244,16 @@ TEST(EmitterArea, TriangleSamplesStayInsideAndParallelogramSpansBothEdges)
 TEST(EmitterArea, PointSegmentAndUnknownKinds)
 {
     cEmitterArea area;
-    area.x = 3;
-    area.y = 4;
+    AreaOf(area).x = 3;
+    AreaOf(area).y = 4;
     vec2 p;
     area.SamplePoint(p);
     EXPECT_EQ(p.x, 3.0f);
     EXPECT_EQ(p.y, 4.0f);
 
-    area.kind = kAreaSegment;
-    area.dx = 10;
-    area.dy = 0;
+    AreaOf(area).kind = kAreaSegment;
+    AreaOf(area).dx = 10;
+    AreaOf(area).dy = 0;
     SeedRand(kSeed);
     Fractions f;
     area.SamplePoint(p);
@@ -260,15 +261,15 @@ TEST(EmitterArea, PointSegmentAndUnknownKinds)
     EXPECT_EQ(p.y, 4.0f);
 
     // An unknown kind samples (0, 0), does not move and writes no centre.
-    area.kind = 9;
+    AreaOf(area).kind = 9;
     area.SamplePoint(p);
     EXPECT_EQ(p.x, 0.0f);
     area.Move(vec2{1, 1});
-    EXPECT_EQ(area.x, 3.0f);
+    EXPECT_EQ(AreaOf(area).x, 3.0f);
     vec2 centre{-7, -7};
     area.GetCentre(centre);
     EXPECT_EQ(centre.x, -7.0f);
-    area.kind = kAreaRing;
+    AreaOf(area).kind = kAreaRing;
     area.GetCentre(centre);
     EXPECT_EQ(centre.x, 3.0f);
     EXPECT_EQ(centre.y, 4.0f);

@@ -12,6 +12,7 @@
 #include "game/world/res_ids.hpp"
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/emitter_area_test_access.hpp"
 #include "tests/support/game_sound.hpp"
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/particle_test_access.hpp"
@@ -79,13 +80,13 @@ struct Ring {
 
 void ExpectRing(const cEmitterArea& area, const Ring& ring, const std::string& what)
 {
-    EXPECT_EQ(area.kind, kAreaRing) << what;
-    EXPECT_FLOAT_EQ(area.x, ring.x) << what;
-    EXPECT_FLOAT_EQ(area.y, ring.y) << what;
-    EXPECT_FLOAT_EQ(area.innerRadius, ring.inner) << what;
-    EXPECT_FLOAT_EQ(area.outerRadius, ring.outer) << what;
-    EXPECT_EQ(area.e1x, ring.scaleX) << what;
-    EXPECT_EQ(area.e1y, ring.scaleY) << what;
+    EXPECT_EQ(AreaOf(area).kind, kAreaRing) << what;
+    EXPECT_FLOAT_EQ(AreaOf(area).x, ring.x) << what;
+    EXPECT_FLOAT_EQ(AreaOf(area).y, ring.y) << what;
+    EXPECT_FLOAT_EQ(AreaOf(area).innerRadius, ring.inner) << what;
+    EXPECT_FLOAT_EQ(AreaOf(area).outerRadius, ring.outer) << what;
+    EXPECT_EQ(AreaOf(area).e1x, ring.scaleX) << what;
+    EXPECT_EQ(AreaOf(area).e1y, ring.scaleY) << what;
 }
 
 }  // namespace
@@ -104,7 +105,7 @@ TEST_F(Explosion, BombStartsSixEmittersAndPlaysOneSound)
     EXPECT_EQ(active[3]->Duration(), 0);
     EXPECT_EQ(active[3]->LifetimeBase(), 200);
     EXPECT_EQ(active[3]->LifetimeRange(), 0);
-    EXPECT_EQ(active[3]->PositionArea().kind, kAreaPoint);
+    EXPECT_EQ(AreaOf(active[3]->PositionArea()).kind, kAreaPoint);
     ASSERT_EQ(sound.sounds->plays.size(), 1u);
     EXPECT_EQ(sound.sounds->plays[0].id, 40);
     EXPECT_DOUBLE_EQ(sound.sounds->plays[0].volume, 1.0);
@@ -137,21 +138,21 @@ TEST_F(Explosion, EachKindStartsItsEmittersInOrder)
             slots.push_back(PresetSlot(e->Preset(0)));
         EXPECT_EQ(slots, c.slots) << c.kind;
         if (c.kind >= 5) {
-            EXPECT_EQ(active[0]->PositionArea().x, 100.0f) << c.kind;
-            EXPECT_EQ(active[0]->PositionArea().y, 200.0f + c.centreDy) << c.kind;
+            EXPECT_EQ(AreaOf(active[0]->PositionArea()).x, 100.0f) << c.kind;
+            EXPECT_EQ(AreaOf(active[0]->PositionArea()).y, 200.0f + c.centreDy) << c.kind;
         }
     }
     EXPECT_EQ(sound.sounds->instanceRequests, 0);
     // Kind 7's two dust puffs drift apart.
     system.Reset();
     SpawnExplosion(7, &object, &system);
-    EXPECT_EQ(Active()[0]->VelocityArea().x, -0.2f);
-    EXPECT_EQ(Active()[1]->VelocityArea().x, 0.2f);
+    EXPECT_EQ(AreaOf(Active()[0]->VelocityArea()).x, -0.2f);
+    EXPECT_EQ(AreaOf(Active()[1]->VelocityArea()).x, 0.2f);
     // Kind 9 squeezes its velocity ring horizontally.
     system.Reset();
     SpawnExplosion(9, &object, &system);
-    EXPECT_EQ(Active()[0]->VelocityArea().e1x, 0.5f);
-    EXPECT_EQ(Active()[0]->VelocityArea().e1y, 1.0f);
+    EXPECT_EQ(AreaOf(Active()[0]->VelocityArea()).e1x, 0.5f);
+    EXPECT_EQ(AreaOf(Active()[0]->VelocityArea()).e1y, 1.0f);
 }
 
 TEST_F(Explosion, SplintersAndDustOfBarrelsAndStonesFillTheirRings)
@@ -293,12 +294,12 @@ TEST_F(Explosion, RainSparkleIsARingOfSparksAndAGlow)
     ASSERT_EQ(active.size(), 2u);
     EXPECT_EQ(active[0]->Duration(), 250);
     EXPECT_EQ(active[0]->Rate(), 200.0f);
-    EXPECT_EQ(active[0]->PositionArea().kind, kAreaSector);
+    EXPECT_EQ(AreaOf(active[0]->PositionArea()).kind, kAreaSector);
     ASSERT_EQ(active[0]->PresetCount(), 2);
     EXPECT_EQ(PresetSlot(active[0]->Preset(0)), 82);
     EXPECT_EQ(PresetSlot(active[0]->Preset(1)), 81);
     EXPECT_EQ(PresetSlot(active[1]->Preset(0)), 83);
     EXPECT_EQ(active[1]->LifetimeBase(), 700);
-    EXPECT_EQ(active[1]->PositionArea().x, 50.0f);
-    EXPECT_EQ(active[1]->PositionArea().y, -20.0f);
+    EXPECT_EQ(AreaOf(active[1]->PositionArea()).x, 50.0f);
+    EXPECT_EQ(AreaOf(active[1]->PositionArea()).y, -20.0f);
 }

@@ -8,6 +8,7 @@
 #include "framework/app/rand.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "game/effects/particle_system.hpp"
+#include "tests/support/emitter_area_test_access.hpp"
 #include "tests/support/particle_test_access.hpp"
 
 using EffectsTest::Draw;
@@ -198,8 +199,8 @@ TEST(ParticleDraw, EmittersWithTheirOwnPresetAreDrawnAfterTheParticles)
     cParticlePreset ownPreset;
     ownPreset.Init(own.get(), 0, 0, kParticleInUse, 1, 0.5f, 1);
     cEmitterArea at;
-    at.x = 40;
-    at.y = 30;
+    AreaOf(at).x = 40;
+    AreaOf(at).y = 30;
     cParticleEmitter& e = ParticleTestAccess::Emitters(rig.system)[1];
     e.Start(200, at, cEmitterArea{}, 0, &rig.preset, 100, 0, 20);
     ParticleTestAccess::OwnPreset(e) = &ownPreset;

@@ -7,6 +7,7 @@
 #include "effects_test_support.hpp"
 #include "framework/app/rand.hpp"
 #include "framework/graphics/graphics.hpp"
+#include "tests/support/emitter_area_test_access.hpp"
 #include "tests/support/particle_test_access.hpp"
 
 using EffectsTest::RecordingImage;
@@ -17,8 +18,8 @@ namespace {
 cEmitterArea PointArea(float x, float y)
 {
     cEmitterArea area;
-    area.x = x;
-    area.y = y;
+    AreaOf(area).x = x;
+    AreaOf(area).y = y;
     return area;
 }
 
@@ -295,7 +296,7 @@ TEST(ParticleSystem, EmitterMovesDampsAndPassesItsVelocityOn)
     ParticleTestAccess::ParticleOffsetY(e) = 3;
     rig.system.Update();
     EXPECT_EQ(e.X(), 4.0f);
-    EXPECT_EQ(e.PositionArea().x, 4.0f);
+    EXPECT_EQ(AreaOf(e.PositionArea()).x, 4.0f);
     EXPECT_EQ(e.VelocityX(), 4.0f * 0.5f + 1.0f);
     cParticle& p = *rig.system.Tail();
     EXPECT_EQ(p.x, 4.0f);

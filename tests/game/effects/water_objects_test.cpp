@@ -382,8 +382,8 @@ TEST(WaterPlane, ItsHeightIsTheParallaxDifferenceTimesTheViewCentre)
         gViewCenterY = 200;
         cWaterPlane plane;
         level.Place(plane, 0, 300, 400, 50);
-        plane.nearParallax = c.nearParallax;
-        const sScreenRect r = WaterPlaneRect(plane, plane.nearParallax);
+        PlaneOf(plane).nearParallax = c.nearParallax;
+        const sScreenRect r = WaterPlaneRect(plane, PlaneOf(plane).nearParallax);
         EXPECT_FLOAT_EQ(r.height, c.height) << c.layerParallax << " " << c.nearParallax;
         EXPECT_FLOAT_EQ(r.y, std::min(300 - c.layerParallax * 200, 300 - c.nearParallax * 200) + 300);
         EXPECT_FLOAT_EQ(r.x, -c.layerParallax * 80 + gViewHalfWidth + gViewOriginX) << c.layerParallax;
@@ -426,15 +426,15 @@ TEST(WaterPlane, MeshesAreBuiltOnTheirScreenRectanglesAndDrawn)
     cWaterPlane& plane = set.plane;
     cWaterMirror& mirror = set.mirror;
     cWaterBorder& border = set.border;
-    EXPECT_FLOAT_EQ(mirror.nearParallax, 1.0f);
-    for (cWaterMesh* mesh : {&plane.mesh, &mirror.mesh, &border.mesh})
+    EXPECT_FLOAT_EQ(PlaneOf(mirror).nearParallax, 1.0f);
+    for (cWaterMesh* mesh : {&MeshOf(plane), &MeshOf(mirror), &MeshOf(border)})
         EXPECT_EQ(WaterMeshTestAccess::DivisionsX(*mesh), 5);
-    EXPECT_EQ(WaterMeshTestAccess::DivisionsY(plane.mesh), 5);
-    EXPECT_EQ(WaterMeshTestAccess::DivisionsY(mirror.mesh), 2);
-    EXPECT_EQ(WaterMeshTestAccess::DivisionsY(border.mesh), 2);
-    EXPECT_FLOAT_EQ(WaterMeshTestAccess::Height(plane.mesh), 25);  // (1.25 - 1) * 100
-    EXPECT_FLOAT_EQ(WaterMeshTestAccess::Height(mirror.mesh), 50);
-    EXPECT_FLOAT_EQ(WaterMeshTestAccess::OriginY(border.mesh), 500);
+    EXPECT_EQ(WaterMeshTestAccess::DivisionsY(MeshOf(plane)), 5);
+    EXPECT_EQ(WaterMeshTestAccess::DivisionsY(MeshOf(mirror)), 2);
+    EXPECT_EQ(WaterMeshTestAccess::DivisionsY(MeshOf(border)), 2);
+    EXPECT_FLOAT_EQ(WaterMeshTestAccess::Height(MeshOf(plane)), 25);  // (1.25 - 1) * 100
+    EXPECT_FLOAT_EQ(WaterMeshTestAccess::Height(MeshOf(mirror)), 50);
+    EXPECT_FLOAT_EQ(WaterMeshTestAccess::OriginY(MeshOf(border)), 500);
     EXPECT_EQ(plane.GetSpawn().y, 300);
 
     EffectsPass pass;
@@ -447,14 +447,14 @@ TEST(WaterPlane, MeshesAreBuiltOnTheirScreenRectanglesAndDrawn)
     set.level.world.PlaceViewCenter(90, set.level.world.GetViewCenterY());
     for (cInstance* water : set.All())
         water->Update();
-    EXPECT_EQ(WaterMeshTestAccess::ScrollU(plane.mesh), 26.0f);
-    EXPECT_EQ(WaterMeshTestAccess::ScrollU(border.mesh), 26.0f);
-    EXPECT_EQ(WaterMeshTestAccess::ScrollU(mirror.mesh), 0.0f);
+    EXPECT_EQ(WaterMeshTestAccess::ScrollU(MeshOf(plane)), 26.0f);
+    EXPECT_EQ(WaterMeshTestAccess::ScrollU(MeshOf(border)), 26.0f);
+    EXPECT_EQ(WaterMeshTestAccess::ScrollU(MeshOf(mirror)), 0.0f);
     for (cInstance* water : set.All())
         water->Draw();
-    EXPECT_EQ(WaterMeshTestAccess::ScrollU(plane.mesh), 26.0f);
-    EXPECT_EQ(WaterMeshTestAccess::ScrollU(border.mesh), 26.0f);
-    EXPECT_EQ(WaterMeshTestAccess::ScrollU(mirror.mesh), 0.0f);
+    EXPECT_EQ(WaterMeshTestAccess::ScrollU(MeshOf(plane)), 26.0f);
+    EXPECT_EQ(WaterMeshTestAccess::ScrollU(MeshOf(border)), 26.0f);
+    EXPECT_EQ(WaterMeshTestAccess::ScrollU(MeshOf(mirror)), 0.0f);
     ASSERT_EQ(pass.dest.draws.size(), 3u);
     for (const EffectsTest::Draw& d : pass.dest.draws) {
         EXPECT_EQ(d.op, "Triangles");
@@ -474,25 +474,25 @@ TEST(WaterPlane, MeshesDrawnAfterTheViewMovedLieOnTheNewRectangleWithTheirWavesH
     cWaterPlane& plane = set.plane;
     cWaterMirror& mirror = set.mirror;
     cWaterBorder& border = set.border;
-    const int32_t times[3] = {WaterMeshTestAccess::Time(plane.mesh), WaterMeshTestAccess::Time(mirror.mesh), WaterMeshTestAccess::Time(border.mesh)};
+    const int32_t times[3] = {WaterMeshTestAccess::Time(MeshOf(plane)), WaterMeshTestAccess::Time(MeshOf(mirror)), WaterMeshTestAccess::Time(MeshOf(border))};
 
     gViewCenterX = -900;
     gViewCenterY = 250;
     EffectsPass pass;
     for (cInstance* water : set.All())
         water->Draw();
-    const sScreenRect planeRect = WaterPlaneRect(plane, plane.nearParallax);
+    const sScreenRect planeRect = WaterPlaneRect(plane, PlaneOf(plane).nearParallax);
     const sScreenRect mirrorRect = WaterProjectedRect(mirror), borderRect = WaterProjectedRect(border);
-    EXPECT_FLOAT_EQ(WaterMeshTestAccess::OriginX(plane.mesh), planeRect.x);
-    EXPECT_FLOAT_EQ(WaterMeshTestAccess::OriginY(plane.mesh), planeRect.y);
-    EXPECT_FLOAT_EQ(WaterMeshTestAccess::Height(plane.mesh), planeRect.height);  // (1.25 - 1) * 250
-    EXPECT_FLOAT_EQ(WaterMeshTestAccess::OriginX(mirror.mesh), mirrorRect.x);
-    EXPECT_FLOAT_EQ(WaterMeshTestAccess::OriginY(mirror.mesh), mirrorRect.y);
-    EXPECT_FLOAT_EQ(WaterMeshTestAccess::OriginX(border.mesh), borderRect.x);
-    EXPECT_FLOAT_EQ(WaterMeshTestAccess::OriginY(border.mesh), 350);  // 300 - 250 + 300
-    EXPECT_EQ(WaterMeshTestAccess::Time(plane.mesh), times[0]);
-    EXPECT_EQ(WaterMeshTestAccess::Time(mirror.mesh), times[1]);
-    EXPECT_EQ(WaterMeshTestAccess::Time(border.mesh), times[2]);
+    EXPECT_FLOAT_EQ(WaterMeshTestAccess::OriginX(MeshOf(plane)), planeRect.x);
+    EXPECT_FLOAT_EQ(WaterMeshTestAccess::OriginY(MeshOf(plane)), planeRect.y);
+    EXPECT_FLOAT_EQ(WaterMeshTestAccess::Height(MeshOf(plane)), planeRect.height);  // (1.25 - 1) * 250
+    EXPECT_FLOAT_EQ(WaterMeshTestAccess::OriginX(MeshOf(mirror)), mirrorRect.x);
+    EXPECT_FLOAT_EQ(WaterMeshTestAccess::OriginY(MeshOf(mirror)), mirrorRect.y);
+    EXPECT_FLOAT_EQ(WaterMeshTestAccess::OriginX(MeshOf(border)), borderRect.x);
+    EXPECT_FLOAT_EQ(WaterMeshTestAccess::OriginY(MeshOf(border)), 350);  // 300 - 250 + 300
+    EXPECT_EQ(WaterMeshTestAccess::Time(MeshOf(plane)), times[0]);
+    EXPECT_EQ(WaterMeshTestAccess::Time(MeshOf(mirror)), times[1]);
+    EXPECT_EQ(WaterMeshTestAccess::Time(MeshOf(border)), times[2]);
     // The mirror's corners (its top row and side columns stand still) are
     // drawn where the new rectangle puts them.
     ASSERT_EQ(pass.dest.draws.size(), 3u);

@@ -13,6 +13,7 @@
 #include "game/world/object_factory.hpp"
 #include "game/world/res_ids.hpp"
 #include "tests/support/anim_test_access.hpp"
+#include "tests/support/emitter_area_test_access.hpp"
 #include "tests/support/game_test_app.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tests/support/hero_test_access.hpp"
@@ -753,8 +754,8 @@ TEST(HeroLevel, RunningOnDustyGroundRaisesDust)
     level.Press(CONTROL_RIGHT);
     level.Tick(20);
     EXPECT_GT(hero.GetEmitter(EMITTER_RUN_DUST).Elapsed(), 0);
-    EXPECT_EQ(hero.GetEmitter(EMITTER_RUN_DUST).PositionArea().kind, kAreaSegment);
-    EXPECT_FLOAT_EQ(hero.GetEmitter(EMITTER_RUN_DUST).PositionArea().y, 200.0f);
+    EXPECT_EQ(AreaOf(hero.GetEmitter(EMITTER_RUN_DUST).PositionArea()).kind, kAreaSegment);
+    EXPECT_FLOAT_EQ(AreaOf(hero.GetEmitter(EMITTER_RUN_DUST).PositionArea()).y, 200.0f);
     EXPECT_EQ(hero.GetEmitter(EMITTER_WALK_DUST).Elapsed(), 0);
 }
 

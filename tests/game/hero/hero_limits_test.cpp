@@ -10,6 +10,7 @@
 #include "game/effects/builtin_presets.hpp"
 #include "game/effects/particle_system.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/emitter_area_test_access.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/kinematic_test_access.hpp"
@@ -232,9 +233,9 @@ TEST(HeroLimits, TheNineEmittersTakeTheirRatesPresetsAndLifetimes)
             EXPECT_EQ(e.LifetimeBase(), i == EMITTER_RUN_DUST ? 500 : 0) << i;
             EXPECT_EQ(e.LifetimeRange(), 1000) << i;
             EXPECT_EQ(e.Duration(), -1) << i;
-            EXPECT_EQ(e.VelocityArea().kind, kAreaRing) << i;
-            EXPECT_FLOAT_EQ(e.VelocityArea().y, i == EMITTER_RUN_DUST ? -1.0f : -0.5f) << i;
-            EXPECT_FLOAT_EQ(e.VelocityArea().outerRadius, i == EMITTER_RUN_DUST ? 0.5f : 0.25f) << i;
+            EXPECT_EQ(AreaOf(e.VelocityArea()).kind, kAreaRing) << i;
+            EXPECT_FLOAT_EQ(AreaOf(e.VelocityArea()).y, i == EMITTER_RUN_DUST ? -1.0f : -0.5f) << i;
+            EXPECT_FLOAT_EQ(AreaOf(e.VelocityArea()).outerRadius, i == EMITTER_RUN_DUST ? 0.5f : 0.25f) << i;
         }
     }
     DestroyBuiltinParticlePresets();
@@ -262,11 +263,11 @@ TEST(HeroLimits, AResetRestoresTheMasksAndSparklesOverTheFeet)
         ++sparkles;
         EXPECT_EQ(e.Duration(), 700);
         EXPECT_EQ(e.Rate(), 100.0f);
-        EXPECT_EQ(e.PositionArea().kind, kAreaRect);
-        EXPECT_FLOAT_EQ(e.PositionArea().y, level.Bottom() - 32.0f);
-        EXPECT_FLOAT_EQ(e.PositionArea().dy, level.Bottom());
-        EXPECT_FLOAT_EQ(e.PositionArea().x, hero.GetX() + InstanceTestAccess::BoxX(hero));
-        EXPECT_FLOAT_EQ(e.PositionArea().dx, hero.GetX() + InstanceTestAccess::BoxX(hero) + InstanceTestAccess::BoxWidth(hero));
+        EXPECT_EQ(AreaOf(e.PositionArea()).kind, kAreaRect);
+        EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).y, level.Bottom() - 32.0f);
+        EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).dy, level.Bottom());
+        EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).x, hero.GetX() + InstanceTestAccess::BoxX(hero));
+        EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).dx, hero.GetX() + InstanceTestAccess::BoxX(hero) + InstanceTestAccess::BoxWidth(hero));
     }
     EXPECT_EQ(sparkles, 2);
     DestroyBuiltinParticlePresets();

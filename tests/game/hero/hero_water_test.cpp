@@ -8,6 +8,7 @@
 #include "game/effects/builtin_presets.hpp"
 #include "game/effects/particle_system.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/emitter_area_test_access.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/particle_test_access.hpp"
@@ -216,8 +217,8 @@ TEST(HeroWater, IdleBubblesRiseOnlyWithTheBoxTopUnderTheWaterLine)
         const cParticleEmitter& bubbles = hero.GetEmitter(EMITTER_IDLE_BUBBLES_1);
         EXPECT_EQ(bubbles.Elapsed() > before, c.bubbles) << int(c.flags) << " " << c.top;
         if (c.bubbles) {
-            EXPECT_FLOAT_EQ(bubbles.PositionArea().x, 10.0f + InstanceTestAccess::BoxX(hero) + InstanceTestAccess::BoxWidth(hero) / 2) << c.top;
-            EXPECT_FLOAT_EQ(bubbles.PositionArea().y, c.top) << c.top;
+            EXPECT_FLOAT_EQ(AreaOf(bubbles.PositionArea()).x, 10.0f + InstanceTestAccess::BoxX(hero) + InstanceTestAccess::BoxWidth(hero) / 2) << c.top;
+            EXPECT_FLOAT_EQ(AreaOf(bubbles.PositionArea()).y, c.top) << c.top;
         }
     }
 }
@@ -254,11 +255,11 @@ TEST(HeroWater, TheTrailRisesFromTheBoxBelowTheWaterLine)
         EXPECT_EQ(trail.Elapsed() > before, expected) << int(c.flags) << " " << c.top << " " << c.atBottom;
         if (!expected)
             continue;
-        EXPECT_EQ(trail.PositionArea().kind, kAreaRect);
-        EXPECT_FLOAT_EQ(trail.PositionArea().y, c.trailTop) << c.top << " " << c.atBottom;
-        EXPECT_FLOAT_EQ(trail.PositionArea().dy, top + InstanceTestAccess::BoxHeight(hero)) << c.top << " " << c.atBottom;
-        EXPECT_FLOAT_EQ(trail.PositionArea().x, 10.0f + InstanceTestAccess::BoxX(hero)) << c.top;
-        EXPECT_FLOAT_EQ(trail.PositionArea().dx, 10.0f + InstanceTestAccess::BoxX(hero) + InstanceTestAccess::BoxWidth(hero)) << c.top;
+        EXPECT_EQ(AreaOf(trail.PositionArea()).kind, kAreaRect);
+        EXPECT_FLOAT_EQ(AreaOf(trail.PositionArea()).y, c.trailTop) << c.top << " " << c.atBottom;
+        EXPECT_FLOAT_EQ(AreaOf(trail.PositionArea()).dy, top + InstanceTestAccess::BoxHeight(hero)) << c.top << " " << c.atBottom;
+        EXPECT_FLOAT_EQ(AreaOf(trail.PositionArea()).x, 10.0f + InstanceTestAccess::BoxX(hero)) << c.top;
+        EXPECT_FLOAT_EQ(AreaOf(trail.PositionArea()).dx, 10.0f + InstanceTestAccess::BoxX(hero) + InstanceTestAccess::BoxWidth(hero)) << c.top;
     }
 }
 
@@ -319,7 +320,7 @@ int SplashEmitters(cWorld& world)
     auto* system = dynamic_cast<cParticleSystem*>(world.GetParticles());
     int n = 0;
     for (int32_t i = 0; system != nullptr && i < ParticleTestAccess::EmitterCount(*system); ++i)
-        n += ParticleTestAccess::Emitters(*system)[i].IsActive() && ParticleTestAccess::Emitters(*system)[i].PositionArea().y == 32.0f;
+        n += ParticleTestAccess::Emitters(*system)[i].IsActive() && AreaOf(ParticleTestAccess::Emitters(*system)[i].PositionArea()).y == 32.0f;
     return n;
 }
 
@@ -345,14 +346,14 @@ TEST(HeroWater, WadingInStartsSwimmingWithOneSplash)
     int presetTwoAtForty = 0, presetThreeAtFifty = 0;
     for (int32_t i = 0; i < ParticleTestAccess::EmitterCount(*system); ++i) {
         const cParticleEmitter& emitter = ParticleTestAccess::Emitters(*system)[i];
-        if (emitter.IsActive() && emitter.PositionArea().y == 32.0f) {
+        if (emitter.IsActive() && AreaOf(emitter.PositionArea()).y == 32.0f) {
             EXPECT_EQ(emitter.LifetimeBase(), 200);
             EXPECT_EQ(emitter.LifetimeRange(), 600);
             // The drops spray around (0, -3).
-            EXPECT_EQ(emitter.VelocityArea().kind, kAreaRing);
-            EXPECT_FLOAT_EQ(emitter.VelocityArea().x, 0.0f);
-            EXPECT_FLOAT_EQ(emitter.VelocityArea().y, -3.0f);
-            EXPECT_FLOAT_EQ(emitter.VelocityArea().outerRadius, 1.5f);
+            EXPECT_EQ(AreaOf(emitter.VelocityArea()).kind, kAreaRing);
+            EXPECT_FLOAT_EQ(AreaOf(emitter.VelocityArea()).x, 0.0f);
+            EXPECT_FLOAT_EQ(AreaOf(emitter.VelocityArea()).y, -3.0f);
+            EXPECT_FLOAT_EQ(AreaOf(emitter.VelocityArea()).outerRadius, 1.5f);
             presetTwoAtForty += emitter.Preset(0) == BuiltinPreset(2) && emitter.Rate() == 40.0f;
             presetThreeAtFifty += emitter.Preset(0) == BuiltinPreset(3) && emitter.Rate() == 50.0f;
         }

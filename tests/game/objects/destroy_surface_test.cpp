@@ -7,6 +7,7 @@
 #include "game/objects/destroy_surface.hpp"
 #include "game/world/contact.hpp"
 #include "tests/game/objects/platforms_fixture.hpp"
+#include "tests/support/surface_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 
 using PlatformsTest::PlatformLevel;
@@ -79,9 +80,9 @@ TEST(DestroySurface, OnlyAHitFasterThanFourIntoTheSurfaceCounts)
     BreakableWall wall;
     cDestroySurface* surface = wall.First();
     ASSERT_NE(surface, nullptr);
-    EXPECT_EQ(surface->hitsLeft, 3);
-    ASSERT_NE(surface->crackImage, nullptr);
-    EXPECT_EQ(surface->crackImage->celRows, 9);
+    EXPECT_EQ(SurfaceOf(surface).hitsLeft, 3);
+    ASSERT_NE(SurfaceOf(surface).crackImage, nullptr);
+    EXPECT_EQ(SurfaceOf(surface).crackImage->celRows, 9);
     cContact contact;
     contact.normal = {0, -1};
     contact.segment = const_cast<cCollisionSegment*>(wall.Segment(50));  // the first tile's top
@@ -89,13 +90,13 @@ TEST(DestroySurface, OnlyAHitFasterThanFourIntoTheSurfaceCounts)
 
     wall.Hero().velocity = {0, 4.0f};
     wall.Hero().HitSegmentOwner(contact);
-    EXPECT_EQ(surface->hitsLeft, 3);
+    EXPECT_EQ(SurfaceOf(surface).hitsLeft, 3);
     wall.Hero().velocity = {0, 4.01f};
     wall.Hero().HitSegmentOwner(contact);
     // The hit counts for the whole folder, and is heard once, at the hit tile.
-    EXPECT_EQ(surface->hitsLeft, 2);
-    EXPECT_EQ(wall.Second()->hitsLeft, 2);
-    EXPECT_EQ(surface->crackTarget, 167);
+    EXPECT_EQ(SurfaceOf(surface).hitsLeft, 2);
+    EXPECT_EQ(SurfaceOf(wall.Second()).hitsLeft, 2);
+    EXPECT_EQ(SurfaceOf(surface).crackTarget, 167);
     EXPECT_EQ(wall.sound.Played(), (Strings{"BREAK_SURFACE"}));
 }
 
@@ -105,13 +106,13 @@ TEST(DestroySurface, ThreeHitsGrowTheCrackAndBreakTheFolder)
     cDestroySurface* surface = wall.First();
     wall.Hit(surface);
     wall.Tick(30);
-    EXPECT_EQ(surface->crackPhase, 170);  // the target 167, overshot in steps of 10
+    EXPECT_EQ(SurfaceOf(surface).crackPhase, 170);  // the target 167, overshot in steps of 10
     wall.Hit(wall.Second());
     wall.Tick(30);
-    EXPECT_EQ(surface->crackPhase, 340);
+    EXPECT_EQ(SurfaceOf(surface).crackPhase, 340);
     wall.Hit(surface);
     wall.Tick(16);
-    EXPECT_EQ(surface->crackPhase, 500);
+    EXPECT_EQ(SurfaceOf(surface).crackPhase, 500);
     EXPECT_TRUE(surface->HasFlag(INSTANCE_ENABLED));
     // The first tick that finds the phase at 500 breaks the group.
     wall.Tick();
@@ -131,10 +132,10 @@ TEST(DestroySurface, FourQuickHitsGrowTheCrackTo670BeforeItBreaks)
     cDestroySurface* surface = wall.First();
     for (int i = 0; i < 4; ++i)
         wall.Hit(surface);
-    EXPECT_EQ(surface->hitsLeft, -1);
-    EXPECT_EQ(surface->crackTarget, 666);
+    EXPECT_EQ(SurfaceOf(surface).hitsLeft, -1);
+    EXPECT_EQ(SurfaceOf(surface).crackTarget, 666);
     wall.Tick(67);
-    EXPECT_EQ(surface->crackPhase, 670);
+    EXPECT_EQ(SurfaceOf(surface).crackPhase, 670);
     EXPECT_TRUE(surface->HasFlag(INSTANCE_ENABLED));
     wall.Tick();
     EXPECT_FALSE(surface->HasFlag(INSTANCE_ENABLED));
@@ -147,8 +148,8 @@ TEST(DestroySurface, ASurfaceWithoutAFolderCountsSilentlyAndNeverBreaks)
     for (int i = 0; i < 3; ++i)
         wall.Hit(lone);
     wall.Tick(80);
-    EXPECT_EQ(lone->hitsLeft, 0);
-    EXPECT_EQ(lone->crackPhase, 500);
+    EXPECT_EQ(SurfaceOf(lone).hitsLeft, 0);
+    EXPECT_EQ(SurfaceOf(lone).crackPhase, 500);
     EXPECT_TRUE(lone->HasFlag(INSTANCE_ENABLED));
     EXPECT_TRUE(wall.sound.Played().empty());
 }
@@ -168,7 +169,7 @@ TEST(DestroySurface, TheCrackShowsItsStageOverTheSurfaceOnlyWithTheCrackFlag)
         if (!crackFlag)
             continue;
         const WorldTest::RecordedQuad& crack = pass.dest.quads[1];
-        EXPECT_EQ(crack.image, surface->crackImage);
+        EXPECT_EQ(crack.image, SurfaceOf(surface).crackImage);
         float top = 1.0f;
         for (const SpriteVertex& v : crack.vertices)
             top = std::min(top, v.v);
@@ -191,13 +192,13 @@ TEST(DestroySurface, AHitCountsUnderTheTopFolderAndABreakTakesTheSurfacesOwnFold
     ASSERT_NE(left->GetParent(), right->GetParent());
     // A direct hit on one tile reaches the tile in the other inner folder.
     left->OnImpact(0.0f, &walls.Hero(), vec2{0, 0}, 1);
-    EXPECT_EQ(left->hitsLeft, 2);
-    EXPECT_EQ(right->hitsLeft, 2);
+    EXPECT_EQ(SurfaceOf(left).hitsLeft, 2);
+    EXPECT_EQ(SurfaceOf(right).hitsLeft, 2);
     EXPECT_EQ(walls.sound.Played(), (Strings{"BREAK_SURFACE"}));
     right->OnImpact(0.0f, &walls.Hero(), vec2{0, 0}, 1);
     left->OnImpact(0.0f, &walls.Hero(), vec2{0, 0}, 1);
-    EXPECT_EQ(left->hitsLeft, 0);
-    EXPECT_EQ(right->hitsLeft, 0);
+    EXPECT_EQ(SurfaceOf(left).hitsLeft, 0);
+    EXPECT_EQ(SurfaceOf(right).hitsLeft, 0);
     walls.Tick(51);  // the phase reaches 500 after 50 ticks, the next one breaks
     // Each tile breaks its own folder; the way point beside the inner
     // folders stays.

@@ -7,6 +7,7 @@
 
 #include "game/objects/fall_surface.hpp"
 #include "tests/game/objects/platforms_fixture.hpp"
+#include "tests/support/surface_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 
 using PlatformsTest::PlatformLevel;
@@ -61,24 +62,24 @@ TEST(FallSurface, ALandingShakesThePlateThatFallsAndComesBackFadingIn)
     cFallSurface* plate = p.Plate();
     ASSERT_NE(plate, nullptr);
     EXPECT_EQ(plate->GetOutOfRangeLimit(), 500);
-    for (int i = 0; i < 50 && plate->touched == 0; ++i)
+    for (int i = 0; i < 50 && PlateOf(plate).touched == 0; ++i)
         p.Tick();
-    ASSERT_EQ(plate->touched, 1);
+    ASSERT_EQ(PlateOf(plate).touched, 1);
     EXPECT_EQ(p.sound.Played(), (Strings{"SHAKE_PLATE"}));
     const std::vector<WorldTest::RecordedQuad> rest = [&] {
-        plate->touched = 0;
+        PlateOf(plate).touched = 0;
         auto quads = p.Draw();
-        plate->touched = 1;
+        PlateOf(plate).touched = 1;
         return quads;
     }();
     ASSERT_EQ(rest.size(), 1u);
 
     // The timer of the touch's tick starts with the next update.
-    while (plate->falling == 0 && plate->timer < 2000) {
+    while (PlateOf(plate).falling == 0 && PlateOf(plate).timer < 2000) {
         EXPECT_TRUE(p.Solid());
         p.Tick();
     }
-    EXPECT_EQ(plate->timer, 1010u);
+    EXPECT_EQ(PlateOf(plate).timer, 1010u);
     EXPECT_EQ(p.sound.Played(), (Strings{"SHAKE_PLATE", "FALL_PLATE"}));
     EXPECT_FALSE(p.Solid());
     EXPECT_FLOAT_EQ(plate->GetY(), 100.0f);
@@ -86,12 +87,12 @@ TEST(FallSurface, ALandingShakesThePlateThatFallsAndComesBackFadingIn)
     EXPECT_FLOAT_EQ(plate->velocity.y, 0.3f);
     EXPECT_FLOAT_EQ(plate->GetY(), 100.3f);
 
-    for (int i = 0; i < 200 && plate->gone == 0; ++i)
+    for (int i = 0; i < 200 && PlateOf(plate).gone == 0; ++i)
         p.Tick();
-    ASSERT_EQ(plate->gone, 1);
-    EXPECT_EQ(plate->timer, 0u);
+    ASSERT_EQ(PlateOf(plate).gone, 1);
+    EXPECT_EQ(PlateOf(plate).timer, 0u);
     p.Tick(400);
-    EXPECT_EQ(plate->timer, 4000u);
+    EXPECT_EQ(PlateOf(plate).timer, 4000u);
     EXPECT_TRUE(p.Draw().empty());
     p.Tick();
     std::vector<WorldTest::RecordedQuad> fading = p.Draw();
@@ -103,12 +104,12 @@ TEST(FallSurface, ALandingShakesThePlateThatFallsAndComesBackFadingIn)
         EXPECT_FLOAT_EQ(fading[0].vertices[v].y, rest[0].vertices[v].y);
     }
     p.Tick(99);
-    EXPECT_EQ(plate->timer, 5000u);
+    EXPECT_EQ(PlateOf(plate).timer, 5000u);
     EXPECT_EQ(Alpha(p.Draw()[0]), 255u);
     EXPECT_FALSE(p.Solid());
     p.Tick();
-    EXPECT_EQ(plate->touched, 0);
-    EXPECT_EQ(plate->gone, 0);
+    EXPECT_EQ(PlateOf(plate).touched, 0);
+    EXPECT_EQ(PlateOf(plate).gone, 0);
     EXPECT_FLOAT_EQ(plate->GetY(), 100.0f);
     EXPECT_TRUE(p.Solid());
     // Whole again: a second touch shakes it again.
@@ -122,8 +123,8 @@ TEST(FallSurface, TheShakeGrowsWithTheTimerAndDrawsTwoRandomValues)
 {
     FallingPlate p;
     cFallSurface* plate = p.Plate();
-    plate->touched = 1;
-    plate->timer = 500;
+    PlateOf(plate).touched = 1;
+    PlateOf(plate).timer = 500;
     // Half way through the shake: at most half the amplitudes (3 and 2).
     for (int i = 0; i < 20; ++i) {
         const int32_t before = gRandomState;
@@ -154,7 +155,7 @@ TEST(FallSurface, AShakeTimeOfZeroShakesNothingAndFallsAtOnce)
         EXPECT_TRUE(std::isfinite(v.y));
     }
     p.Tick();
-    EXPECT_EQ(plate->falling, 1);
+    EXPECT_EQ(PlateOf(plate).falling, 1);
 }
 
 TEST(FallSurface, LeavingTheRangeMakesThePlateWholeAgain)
@@ -163,10 +164,10 @@ TEST(FallSurface, LeavingTheRangeMakesThePlateWholeAgain)
     cFallSurface* plate = p.Plate();
     plate->OnImpact(0.0f, &p.Hero(), vec2{0, 0}, 1);
     p.Tick(120);
-    ASSERT_EQ(plate->falling, 1);
+    ASSERT_EQ(PlateOf(plate).falling, 1);
     plate->Deactivate();
-    EXPECT_EQ(plate->touched, 0);
-    EXPECT_EQ(plate->falling, 0);
+    EXPECT_EQ(PlateOf(plate).touched, 0);
+    EXPECT_EQ(PlateOf(plate).falling, 0);
     EXPECT_FLOAT_EQ(plate->GetY(), 100.0f);
     EXPECT_FLOAT_EQ(plate->velocity.y, 0.0f);
     EXPECT_TRUE(p.Solid());

@@ -10,6 +10,7 @@
 #include "tools/datagen/content/warrior_data.hpp"
 #include "tools/datagen/levels/hazard_level.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/hazard_test_access.hpp"
 
 using ObjectsTest::LevelFixture;
 
@@ -49,7 +50,7 @@ TEST_F(LevelFixture, TheGeneratedDogPatrolsTwoHundredPixelsAndTheHazardsRun)
         if (previousFacing != 0 && dog->Facing() != previousFacing)
             ++turns;
         previousFacing = dog->Facing();
-        pressesApart = pressesApart || (a->state == PRESS_PRESS && b->state != PRESS_PRESS);
+        pressesApart = pressesApart || (PressOf(a).state == PRESS_PRESS && PressOf(b).state != PRESS_PRESS);
     }
     // Each leg overshoots its end by a step and the idle's slide.
     EXPECT_GE(left, layout.dogX - 10.0f);

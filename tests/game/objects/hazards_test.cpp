@@ -16,9 +16,11 @@
 #include "game/objects/spike.hpp"
 #include "game/objects/warrior.hpp"
 #include "game/world/res_ids.hpp"
+#include "tests/support/emitter_area_test_access.hpp"
 #include "tests/support/game_test_app.hpp"
 #include "tests/game/objects/hero_map_fixture.hpp"
 #include "tests/support/fake_sound_manager.hpp"
+#include "tests/support/hazard_test_access.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/warrior_test_access.hpp"
@@ -103,9 +105,9 @@ TEST_F(HazardLevel, AMineDriftsOnItsCurveAndStandsStillWithoutHalfPeriods)
     m->GetBounds(min, max);
     EXPECT_FLOAT_EQ(min.x, -240 + InstanceFields(m).boundsMinX);
     EXPECT_FLOAT_EQ(max.y, 80 + InstanceFields(m).boundsMaxY);
-    ASSERT_NE(m->preset, nullptr);
-    EXPECT_EQ(m->preset, s->preset);  // one preset per level
-    EXPECT_NE(m->preset->idle.image, nullptr);
+    ASSERT_NE(PresetOf(m), nullptr);
+    EXPECT_EQ(PresetOf(m), PresetOf(s));  // one preset per level
+    EXPECT_NE(PresetOf(m)->idle.image, nullptr);
 }
 
 TEST_F(HazardLevel, AMineBlastPushesAndHurtsOnlyHeroesFishAndBirdsWithin150Pixels)
@@ -217,30 +219,30 @@ TEST_F(HazardLevel, CrushersKeepTheirPhaseOffsetAndEaseAlongTheStroke)
         ASSERT_NE(unit, nullptr);
         unit->Reset();
     }
-    EXPECT_EQ(units[1]->stateTimer, -150);
-    EXPECT_EQ(units[2]->stateTimer, 0);
-    EXPECT_EQ(units[4]->stateTimer, -70);
+    EXPECT_EQ(PressOf(units[1]).stateTimer, -150);
+    EXPECT_EQ(PressOf(units[2]).stateTimer, 0);
+    EXPECT_EQ(PressOf(units[4]).stateTimer, -70);
 
     // The first tick: a zero press arrives at once, a zero return is home.
     Tick();
     EXPECT_FLOAT_EQ(units[2]->GetY(), -100.0f);
     EXPECT_FLOAT_EQ(units[3]->GetY(), -200.0f);
     Tick();
-    EXPECT_EQ(units[2]->state, PRESS_HOLD);  // left on the next tick without moving
+    EXPECT_EQ(PressOf(units[2]).state, PRESS_HOLD);  // left on the next tick without moving
     EXPECT_FLOAT_EQ(units[2]->GetY(), -100.0f);
-    EXPECT_EQ(units[3]->state, PRESS_WAIT);
+    EXPECT_EQ(PressOf(units[3]).state, PRESS_WAIT);
 
     // Record when each of the first two starts its press and how it moves.
     int pressStart[2] = {-1, -1};
     int returnStart = -1, returnSteps = 0;
     for (int tick = 3; tick <= 80; ++tick) {
-        const int32_t timers[2] = {units[0]->stateTimer, units[1]->stateTimer};
-        const int32_t returnTimer = units[4]->stateTimer;
-        const bool returning = units[4]->state == PRESS_RETURN;
+        const int32_t timers[2] = {PressOf(units[0]).stateTimer, PressOf(units[1]).stateTimer};
+        const int32_t returnTimer = PressOf(units[4]).stateTimer;
+        const bool returning = PressOf(units[4]).state == PRESS_RETURN;
         Tick();
-        if (returnStart < 0 && units[4]->state == PRESS_RETURN)
+        if (returnStart < 0 && PressOf(units[4]).state == PRESS_RETURN)
             returnStart = tick;
-        if (returning && units[4]->state == PRESS_RETURN) {
+        if (returning && PressOf(units[4]).state == PRESS_RETURN) {
             // The return runs the eased stroke backwards: fraction
             // (300 - timer) / 300 from the spawn position.
             const float f = float(300 - returnTimer) / 300.0f;
@@ -248,7 +250,7 @@ TEST_F(HazardLevel, CrushersKeepTheirPhaseOffsetAndEaseAlongTheStroke)
             ++returnSteps;
         }
         for (int k = 0; k < 2; ++k) {
-            if (units[k]->state != PRESS_PRESS)
+            if (PressOf(units[k]).state != PRESS_PRESS)
                 continue;
             if (pressStart[k] < 0)
                 pressStart[k] = tick;
@@ -298,12 +300,12 @@ TEST_F(HazardLevel, SpikesPushTheHeroAwayJetsDoNotAndWarriorsWalkingInDie)
     auto* p = Object<cSpike>(plain);
     auto* j = Object<cSpike>(jet);
     auto* g = Object<cSpike>(ring);
-    EXPECT_EQ(p->runningCount, 0);
-    EXPECT_EQ(j->runningCount, 2);
-    EXPECT_EQ(g->runningCount, 3);
-    EXPECT_EQ(j->emitters[0].Preset(0), gBuiltinParticlePresets[60]);
-    EXPECT_EQ(j->emitters[1].LifetimeBase(), 400);
-    EXPECT_EQ(g->emitters[2].Preset(0), gBuiltinParticlePresets[64]);
+    EXPECT_EQ(SpikeOf(p).runningCount, 0);
+    EXPECT_EQ(SpikeOf(j).runningCount, 2);
+    EXPECT_EQ(SpikeOf(g).runningCount, 3);
+    EXPECT_EQ(SpikeOf(j).emitters[0].Preset(0), gBuiltinParticlePresets[60]);
+    EXPECT_EQ(SpikeOf(j).emitters[1].LifetimeBase(), 400);
+    EXPECT_EQ(SpikeOf(g).emitters[2].Preset(0), gBuiltinParticlePresets[64]);
     EXPECT_TRUE(j->IsFlame());
 
     struct Case {
@@ -357,9 +359,9 @@ TEST_F(HazardLevel, EveryJetStartsEndlessWithItsPresetRiseSpreadPlaceAndLifetime
     for (const auto& c : cases) {
         auto* s = Object<cSpike>(c.spike);
         ASSERT_NE(s, nullptr);
-        const cParticleEmitter& e = s->emitters[c.emitter];
+        const cParticleEmitter& e = SpikeOf(s).emitters[c.emitter];
         const vec2 centre = s->GetCenter();
-        const std::string which = std::to_string(s->kind) + "/" + std::to_string(c.emitter);
+        const std::string which = std::to_string(SpikeOf(s).kind) + "/" + std::to_string(c.emitter);
         EXPECT_TRUE(e.IsActive()) << which;
         EXPECT_EQ(e.Duration(), -1) << which;
         EXPECT_FLOAT_EQ(e.Rate(), 20.0f) << which;
@@ -367,25 +369,25 @@ TEST_F(HazardLevel, EveryJetStartsEndlessWithItsPresetRiseSpreadPlaceAndLifetime
         EXPECT_EQ(e.Preset(0), gBuiltinParticlePresets[c.preset]) << which;
         EXPECT_EQ(e.LifetimeBase(), c.lifetime) << which;
         EXPECT_EQ(e.LifetimeRange(), c.range) << which;
-        EXPECT_EQ(e.VelocityArea().kind, kAreaRing) << which;
-        EXPECT_FLOAT_EQ(e.VelocityArea().x, 0.0f) << which;
-        EXPECT_FLOAT_EQ(e.VelocityArea().y, -c.rise) << which;
-        EXPECT_FLOAT_EQ(e.VelocityArea().innerRadius, 0.0f) << which;
-        EXPECT_FLOAT_EQ(e.VelocityArea().outerRadius, c.spread) << which;
+        EXPECT_EQ(AreaOf(e.VelocityArea()).kind, kAreaRing) << which;
+        EXPECT_FLOAT_EQ(AreaOf(e.VelocityArea()).x, 0.0f) << which;
+        EXPECT_FLOAT_EQ(AreaOf(e.VelocityArea()).y, -c.rise) << which;
+        EXPECT_FLOAT_EQ(AreaOf(e.VelocityArea()).innerRadius, 0.0f) << which;
+        EXPECT_FLOAT_EQ(AreaOf(e.VelocityArea()).outerRadius, c.spread) << which;
         if (c.spike == box) {
             // The spikes' whole box.
-            EXPECT_EQ(e.PositionArea().kind, kAreaRect) << which;
-            EXPECT_FLOAT_EQ(e.PositionArea().x, centre.x - 32.0f) << which;
-            EXPECT_FLOAT_EQ(e.PositionArea().y, centre.y - 8.0f) << which;
-            EXPECT_FLOAT_EQ(e.PositionArea().dx, centre.x + 32.0f) << which;
-            EXPECT_FLOAT_EQ(e.PositionArea().dy, centre.y + 8.0f) << which;
+            EXPECT_EQ(AreaOf(e.PositionArea()).kind, kAreaRect) << which;
+            EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).x, centre.x - 32.0f) << which;
+            EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).y, centre.y - 8.0f) << which;
+            EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).dx, centre.x + 32.0f) << which;
+            EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).dy, centre.y + 8.0f) << which;
         } else {
             // A ring of radius 24 about the box centre.
-            EXPECT_EQ(e.PositionArea().kind, kAreaRing) << which;
-            EXPECT_FLOAT_EQ(e.PositionArea().x, centre.x) << which;
-            EXPECT_FLOAT_EQ(e.PositionArea().y, centre.y) << which;
-            EXPECT_FLOAT_EQ(e.PositionArea().innerRadius, 0.0f) << which;
-            EXPECT_FLOAT_EQ(e.PositionArea().outerRadius, 24.0f) << which;
+            EXPECT_EQ(AreaOf(e.PositionArea()).kind, kAreaRing) << which;
+            EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).x, centre.x) << which;
+            EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).y, centre.y) << which;
+            EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).innerRadius, 0.0f) << which;
+            EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).outerRadius, 24.0f) << which;
         }
     }
 }
@@ -446,13 +448,13 @@ TEST_F(RecordedHazardSounds, TheCrusherStartsStopsAndLoopsItsReturnAndTheDogStep
     auto* d = world.Object<cWarrior>(dog);
     ASSERT_NE(c, nullptr);
     ASSERT_NE(d, nullptr);
-    ASSERT_NE(c->returnLoop.entry, nullptr);
+    ASSERT_NE(PressOf(c).returnLoop.entry, nullptr);
     c->Reset();
     sounds->plays.clear();
 
     // Wait, press and hold; the return loop sounds through the return.
     const auto tickUntil = [&](uint32_t state) {
-        for (int i = 0; i < 100 && c->state != state; ++i)
+        for (int i = 0; i < 100 && PressOf(c).state != state; ++i)
             world.Tick();
     };
     tickUntil(PRESS_PRESS);
@@ -462,13 +464,13 @@ TEST_F(RecordedHazardSounds, TheCrusherStartsStopsAndLoopsItsReturnAndTheDogStep
     EXPECT_EQ(Played(BACK), 0);
     tickUntil(PRESS_RETURN);
     ASSERT_EQ(Played(BACK), 1);
-    ASSERT_NE(c->returnLoop.instance, nullptr);
-    auto loop = std::dynamic_pointer_cast<TestSupport::RecordingSoundInstance>(c->returnLoop.instance);
+    ASSERT_NE(PressOf(c).returnLoop.instance, nullptr);
+    auto loop = std::dynamic_pointer_cast<TestSupport::RecordingSoundInstance>(PressOf(c).returnLoop.instance);
     ASSERT_NE(loop, nullptr);
     EXPECT_TRUE(sounds->plays.back().looping);
     tickUntil(PRESS_WAIT);
     EXPECT_TRUE(loop->IsReleased());
-    EXPECT_EQ(c->returnLoop.instance, nullptr);
+    EXPECT_EQ(PressOf(c).returnLoop.instance, nullptr);
 
     // The dog patrolling: footsteps every 350 ms; its cry when it dies.
     EXPECT_GE(Played(STEP), 1);

@@ -17,6 +17,7 @@
 #include "tools/datagen/content/level_objects_data.hpp"
 #include "tools/datagen/levels/objects_level.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/level_objects_test_access.hpp"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(HeroRun, RightThroughTheGeneratedLevel)
         cInstance* object = run.GetWorld()->objectList.At<cInstance>(i);
         if (auto* coin = dynamic_cast<cStaticCoin*>(object)) {
             coins.push_back(coin);
-            coinScores += run.GetBonusKind(coin->kind).score;
+            coinScores += run.GetBonusKind(coin->GetBonusKind()).score;
         }
         if (auto* found = dynamic_cast<cCheckpoint*>(object))
             checkpoint = found;
@@ -108,7 +109,7 @@ TEST_F(HeroRun, RightThroughTheGeneratedLevel)
     EXPECT_EQ(run.GetScore(), coinScores);
     EXPECT_EQ(run.GetCoinsTaken(), int32_t(coins.size()));
     EXPECT_EQ(run.GetSecretsFound(), 1);
-    EXPECT_EQ(checkpoint->activated, 1);
+    EXPECT_EQ(CheckpointOf(checkpoint).activated, 1);
     EXPECT_EQ(hero->GetSpawn().x, checkpoint->GetX());
     EXPECT_EQ(hero->GetSpawn().y, checkpoint->GetY());
     EXPECT_EQ(run.GetLives(), 2);

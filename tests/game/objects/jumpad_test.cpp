@@ -319,8 +319,8 @@ TEST(Jumpad, ATurningPadTurnsItsBackdropAndThrowsOnlyWhenRidden)
     EXPECT_FLOAT_EQ(p.Hero().velocity.y, before.y - 10.0f);
     p.TickHeld();
     for (int i = 0; i < 8; ++i)
-        EXPECT_FLOAT_EQ(backdrop->deformation[i], JumpadOf(pad).deformation[i]) << i;
-    EXPECT_NE(backdrop->deformation[1], 0.0f);
+        EXPECT_FLOAT_EQ(BackdropDeformationOf(backdrop)[i], JumpadOf(pad).deformation[i]) << i;
+    EXPECT_NE(BackdropDeformationOf(backdrop)[1], 0.0f);
     // The backdrop draws its own image with the pad's corners.
     WorldTest::RecordingPass pass;
     backdrop->Draw();

@@ -22,6 +22,8 @@
 #include "tests/support/particle_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/level_objects_test_access.hpp"
+#include "tests/support/path_test_access.hpp"
 
 namespace {
 
@@ -191,9 +193,9 @@ TEST_F(SmallLevel, ACoinOfAKindBeyondTheTableIsRefused)
     Start();
     auto* refused = Object<cStaticCoin>(bad);
     ASSERT_NE(refused, nullptr);
-    EXPECT_EQ(refused->kindRecord, nullptr);
+    EXPECT_EQ(StaticCoinOf(refused).kindRecord, nullptr);
     EXPECT_EQ(refused->GetCollisionCategory(), 0);
-    EXPECT_EQ(Object<cStaticCoin>(good)->kindRecord, &context.GetBonusKind(18));
+    EXPECT_EQ(StaticCoinOf(Object<cStaticCoin>(good)).kindRecord, &context.GetBonusKind(18));
     Touch(refused);
     EXPECT_EQ(context.GetScore(), 0);
     EXPECT_EQ(context.GetCoinsTaken(), 0);
@@ -220,10 +222,10 @@ TEST_F(SmallLevel, SecretTriggersCountOncePerFolder)
     EXPECT_EQ(context.GetSecretsFound(), 2);
     // A hero box that ends exactly on a trigger's left edge does not fire it.
     auto* lone = Object<cSecretTrigger>(c);
-    lone->armed = 1;
+    ArmedOf(lone) = 1;
     Hero()->MoveTo(290.0f, 40.0f);  // box 280..300
     Tick();
-    EXPECT_EQ(lone->armed, 1);
+    EXPECT_EQ(ArmedOf(lone), 1);
 }
 
 TEST_F(SmallLevel, TheLoseTriggerIsTouchableByTheHero)
@@ -249,14 +251,14 @@ TEST_F(SmallLevel, WayPointsKnowTheirPlaceAndTheDistanceToTheNextChild)
     auto* a = Object<cWayPoint>(p0);
     auto* b = Object<cWayPoint>(p1);
     auto* c = Object<cWayPoint>(p2);
-    EXPECT_EQ(a->folderPosition, 0u);
-    EXPECT_EQ(b->folderPosition, 1u);
-    EXPECT_EQ(c->folderPosition, 2u);
+    EXPECT_EQ(PointOf(a).folderPosition, 0u);
+    EXPECT_EQ(PointOf(b).folderPosition, 1u);
+    EXPECT_EQ(PointOf(c).folderPosition, 2u);
     EXPECT_FLOAT_EQ(a->segmentLength, 50.0f);
     EXPECT_FLOAT_EQ(b->segmentLength, 60.0f);
     EXPECT_EQ(c->segmentLength, 0.0f);
     EXPECT_EQ(a->AsWayPoint(), static_cast<cPathPoint*>(a));
-    EXPECT_EQ(Object<cWayPoint>(alone)->folderPosition, 0u);
+    EXPECT_EQ(PointOf(Object<cWayPoint>(alone)).folderPosition, 0u);
     EXPECT_EQ(Object<cWayPoint>(alone)->segmentLength, 0.0f);
 
     // A point its folder does not list gets the child count and no distance.
@@ -266,7 +268,7 @@ TEST_F(SmallLevel, WayPointsKnowTheirPlaceAndTheDistanceToTheNextChild)
     stray.Setup(context.GetWorld(), &proto);
     InstanceFields(stray).parent = folder;
     stray.Init();
-    EXPECT_EQ(stray.folderPosition, 3u);
+    EXPECT_EQ(PointOf(stray).folderPosition, 3u);
     EXPECT_EQ(stray.segmentLength, 0.0f);
 }
 
@@ -279,10 +281,10 @@ TEST_F(SmallLevel, CheckpointsShareOnePresetAndTheLastTouchedIsTheSpawnPosition)
     Start();
     auto* a = Object<cCheckpoint>(first);
     auto* b = Object<cCheckpoint>(second);
-    EXPECT_EQ(a->preset, b->preset);
+    EXPECT_EQ(CheckpointOf(a).preset, CheckpointOf(b).preset);
     EXPECT_EQ(context.GetPresets().size(), 1u);
     a->OnContact(Object<cInstance>(stranger));
-    EXPECT_EQ(a->activated, 0);
+    EXPECT_EQ(CheckpointOf(a).activated, 0);
     Touch(a);
     EXPECT_EQ(Hero()->GetSpawn().x, 0.0f);
     Touch(b);
@@ -494,7 +496,7 @@ TEST_F(SmallLevel, WithoutItsDataFilesEveryObjectStillRunsItsCourse)
     EXPECT_EQ(context.GetScore(), 0);
     auto* sleeper = Object<cCheckpoint>(checkpoint);
     Touch(sleeper);
-    EXPECT_EQ(sleeper->activated, 1);
+    EXPECT_EQ(CheckpointOf(sleeper).activated, 1);
     EXPECT_EQ(Hero()->GetSpawn().x, 200.0f);
     auto* exit = Object<cEntrance>(gate);
     EXPECT_EQ(EntranceOf(*exit).gateImage, nullptr);

@@ -17,6 +17,7 @@
 #include "tests/support/particle_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/map_hero_test_access.hpp"
 
 namespace {
 
@@ -72,9 +73,8 @@ struct MapObjects : ObjectsTest::LevelFixture {
     {
         cMapHero* token = SpawnToken(0, 0);
         if (token != nullptr) {
-            token->mode = MAP_HERO_WALKING;
-            token->target = vec2{x, 0.0f};
-            token->arrived = 0;
+            TokenOf(token).mode = MAP_HERO_WALKING;
+            token->WalkTo(vec2{x, 0.0f});
         }
         return token;
     }
@@ -229,14 +229,14 @@ TEST_F(MapObjects, TheTokenAppearsUnderFallingSparksForOneHundredFiftySteps)
     const int before = ActiveEmitters();
     cMapHero* token = SpawnToken(0, 0);
     ASSERT_NE(token, nullptr);
-    EXPECT_EQ(token->mode, MAP_HERO_APPEARING);
+    EXPECT_EQ(token->Mode(), MAP_HERO_APPEARING);
     EXPECT_TRUE(token->HasFlag(INSTANCE_ENABLED));
     EXPECT_EQ(ActiveEmitters(), before + 2);
     Tick(150);
-    EXPECT_EQ(token->mode, MAP_HERO_APPEARING);
+    EXPECT_EQ(token->Mode(), MAP_HERO_APPEARING);
     Tick();
-    EXPECT_EQ(token->mode, MAP_HERO_WALKING);
-    EXPECT_EQ(token->modeTicks, 0);
+    EXPECT_EQ(token->Mode(), MAP_HERO_WALKING);
+    EXPECT_EQ(TokenOf(token).modeTicks, 0);
 }
 
 TEST_F(MapObjects, TheTokenWalksOneUnitAStepOvershootsTheLastAndFacesItsWay)
@@ -245,22 +245,21 @@ TEST_F(MapObjects, TheTokenWalksOneUnitAStepOvershootsTheLastAndFacesItsWay)
     ASSERT_NE(token, nullptr);
     Tick(10);
     EXPECT_NEAR(token->GetX(), 10.0f, 1e-4f);
-    EXPECT_EQ(token->arrived, 0);
+    EXPECT_FALSE(token->Arrived());
     EXPECT_EQ(token->action, MAP_HERO_MOVE);
     EXPECT_EQ(token->GetProtoCopy().flags & PROTO_FLIP_X, 0);
     Tick();
     EXPECT_NEAR(token->GetX(), 11.0f, 1e-4f);
-    EXPECT_EQ(token->arrived, 1);
+    EXPECT_TRUE(token->Arrived());
     Tick(5);
     EXPECT_NEAR(token->GetX(), 11.0f, 1e-4f);
     EXPECT_EQ(token->action, MAP_HERO_IDLE);
     // Left, the token is mirrored; the last thousandth is walked as it is.
-    token->target = vec2{5.0f, 0.0f};
-    token->arrived = 0;
+    token->WalkTo(vec2{5.0f, 0.0f});
     Tick();
     EXPECT_NE(token->GetProtoCopy().flags & PROTO_FLIP_X, 0);
     InstanceFields(token).x = 5.0005f;
-    token->arrived = 0;
+    token->WalkTo(token->Target());
     Tick();
     EXPECT_FLOAT_EQ(token->GetX(), 5.0f);
 }
@@ -278,13 +277,11 @@ TEST_F(MapObjects, TheTokenIsMirroredExactlyWhileItWalksLeft)
     for (const Case& c : {Case{50.0f, 0.0f, false}, Case{-50.0f, 0.0f, true}, Case{0.0f, 50.0f, false},
                           Case{0.0f, -50.0f, false}, Case{-0.01f, 50.0f, true}, Case{0.01f, -50.0f, false}}) {
         InstanceFields(token).x = 0.0f, InstanceFields(token).y = 0.0f;
-        token->target = vec2{-50.0f, 0.0f};
-        token->arrived = 0;
+        token->WalkTo(vec2{-50.0f, 0.0f});
         Tick();
         ASSERT_NE(token->GetProtoCopy().flags & PROTO_FLIP_X, 0);
         InstanceFields(token).x = 0.0f, InstanceFields(token).y = 0.0f;
-        token->target = vec2{c.dx, c.dy};
-        token->arrived = 0;
+        token->WalkTo(vec2{c.dx, c.dy});
         Tick();
         EXPECT_EQ((token->GetProtoCopy().flags & PROTO_FLIP_X) != 0, c.mirrored) << c.dx << ", " << c.dy;
     }
@@ -296,16 +293,14 @@ TEST_F(MapObjects, LeavingStopsTheTokenAndWipesItOutTopFirst)
     ASSERT_NE(token, nullptr);
     Tick(5);
     const int before = ActiveEmitters();
-    MapHeroLeaveBurst(token);
+    token->Leave();
     EXPECT_EQ(ActiveEmitters(), before + 2);
-    token->mode = MAP_HERO_LEAVING;
-    token->modeTicks = 0;
     const float x = token->GetX();
     Tick(150);
     EXPECT_FLOAT_EQ(token->GetX(), x);
-    EXPECT_EQ(token->mode, MAP_HERO_LEAVING);
+    EXPECT_EQ(token->Mode(), MAP_HERO_LEAVING);
     Tick();
-    EXPECT_EQ(token->mode, MAP_HERO_GONE);
+    EXPECT_EQ(token->Mode(), MAP_HERO_GONE);
 
     struct Case {
         int mode, ticks;

@@ -14,6 +14,7 @@
 #include "game/world/sound_table.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/level_objects_test_access.hpp"
 #include "tests/support/dynamic_coin_test_access.hpp"
 #include "tests/support/entrance_test_access.hpp"
 #include "tests/support/fake_sound_manager.hpp"
@@ -85,9 +86,9 @@ TEST_F(GeneratedLevel, CoinsAddTheirKindsScoresOnceEach)
     for (uint32_t n = FIRST_COIN; n < FIRST_COIN + 5; ++n) {
         auto* coin = Object<cStaticCoin>(n);
         ASSERT_NE(coin, nullptr) << n;
-        ASSERT_NE(coin->kindRecord, nullptr) << n;
-        EXPECT_EQ(coin->kindRecord, &context.GetBonusKind(coin->kind));
-        expected += context.GetBonusKind(coin->kind).score;
+        ASSERT_NE(StaticCoinOf(coin).kindRecord, nullptr) << n;
+        EXPECT_EQ(StaticCoinOf(coin).kindRecord, &context.GetBonusKind(coin->GetBonusKind()));
+        expected += context.GetBonusKind(coin->GetBonusKind()).score;
         Visit(coin);
         EXPECT_FALSE(coin->HasFlag(INSTANCE_ENABLED)) << n;
         EXPECT_EQ(coin->GetCollisionCategory(), 0) << n;
@@ -183,11 +184,11 @@ TEST_F(GeneratedLevel, TwoTriggersInOneFolderCountOneSecret)
     auto* b = Object<cSecretTrigger>(SECRET_B);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(a->armed, 1);
+    EXPECT_EQ(ArmedOf(a), 1);
     Visit(a);
     EXPECT_EQ(context.GetSecretsFound(), 1);
-    EXPECT_EQ(a->armed, 0);
-    EXPECT_EQ(b->armed, 0);
+    EXPECT_EQ(ArmedOf(a), 0);
+    EXPECT_EQ(ArmedOf(b), 0);
     Visit(b, 3);
     EXPECT_EQ(context.GetSecretsFound(), 1);
 }
@@ -196,10 +197,10 @@ TEST_F(GeneratedLevel, TheCheckpointWakesAndBecomesTheSpawnPosition)
 {
     auto* checkpoint = Object<cCheckpoint>(CHECKPOINT);
     ASSERT_NE(checkpoint, nullptr);
-    ASSERT_NE(checkpoint->preset, nullptr);
+    ASSERT_NE(CheckpointOf(checkpoint).preset, nullptr);
     EXPECT_EQ(checkpoint->action, CHECKPOINT_SLEEP);
     Visit(checkpoint);
-    EXPECT_EQ(checkpoint->activated, 1);
+    EXPECT_EQ(CheckpointOf(checkpoint).activated, 1);
     EXPECT_EQ(checkpoint->action, CHECKPOINT_WAKE_UP);
     EXPECT_EQ(Hero()->GetSpawn().x, checkpoint->GetX());
     EXPECT_EQ(Hero()->GetSpawn().y, checkpoint->GetY());
@@ -220,7 +221,7 @@ TEST_F(GeneratedLevel, AWokenCheckpointPicksItsIdlesAmongAllSix)
     auto* checkpoint = Object<cCheckpoint>(CHECKPOINT);
     ASSERT_NE(checkpoint, nullptr);
     Visit(checkpoint);
-    ASSERT_EQ(checkpoint->activated, 1);
+    ASSERT_EQ(CheckpointOf(checkpoint).activated, 1);
     std::vector<int> seen(CHECKPOINT_IDLE1 + 6, 0);
     int picks = 0;
     for (int i = 0; i < 30000 && picks < 60; ++i) {
@@ -309,7 +310,7 @@ TEST_F(GeneratedLevel, ARunFromTheStartToTheOpenGate)
 {
     int32_t coinScores = 0;
     for (uint32_t n = FIRST_COIN; n < FIRST_COIN + 5; ++n) {
-        coinScores += Object<cStaticCoin>(n)->kindRecord->score;
+        coinScores += StaticCoinOf(Object<cStaticCoin>(n)).kindRecord->score;
         Visit(Object<cInstance>(n));
     }
     EXPECT_EQ(context.GetScore(), coinScores);

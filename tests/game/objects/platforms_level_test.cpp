@@ -11,6 +11,7 @@
 #include "tests/support/build_paths.hpp"
 #include "tests/support/elevator_test_access.hpp"
 #include "tests/support/jumpad_test_access.hpp"
+#include "tests/support/surface_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 
 using ObjectsTest::LevelFixture;
@@ -44,12 +45,12 @@ TEST_F(LevelFixture, TheGeneratedPlatformsLevelRuns)
     for (uint32_t n : {WALL_FIRST, WALL_SECOND}) {
         auto* surface = Object<cDestroySurface>(n);
         ASSERT_NE(surface, nullptr) << n;
-        EXPECT_NE(surface->crackImage, nullptr);
+        EXPECT_NE(SurfaceOf(surface).crackImage, nullptr);
         // Its left edge is terrain it owns.
         EXPECT_EQ(FindSegmentOwner(surface->GetX(), surface->GetY() + 64, surface->GetX(), surface->GetY(), context.GetWorld()), surface);
     }
     ASSERT_NE(Object<cFallSurface>(PLATE), nullptr);
-    EXPECT_EQ(Object<cFallSurface>(PLATE)->shakeTime, 1000u);
+    EXPECT_EQ(PlateOf(Object<cFallSurface>(PLATE)).shakeTime, 1000u);
     ASSERT_NE(Object<cElevator>(PATH_ELEVATOR), nullptr);
     EXPECT_TRUE(Object<cElevator>(PATH_ELEVATOR)->HasPath());
     EXPECT_EQ(ElevatorOf(Object<cElevator>(VANISHING)).fade, 1);

@@ -15,6 +15,7 @@
 #include "game/world/collision_grid.hpp"
 #include "game/world/contact.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/emitter_area_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/particle_test_access.hpp"
 #include "tests/support/rolling_item_test_access.hpp"
@@ -280,9 +281,9 @@ TEST(RollingStone, ItStartsOnceItsDelayHasPassedAndOnlyWithAPush)
 
     Loose<cRollingStone> loose;
     cRollingStone& stone = loose.item;
-    stone.pushX = 300;
-    stone.startDelay = 100;
-    stone.pushTime = 200;
+    StoneOf(stone).pushX = 300;
+    StoneOf(stone).startDelay = 100;
+    StoneOf(stone).pushTime = 200;
     for (int update = 1; update <= 10; ++update) {
         stone.Update();
         EXPECT_EQ(RollingOf(stone).rolling, 0) << update;
@@ -333,7 +334,7 @@ TEST(LaunchStone, ItSparesItsThrowerAndSizesItselfAroundItsPosition)
     Loose<cLaunchStone> loose;
     cLaunchStone& stone = loose.item;
     EXPECT_EQ(stone.GetCollisionCategory(), kLaunchStoneCategory);
-    stone.thrower.Set(&thrower);
+    stone.SetThrower(&thrower);
     InstanceFields(stone).flags |= INSTANCE_ENABLED;
     stone.ApplyImpulse(vec2{5, -7}, 0);
     stone.OnContact(&thrower);
@@ -342,7 +343,7 @@ TEST(LaunchStone, ItSparesItsThrowerAndSizesItselfAroundItsPosition)
     EXPECT_EQ(victim.hits.size(), 1u);
     // The thrower is forgotten once it is no longer enabled.
     stone.Advance();
-    EXPECT_EQ(stone.thrower.Get(), nullptr);
+    EXPECT_EQ(ThrowerOf(stone).Get(), nullptr);
 
     Orvo::Image image;
     image.width = 16;
@@ -398,11 +399,11 @@ TEST(RollingItem, EveryStageRaisesItsOwnTrailAndLandingDust)
         EXPECT_FLOAT_EQ(landed->Rate(), 10.0f);
         EXPECT_EQ(landed->LifetimeBase(), 500);
         EXPECT_EQ(landed->LifetimeRange(), 250);
-        EXPECT_EQ(landed->VelocityArea().kind, kAreaRing);
-        EXPECT_FLOAT_EQ(landed->VelocityArea().y, -0.5f);
-        EXPECT_FLOAT_EQ(landed->VelocityArea().outerRadius, 0.5f);
-        EXPECT_FLOAT_EQ(landed->VelocityArea().e1x, 5.0f);
-        EXPECT_FLOAT_EQ(landed->VelocityArea().e1y, 1.0f);
+        EXPECT_EQ(AreaOf(landed->VelocityArea()).kind, kAreaRing);
+        EXPECT_FLOAT_EQ(AreaOf(landed->VelocityArea()).y, -0.5f);
+        EXPECT_FLOAT_EQ(AreaOf(landed->VelocityArea()).outerRadius, 0.5f);
+        EXPECT_FLOAT_EQ(AreaOf(landed->VelocityArea()).e1x, 5.0f);
+        EXPECT_FLOAT_EQ(AreaOf(landed->VelocityArea()).e1y, 1.0f);
         DestroyBuiltinParticlePresets();
     }
 }

@@ -40,10 +40,10 @@ TEST_F(LevelFixture, TheRollingLevelsObjectsTakeTheirMapPropertiesAndTheBoulderS
     ASSERT_NE(stone, nullptr);
     ASSERT_NE(cannon, nullptr);
     const DataGen::RollingLevelLayout layout;
-    EXPECT_EQ(stone->pushX, layout.stonePushX);
-    EXPECT_EQ(stone->pushY, 0);
-    EXPECT_EQ(stone->startDelay, layout.stoneDelayMs);
-    EXPECT_EQ(stone->pushTime, layout.stonePushMs);
+    EXPECT_EQ(StoneOf(*stone).pushX, layout.stonePushX);
+    EXPECT_EQ(StoneOf(*stone).pushY, 0);
+    EXPECT_EQ(StoneOf(*stone).startDelay, layout.stoneDelayMs);
+    EXPECT_EQ(StoneOf(*stone).pushTime, layout.stonePushMs);
     EXPECT_EQ(RollingOf(*stone).kind, 1);
     EXPECT_EQ(stone->GetCollisionCategory(), kRollingItemCategory);
     EXPECT_EQ(stone->GetProtoCopy().flags & PROTO_SWITCHABLE_EDGES, 0);

@@ -12,6 +12,7 @@
 #include "tests/support/world_draw.hpp"
 #include "tools/mapwriter/stair_chain.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/path_test_access.hpp"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST_F(StairLevel, AStraightChainStartsOnTheLineSpringsBackAndSettles)
     LoadChain(chain);
     for (uint32_t i = 0; i < 5; ++i) {
         ASSERT_NE(Link(i), nullptr);
-        EXPECT_FLOAT_EQ(Link(i)->slope, 0.1f);
+        EXPECT_FLOAT_EQ(StairOf(Link(i)).slope, 0.1f);
         EXPECT_NEAR(Link(i)->GetCenter().y, (Link(i)->GetCenter().x + 200.0f) * 0.1f, 1e-4f);
     }
     // The middle link pushed 10 down (once the chain is in play): the first
@@ -67,7 +68,7 @@ TEST_F(StairLevel, AStraightChainStartsOnTheLineSpringsBackAndSettles)
     cStair& middle = *Link(2);
     InstanceFields(middle).y += 10.0f;
     Tick();
-    EXPECT_NEAR(middle.speed, -0.5f, 1e-5f);
+    EXPECT_NEAR(StairOf(middle).speed, -0.5f, 1e-5f);
     EXPECT_NEAR(middle.GetCenter().y, 20.0f + 9.5f, 1e-4f);
     float highest = middle.GetY();
     for (int i = 0; i < 600; ++i) {
@@ -77,7 +78,7 @@ TEST_F(StairLevel, AStraightChainStartsOnTheLineSpringsBackAndSettles)
     // It swings past the line and comes to rest on it.
     EXPECT_LT(highest, 20.0f);
     EXPECT_NEAR(middle.GetCenter().y, 20.0f, 0.05f);
-    EXPECT_NEAR(middle.speed, 0.0f, 0.01f);
+    EXPECT_NEAR(StairOf(middle).speed, 0.0f, 0.01f);
     // The end links never move.
     EXPECT_FLOAT_EQ(Link(0)->GetCenter().y, 0.0f);
     EXPECT_FLOAT_EQ(Link(4)->GetCenter().y, 40.0f);
@@ -91,7 +92,7 @@ TEST_F(StairLevel, ASwingingChainKeepsItsLinkDistancesAndSwingsBackUnder)
     for (int i = 0; i < 5; ++i)
         chain.points.push_back({30.0f * float(i) * std::sin(0.6f), -200.0f + 30.0f * float(i) * std::cos(0.6f)});
     LoadChain(chain);
-    EXPECT_FLOAT_EQ(Link(1)->slope, 1.0f);
+    EXPECT_FLOAT_EQ(StairOf(Link(1)).slope, 1.0f);
     float leftmost = 1e9f;
     for (int tick = 0; tick < 400; ++tick) {
         Tick();
@@ -117,8 +118,8 @@ TEST_F(StairLevel, OneSwingStepOfALinkTurnedSixTenthsOfARadian)
     chain.points = {{0, -200}, {30.0f * std::sin(0.6f), -200.0f + 30.0f * std::cos(0.6f)}};
     LoadChain(chain);
     Tick();
-    EXPECT_NEAR(Link(1)->speed, -0.0076394f, 1e-6f);
-    EXPECT_NEAR(Link(1)->swingAngle, 0.2323606f, 1e-6f);
+    EXPECT_NEAR(StairOf(Link(1)).speed, -0.0076394f, 1e-6f);
+    EXPECT_NEAR(StairOf(Link(1)).swingAngle, 0.2323606f, 1e-6f);
     EXPECT_NEAR(Link(1)->GetCenter().x, 6.90826f, 1e-3f);
     EXPECT_NEAR(Link(1)->GetCenter().y, -170.80623f, 1e-3f);
 }
@@ -164,13 +165,13 @@ TEST_F(StairLevel, OneSwingStepDampsTheSpeedAndFoldsAndClampsTheAngle)
         const vec2 centre = link.GetCenter();
         InstanceFields(link).x += anchor.x + c.dx * along - centre.x;
         InstanceFields(link).y += anchor.y + c.dy * along - centre.y;
-        link.speed = c.speed;
-        link.swingAngle = c.angle;
+        StairOf(link).speed = c.speed;
+        StairOf(link).swingAngle = c.angle;
         Tick();
         const double speed = c.speed * 0.9 - 0.02 * c.theta / kHalfPi;
         const double angle = speed + 0.6 * c.angle + 0.4 * c.theta;
-        EXPECT_NEAR(link.speed, speed, 2e-6);
-        EXPECT_NEAR(link.swingAngle, angle, 2e-6);
+        EXPECT_NEAR(StairOf(link).speed, speed, 2e-6);
+        EXPECT_NEAR(StairOf(link).swingAngle, angle, 2e-6);
         EXPECT_NEAR(link.GetCenter().x, anchor.x + length * std::sin(angle), 1e-3);
         EXPECT_NEAR(link.GetCenter().y, anchor.y + length * std::cos(angle), 1e-3);
     }
@@ -190,7 +191,7 @@ TEST_F(StairLevel, OneSpringStepMovesTheInnerLinksOnlyAndDampsTheirSpeed)
     float before[5];
     for (uint32_t i = 0; i < 5; ++i) {
         InstanceFields(Link(i)).y += offsets[i];
-        Link(i)->speed = speeds[i];
+        StairOf(Link(i)).speed = speeds[i];
         before[i] = Link(i)->GetCenter().y;
     }
     // The line runs from the first link's centre (moved too) at slope 0.1.
@@ -200,12 +201,12 @@ TEST_F(StairLevel, OneSpringStepMovesTheInnerLinksOnlyAndDampsTheirSpeed)
         SCOPED_TRACE(i);
         if (i == 0 || i == 4) {
             EXPECT_FLOAT_EQ(Link(i)->GetCenter().y, before[i]);
-            EXPECT_FLOAT_EQ(Link(i)->speed, speeds[i]);
+            EXPECT_FLOAT_EQ(StairOf(Link(i)).speed, speeds[i]);
             continue;
         }
         const float line = (Link(i)->GetCenter().x + 200.0f) * 0.1f + firstY;
         const float speed = speeds[i] * 0.95f + 0.05f * (line - before[i]);
-        EXPECT_NEAR(Link(i)->speed, speed, 1e-5f);
+        EXPECT_NEAR(StairOf(Link(i)).speed, speed, 1e-5f);
         EXPECT_NEAR(Link(i)->GetCenter().y, before[i] + speed, 1e-4f);
     }
 }
@@ -219,15 +220,15 @@ TEST_F(StairLevel, APlacedLinkOfAStraightChainKeepsItsPlaceForOneStep)
     LoadChain(chain);
     Tick();  // the chain in play
     cStair& middle = *Link(2);
-    middle.speed = 0.5f;
+    StairOf(middle).speed = 0.5f;
     middle.PlaceByHero(vec2{0.0f, 12.0f});
     Tick();
-    EXPECT_EQ(middle.bent, 0);
+    EXPECT_EQ(PointOf(middle).bent, 0);
     EXPECT_FLOAT_EQ(middle.GetCenter().y, 12.0f);
-    EXPECT_FLOAT_EQ(middle.speed, 0.5f);
+    EXPECT_FLOAT_EQ(StairOf(middle).speed, 0.5f);
     Tick();
     // 0.5 x 0.95 - 0.05 x 12 = -0.125
-    EXPECT_NEAR(middle.speed, -0.125f, 1e-6f);
+    EXPECT_NEAR(StairOf(middle).speed, -0.125f, 1e-6f);
     EXPECT_NEAR(middle.GetCenter().y, 11.875f, 1e-5f);
 }
 
@@ -252,7 +253,7 @@ TEST_F(StairLevel, TheFirstLinksFlagsDecideForEveryLink)
     LoadWritten();
     for (uint32_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_FLOAT_EQ(Link(i)->slope, 1.0f);
+        EXPECT_FLOAT_EQ(StairOf(Link(i)).slope, 1.0f);
         EXPECT_EQ(Link(i)->GetPathFlags(), STAIR_SWINGING);
     }
     EXPECT_NEAR(Link(2)->GetCenter().y, -200.0f + 60.0f * std::cos(0.6f) + 5.0f, 1e-4f);
@@ -269,10 +270,10 @@ TEST_F(StairLevel, AHangingChainStaysStillAndAPlacedLinkKeepsItsPlaceForOneStep)
     EXPECT_FLOAT_EQ(Link(2)->GetCenter().y, -140.0f);
 
     Link(2)->PlaceByHero(vec2{20.0f, -150.0f});
-    EXPECT_EQ(Link(2)->bent, 1);
+    EXPECT_EQ(PointOf(Link(2)).bent, 1);
     Tick();
     EXPECT_FLOAT_EQ(Link(2)->GetCenter().x, 20.0f);
-    EXPECT_EQ(Link(2)->bent, 0);
+    EXPECT_EQ(PointOf(Link(2)).bent, 0);
     Tick();
     EXPECT_NE(Link(2)->GetCenter().x, 20.0f);
 }
@@ -307,7 +308,7 @@ TEST_F(StairLevel, TheAnchorDrawsNothingAndTheOtherLinksDrawBandsToThePreviousLi
     EXPECT_FLOAT_EQ(maxY, 305.0f);
 
     // A static chain draws every link as its own sprite.
-    Link(0)->pathFlags = STAIR_STATIC;
+    StairOf(Link(0)).pathFlags = STAIR_STATIC;
     pass.dest.quads.clear();
     Link(0)->Draw();
     EXPECT_EQ(pass.dest.quads.size(), 1u);

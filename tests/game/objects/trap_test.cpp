@@ -17,6 +17,7 @@
 #include "tools/datagen/content/rider_trap_data.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/bomb_bird_test_access.hpp"
+#include "tests/support/emitter_area_test_access.hpp"
 #include "tests/support/fish_warrior_test_access.hpp"
 #include "tests/support/random_state.hpp"
 #include "tests/support/instance_test_access.hpp"
@@ -412,6 +413,6 @@ TEST_F(TrapLevel, EveryKindLaunchesWithItsTrailAndExplosions)
         EXPECT_EQ(trail.LifetimeBase(), c.lifetime) << int(c.kind);
         EXPECT_EQ(trail.LifetimeRange(), c.range) << int(c.kind);
         EXPECT_EQ(trail.Delay(), 200) << int(c.kind);
-        EXPECT_FLOAT_EQ(trail.PositionArea().outerRadius, 8.0f) << int(c.kind);
+        EXPECT_FLOAT_EQ(AreaOf(trail.PositionArea()).outerRadius, 8.0f) << int(c.kind);
     }
 }

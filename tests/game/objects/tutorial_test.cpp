@@ -7,6 +7,7 @@
 #include "game/objects/tutorial.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/level_objects_test_access.hpp"
 #include "tests/support/random_state.hpp"
 
 namespace {
@@ -101,16 +102,16 @@ TEST_F(GuideLevel, TheGuideReadsItsTipAndAllGuidesShareOnePreset)
     AddGuide(400, 0, "tu_swim");
     Start();
     ASSERT_NE(Guide(1), nullptr);
-    EXPECT_STREQ(Guide(0)->tipKey, "tu_jump");
-    EXPECT_STREQ(Guide(1)->tipKey, "tu_swim");
-    EXPECT_EQ(Guide(0)->preset, Guide(1)->preset);
+    EXPECT_STREQ(Guide(0)->TipKey(), "tu_jump");
+    EXPECT_STREQ(Guide(1)->TipKey(), "tu_swim");
+    EXPECT_EQ(GuideOf(Guide(0)).preset, GuideOf(Guide(1)).preset);
     int presets = 0;
     for (const auto& preset : context.GetPresets())
         presets += preset->name == kTutorialPresetKey ? 1 : 0;
     EXPECT_EQ(presets, 1);
     EXPECT_EQ(Guide(0)->action, TUTORIAL_IDLE);
-    EXPECT_EQ(Guide(0)->talk.name, "TUTORIAL_SPEECH1");
-    EXPECT_EQ(Guide(0)->preset->animations[TUTORIAL_DIRECT_UP].frames, 4);
+    EXPECT_EQ(GuideOf(Guide(0)).talk.name, "TUTORIAL_SPEECH1");
+    EXPECT_EQ(GuideOf(Guide(0)).preset->animations[TUTORIAL_DIRECT_UP].frames, 4);
 }
 
 TEST_F(GuideLevel, TheRangeIs150PixelsAnd170WhileATipIsShownEdgesExcluded)
@@ -223,13 +224,13 @@ TEST_F(GuideLevel, TheTalkSoundFirstPlaysAfterItsPeriodAndOffsetThenEveryPeriod)
     // Period 3000 ms, offset 500 ms, last play time 0.
     context.SetPlayTime(3480);
     Tick();
-    EXPECT_EQ(guide->talk.last, 0u);
+    EXPECT_EQ(GuideOf(guide).talk.last, 0u);
     Tick();
-    EXPECT_EQ(guide->talk.last, 3500u);
+    EXPECT_EQ(GuideOf(guide).talk.last, 3500u);
     Tick(349);
-    EXPECT_EQ(guide->talk.last, 3500u);
+    EXPECT_EQ(GuideOf(guide).talk.last, 3500u);
     Tick();
-    EXPECT_EQ(guide->talk.last, 7000u);
+    EXPECT_EQ(GuideOf(guide).talk.last, 7000u);
 }
 
 TEST_F(GuideLevel, WithoutAHeroTheGuideOnlyAnimatesItsIdle)

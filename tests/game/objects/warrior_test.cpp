@@ -593,7 +593,7 @@ TEST_F(WarriorLevel, BurstsThrowInTheFacingDirectionWhereverTheHeroIs)
     EXPECT_EQ(a->Facing(), -1);
     ASSERT_GE(stones.size(), 1u);
     cLaunchStone* stone = stones[0];
-    EXPECT_EQ(stone->thrower.Get(), t);
+    EXPECT_EQ(ThrowerOf(*stone).Get(), t);
     EXPECT_EQ(RollingOf(*stone).rolling, 1);
     EXPECT_EQ(stone->GetOutOfRangeLimit(), 25);
     ASSERT_NE(stone->GetProtoCopy().image, nullptr);

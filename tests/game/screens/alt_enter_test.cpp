@@ -88,15 +88,15 @@ TEST_F(AltEnterTest, OnTheWorldMapAltEnterSwitchesTheWindowAndStartsNoLevel)
         map->Update();
     cMapHero* token = map->Token();
     ASSERT_NE(token, nullptr);
-    ASSERT_EQ(token->arrived, 1);
+    ASSERT_TRUE(token->Arrived());
     for (bool altFirst : {false, true}) {
         const bool windowed = app.windowed;
         AltEnter(altFirst);
         EXPECT_NE(app.windowed, windowed);
-        EXPECT_NE(token->mode, MAP_HERO_LEAVING) << "Alt let go " << (altFirst ? "first" : "last");
+        EXPECT_NE(token->Mode(), MAP_HERO_LEAVING) << "Alt let go " << (altFirst ? "first" : "last");
     }
     Enter();
-    EXPECT_EQ(token->mode, MAP_HERO_LEAVING) << "Enter alone plays the level";
+    EXPECT_EQ(token->Mode(), MAP_HERO_LEAVING) << "Enter alone plays the level";
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "tests/support/folder_test_access.hpp"
 #include "tools/datagen/content/world_map_data.hpp"
 #include "tools/mapwriter/map_writer.hpp"
+#include "tests/support/map_hero_test_access.hpp"
 #include "tests/support/map_point_test_access.hpp"
 #include "tests/support/screens_test_access.hpp"
 
@@ -198,8 +199,8 @@ TEST_F(MapMenuTest, AnUnaffordableBonusPointGivesWayToTheNextNormalPointAndRaise
     cMapHero* token = map->Token();
     ASSERT_NE(token, nullptr);
     EXPECT_FLOAT_EQ(token->GetX(), Point(2)->GetX());
-    EXPECT_FLOAT_EQ(token->target.x, Point(4)->GetX());
-    EXPECT_EQ(token->arrived, 0);
+    EXPECT_FLOAT_EQ(token->Target().x, Point(4)->GetX());
+    EXPECT_FALSE(token->Arrived());
 
     // Without a later playable point the nearest earlier one stands in.
     for (int i = 4; i < kSamplePointCount; ++i)
@@ -283,12 +284,12 @@ TEST_F(MapMenuTest, PlayWaitsForTheTokenToLeave)
         map->Update();
     cMapHero* token = map->Token();
     ASSERT_NE(token, nullptr);
-    EXPECT_EQ(token->mode, MAP_HERO_WALKING);
-    EXPECT_EQ(token->arrived, 1);
+    EXPECT_EQ(token->Mode(), MAP_HERO_WALKING);
+    EXPECT_TRUE(token->Arrived());
     EXPECT_NEAR(token->GetX(), Point(1)->GetX(), 1.0f);
     map->KeyDown(13);
     map->KeyUp(13);
-    EXPECT_EQ(token->mode, MAP_HERO_LEAVING);
+    EXPECT_EQ(token->Mode(), MAP_HERO_LEAVING);
     // Gone after 150 steps, started after 2000 ms.
     int started = -1;
     for (int i = 1; i <= 300 && started < 0; ++i) {
@@ -297,7 +298,7 @@ TEST_F(MapMenuTest, PlayWaitsForTheTokenToLeave)
             started = i;
     }
     EXPECT_EQ(started, 201);
-    EXPECT_EQ(token->mode, MAP_HERO_GONE);
+    EXPECT_EQ(token->Mode(), MAP_HERO_GONE);
 }
 
 TEST_F(MapMenuTest, WhileTheFadeRunsTheMapStandsStill)
@@ -308,16 +309,16 @@ TEST_F(MapMenuTest, WhileTheFadeRunsTheMapStandsStill)
         map->Update();
     cMapHero* token = map->Token();
     ASSERT_NE(token, nullptr);
-    ASSERT_EQ(token->arrived, 0);
+    ASSERT_FALSE(token->Arrived());
     map->OnButton("btnPlay");
     map->MouseMove(10, 300);
     ScreensTestAccess::SetFadeState(*app.Fade(), FADE_DARKENING);
     const float x = token->GetX(), camera = map->CameraTarget().x;
-    const int ticks = token->modeTicks;
+    const int ticks = TokenOf(token).modeTicks;
     for (int i = 0; i < 50; ++i)
         map->Update();
     EXPECT_FLOAT_EQ(token->GetX(), x);
-    EXPECT_EQ(token->modeTicks, ticks);
+    EXPECT_EQ(TokenOf(token).modeTicks, ticks);
     EXPECT_FLOAT_EQ(map->CameraTarget().x, camera);
     EXPECT_EQ(map->StartTimer(), 0);
 }
@@ -409,7 +410,7 @@ TEST_F(MapMenuTest, TheCameraKeepsTheWalkingTokenInView)
         EXPECT_NEAR(token->GetX(), Point(walk.from)->GetX(), 1.0f) << walk.what;
         const float parallax = token->GetDrawLayer() != nullptr ? token->GetDrawLayer()->GetParallaxX() : 1.0f;
         int steps = 0;
-        for (; steps < 2000 && !(token->mode == MAP_HERO_WALKING && token->arrived); ++steps) {
+        for (; steps < 2000 && !(token->Mode() == MAP_HERO_WALKING && token->Arrived()); ++steps) {
             map->Update();
             const float left = token->GetX() + token->GetOffsetX() - parallax * map->Level().GetWorld()->GetViewCenterX() +
                                float(map->Level().GetWorld()->GetViewWidth()) * 0.5f;
@@ -649,7 +650,7 @@ TEST_F(MapMenuTest, TheArrowKeysChooseAmongTheOpenLevelsAndLeadToTheButtons)
     EXPECT_EQ(map->SelectedPoint(), Point(0));
     cMapHero* token = map->Token();
     ASSERT_NE(token, nullptr);
-    EXPECT_FLOAT_EQ(token->target.x, Point(0)->GetX()) << "the token walks to the chosen level";
+    EXPECT_FLOAT_EQ(token->Target().x, Point(0)->GetX()) << "the token walks to the chosen level";
 
     // Down shows the focus on Play, left moves it to Shop; up goes back to
     // the levels, where right chooses again.

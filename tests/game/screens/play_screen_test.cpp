@@ -29,6 +29,7 @@
 #include "tests/support/screens_test_access.hpp"
 #include "tools/mapwriter/sample_level.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/level_objects_test_access.hpp"
 
 namespace {
 
@@ -497,8 +498,8 @@ TEST_F(PlayScreenTest, ABonusLevelTakesItsEarlierStarsBackWhenItStarts)
     EXPECT_EQ(gCurrentProfile->stars, 2);
     // A star taken in play is recorded at once; the award's bits join it.
     cStaticCoin* star = Coins().front();
-    star->kind = BONUS_LUCKY_STAR;
-    star->orderNumber = 20;
+    StaticCoinOf(star).kind = BONUS_LUCKY_STAR;
+    StaticCoinOf(star).orderNumber = 20;
     game->Level().OnItemCollected(star);
     EXPECT_EQ(gCurrentProfile->levels[1][2].starMask, 1u << 20);
     game->Level().SetCoinScoreTotal(2000);
@@ -526,8 +527,8 @@ TEST_F(PlayScreenTest, ARegularLevelHidesTheStarsTakenBefore)
     std::vector<cStaticCoin*> coins = Coins();
     ASSERT_EQ(coins.size(), 4u);
     for (size_t i = 0; i < coins.size(); ++i) {
-        coins[i]->kind = BONUS_LUCKY_STAR;
-        coins[i]->orderNumber = uint16_t(i == 3 ? 31 : i);
+        StaticCoinOf(coins[i]).kind = BONUS_LUCKY_STAR;
+        StaticCoinOf(coins[i]).orderNumber = uint16_t(i == 3 ? 31 : i);
         InstanceFields(coins[i]).flags |= INSTANCE_ENABLED;
     }
     game->ApplyStarMasks();
@@ -653,9 +654,9 @@ TEST_F(PlayScreenTest, PowerUpsRunTheirTimeAndRestartInPlace)
 {
     Build();
     std::vector<cStaticCoin*> coins = Coins();
-    coins[0]->kind = 14;  // freeze
-    coins[1]->kind = 16;  // lava boots
-    coins[2]->kind = 14;
+    StaticCoinOf(coins[0]).kind = 14;  // freeze
+    StaticCoinOf(coins[1]).kind = 16;  // lava boots
+    StaticCoinOf(coins[2]).kind = 14;
     game->Level().OnItemCollected(coins[0]);
     game->Level().OnItemCollected(coins[1]);
     for (int i = 0; i < 100; ++i)
@@ -690,7 +691,7 @@ TEST_F(PlayScreenTest, EachPowerUpKindRunsItsOwnTime)
                           {BONUS_ICE_BOOTS, POWER_ICE_BOOTS, 15000}};
     ASSERT_GE(coins.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
-        coins[i]->kind = cases[i].kind;
+        StaticCoinOf(coins[i]).kind = cases[i].kind;
         game->Level().OnItemCollected(coins[i]);
         EXPECT_EQ(game->PowerUp(cases[i].slot).timeLeft, cases[i].time) << cases[i].kind;
         EXPECT_EQ(game->PowerUp(cases[i].slot).totalTime, cases[i].time) << cases[i].kind;
@@ -723,7 +724,7 @@ TEST_F(PlayScreenTest, APowerUpPlateShowsItsKindsIconAnimated)
     game->Level().GetBonusKind(14).animation.image = strip.get();
 
     std::vector<cStaticCoin*> coins = Coins();
-    coins[0]->kind = 14;
+    StaticCoinOf(coins[0]).kind = 14;
     game->Level().OnItemCollected(coins[0]);
     for (int i = 0; i < 7; ++i)
         game->Update();
@@ -872,7 +873,7 @@ TEST_F(PlayScreenTest, APowerUpPlateFadesInThenBlinksThroughItsLastSecond)
     std::unique_ptr<Orvo::Image> strip = WorldTest::SizedImage(24, 24 * desc.frames, desc.frames);
     game->Level().GetBonusKind(14).animation.image = strip.get();
     std::vector<cStaticCoin*> coins = Coins();
-    coins[0]->kind = 14;
+    StaticCoinOf(coins[0]).kind = 14;
     game->Level().OnItemCollected(coins[0]);
     const PowerUpPlate& freeze = game->PowerUp(POWER_FREEZE);
     ASSERT_EQ(freeze.totalTime, 10000);
@@ -898,7 +899,7 @@ TEST_F(PlayScreenTest, AFlightStartsWithTheCoinsFrameAndMirroring)
 {
     Build();
     cStaticCoin* coin = Coins()[0];
-    ASSERT_GE(coin->animation.frames, 2);
+    ASSERT_GE(StaticCoinOf(coin).animation.frames, 2);
     AnimTestAccess::Position(coin->player) = 1024 + 300;
     coin->SetFlip(true);
     game->Level().OnItemCollected(coin);
@@ -918,8 +919,8 @@ TEST_F(PlayScreenTest, WinningTheMapOnABonusLevelReplacesItsEarlierStarsWithThis
     Build(1, 1, 1);
     std::vector<cStaticCoin*> coins = Coins();
     for (int i = 0; i < 2; ++i) {
-        coins[size_t(i)]->kind = BONUS_LUCKY_STAR;
-        coins[size_t(i)]->orderNumber = uint16_t(i == 0 ? 4 : 20);
+        StaticCoinOf(coins[size_t(i)]).kind = BONUS_LUCKY_STAR;
+        StaticCoinOf(coins[size_t(i)]).orderNumber = uint16_t(i == 0 ? 4 : 20);
         game->Level().OnItemCollected(coins[size_t(i)]);
     }
     // Recorded at once; the total takes them with the results.

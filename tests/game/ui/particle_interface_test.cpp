@@ -4,6 +4,7 @@
 
 #include "framework/app/rand.hpp"
 #include "tests/game/ui/ui_test_support.hpp"
+#include "tests/support/emitter_area_test_access.hpp"
 #include "tests/support/particle_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/ui_test_access.hpp"
@@ -148,16 +149,16 @@ TEST(UiParticles, TheVelocityRingIsSquashedVerticallyByTheVelocityScale)
                                                    {"_floatVelRadius1", "4"}, {"_floatVelRadius2", "1"},
                                                    {"_floatVelScale", "0.25"}});
     const cEmitterArea& v = e->emitter.VelocityArea();
-    EXPECT_EQ(v.kind, kAreaRing);
-    EXPECT_EQ(v.x, 2.0f);
-    EXPECT_EQ(v.y, -3.0f);
-    EXPECT_EQ(v.innerRadius, 1.0f);
-    EXPECT_EQ(v.outerRadius, 4.0f);
-    EXPECT_EQ(v.e1x, 1.0f);
-    EXPECT_EQ(v.e1y, 0.25f);
+    EXPECT_EQ(AreaOf(v).kind, kAreaRing);
+    EXPECT_EQ(AreaOf(v).x, 2.0f);
+    EXPECT_EQ(AreaOf(v).y, -3.0f);
+    EXPECT_EQ(AreaOf(v).innerRadius, 1.0f);
+    EXPECT_EQ(AreaOf(v).outerRadius, 4.0f);
+    EXPECT_EQ(AreaOf(v).e1x, 1.0f);
+    EXPECT_EQ(AreaOf(v).e1y, 0.25f);
     const auto* round = s.Add<cEmitterInterface>("e", {{"_floatVelRadius2", "3"}});
-    EXPECT_EQ(round->emitter.VelocityArea().e1x, 1.0f);
-    EXPECT_EQ(round->emitter.VelocityArea().e1y, 1.0f);
+    EXPECT_EQ(AreaOf(round->emitter.VelocityArea()).e1x, 1.0f);
+    EXPECT_EQ(AreaOf(round->emitter.VelocityArea()).e1y, 1.0f);
 }
 
 TEST(UiParticles, BirthShapesFollowThePositionType)
@@ -170,27 +171,27 @@ TEST(UiParticles, BirthShapesFollowThePositionType)
         return s.Add<cEmitterInterface>("e", keys, 100, 50, 200, 100)->emitter.PositionArea();
     };
     const cEmitterArea ring = area("5");
-    EXPECT_EQ(ring.kind, kAreaRing);
-    EXPECT_EQ(ring.x, 200.0f);
-    EXPECT_EQ(ring.y, 100.0f);
-    EXPECT_EQ(ring.outerRadius, 100.0f);
-    EXPECT_EQ(ring.innerRadius, 60.0f);
-    EXPECT_EQ(ring.e1x, 1.0f);
-    EXPECT_EQ(ring.e1y, 0.5f);
+    EXPECT_EQ(AreaOf(ring).kind, kAreaRing);
+    EXPECT_EQ(AreaOf(ring).x, 200.0f);
+    EXPECT_EQ(AreaOf(ring).y, 100.0f);
+    EXPECT_EQ(AreaOf(ring).outerRadius, 100.0f);
+    EXPECT_EQ(AreaOf(ring).innerRadius, 60.0f);
+    EXPECT_EQ(AreaOf(ring).e1x, 1.0f);
+    EXPECT_EQ(AreaOf(ring).e1y, 0.5f);
     const cEmitterArea segment = area("1");
-    EXPECT_EQ(segment.kind, kAreaSegment);
-    EXPECT_EQ(segment.dx, 200.0f);
-    EXPECT_EQ(segment.dy, 100.0f);
-    EXPECT_EQ(area("0").kind, kAreaPoint);
+    EXPECT_EQ(AreaOf(segment).kind, kAreaSegment);
+    EXPECT_EQ(AreaOf(segment).dx, 200.0f);
+    EXPECT_EQ(AreaOf(segment).dy, 100.0f);
+    EXPECT_EQ(AreaOf(area("0")).kind, kAreaPoint);
     for (const char* type : {"2", "9", static_cast<const char*>(nullptr)}) {
         const cEmitterArea rect = area(type);
-        EXPECT_EQ(rect.kind, kAreaRect);
-        EXPECT_EQ(rect.dx, 300.0f);
-        EXPECT_EQ(rect.dy, 150.0f);
+        EXPECT_EQ(AreaOf(rect).kind, kAreaRect);
+        EXPECT_EQ(AreaOf(rect).dx, 300.0f);
+        EXPECT_EQ(AreaOf(rect).dy, 150.0f);
     }
     // A ring fitted to a rectangle without width stays round.
     auto* flat = s.Add<cEmitterInterface>("flat", {{"_intPosType", "5"}}, 0, 0, 0, 40);
-    EXPECT_EQ(flat->emitter.PositionArea().e1y, 1.0f);
+    EXPECT_EQ(AreaOf(flat->emitter.PositionArea()).e1y, 1.0f);
 }
 
 TEST(UiParticles, OwnerFoundLaterAndSharedByTwoEmitters)

@@ -16,6 +16,7 @@
 #include "tests/support/dynamic_coin_test_access.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/level_objects_test_access.hpp"
 #include "tests/support/particle_test_access.hpp"
 
 namespace {
@@ -172,7 +173,7 @@ TEST_F(LevelContext, CoinRainDropsCopiesOfTheStaticCoinsInTurn)
     Load();
     ASSERT_EQ(context.GetRainSources().count, 2u);
     auto* second = context.GetRainSources().At<cStaticCoin>(1);
-    second->kind = 4;
+    StaticCoinOf(second).kind = 4;
     // Static coins wait while the level rains.
     EXPECT_FALSE(context.GetRainSources().At<cInstance>(0)->GetFlags() & INSTANCE_ENABLED);
 

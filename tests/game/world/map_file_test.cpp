@@ -17,6 +17,7 @@
 #include "tests/support/level_harness.hpp"
 #include "tools/mapwriter/map_writer.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/path_test_access.hpp"
 
 namespace {
 
@@ -196,7 +197,7 @@ TEST_F(MapFile, ObjectsReadTheirClassProperties)
     ASSERT_TRUE(loaded.ok) << loaded.error;
     auto* point = dynamic_cast<cWayPoint*>(loaded.Object(1));
     ASSERT_NE(point, nullptr);
-    EXPECT_EQ(point->index, 7u);
+    EXPECT_EQ(PointOf(point).index, 7u);
     EXPECT_EQ(point->GetSortKey(), 7u);
     EXPECT_EQ(point->AsWayPoint(), static_cast<cPathPoint*>(point));
 }

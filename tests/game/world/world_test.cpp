@@ -20,6 +20,7 @@
 #include "tools/mapwriter/map_writer.hpp"
 #include "tests/support/grid_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/level_objects_test_access.hpp"
 
 namespace {
 
@@ -508,7 +509,7 @@ TEST_F(World, StaticCoinsAreCollectedByTheirOrderNumbers)
     Load();
     const uint16_t orders[] = {5, 2, 5, 0};
     for (uint32_t n = 1; n <= 4; ++n)
-        static_cast<cStaticCoin*>(Object(n))->orderNumber = orders[n - 1];
+        StaticCoinOf(static_cast<cStaticCoin*>(Object(n))).orderNumber = orders[n - 1];
     cPtrList list;
     CollectStaticCoins(list, &harness.World());
     ASSERT_EQ(list.count, 4u);
