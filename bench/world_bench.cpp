@@ -107,8 +107,8 @@ void BM_DrawWorld(benchmark::State& state)
     image.SetBits(px.data(), 64, 64, true);
 
     BusyWorld busy;
-    for (uint32_t i = 0; i < busy.world.protoCount; ++i)
-        busy.world.protos[i].image = &image;
+    for (uint32_t i = 0; i < busy.world.GetProtoCount(); ++i)
+        busy.world.GetProtos()[i].image = &image;
     for (uint32_t i = 0; i < busy.world.objectList.count; ++i)
         busy.world.objectList.At<cInstance>(i)->GetProto()->image = &image;
     Orvo::gCurrentGraphics = &graphics;

@@ -82,7 +82,7 @@ std::unique_ptr<cInstance> cHero::Create() { return std::make_unique<cHero>(); }
 
 cContext* cHero::Context() const { return world != nullptr ? world->GetOwner() : nullptr; }
 
-uint8_t cHero::LevelFlags() const { return world != nullptr ? world->settings[SETTING_FLAGS] : 0; }
+uint8_t cHero::LevelFlags() const { return world != nullptr ? world->GetSettings()[SETTING_FLAGS] : 0; }
 
 cParticleSystem* cHero::WorldParticles() const
 {

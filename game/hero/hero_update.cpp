@@ -250,7 +250,7 @@ void cHero::CheckTimeLimit()
     if (context == nullptr || world == nullptr)
         return;
     uint16_t limitSeconds = 0;
-    std::memcpy(&limitSeconds, &world->settings[SETTING_TIME_LIMIT], sizeof limitSeconds);
+    std::memcpy(&limitSeconds, &world->GetSettings()[SETTING_TIME_LIMIT], sizeof limitSeconds);
     const uint32_t limitMs = uint32_t(limitSeconds) * 1000u;
     if (limitMs != 0 && context->GetPlayTimeMs() > limitMs) {
         life.deathState = DEATH_TIME_OUT;

@@ -241,7 +241,7 @@ int cGame::TimeLimitSeconds() const
 {
     if (mLevel.GetWorld() == nullptr)
         return 0;
-    return mLevel.GetWorld()->settings[SETTING_TIME_LIMIT] | (mLevel.GetWorld()->settings[SETTING_TIME_LIMIT + 1] << 8);
+    return mLevel.GetWorld()->GetSettings()[SETTING_TIME_LIMIT] | (mLevel.GetWorld()->GetSettings()[SETTING_TIME_LIMIT + 1] << 8);
 }
 
 // --- results ----------------------------------------------------------------
@@ -662,8 +662,8 @@ HudView cGame::BuildHudView() const
     view.bonusLevel = bonusLevel != 0;
     view.timeLimitSeconds = TimeLimitSeconds();
     view.timeLeftMs = view.timeLimitSeconds * 1000 - int(mLevel.GetPlayTimeMs());
-    view.itemsGoal = mLevel.GetWorld() != nullptr && mLevel.GetWorld()->settings[SETTING_ITEMS_GOAL] != 0;
-    view.coinRain = mLevel.GetWorld() != nullptr && mLevel.GetWorld()->settings[SETTING_COINS_PER_RAIN] != 0;
+    view.itemsGoal = mLevel.GetWorld() != nullptr && mLevel.GetWorld()->GetSettings()[SETTING_ITEMS_GOAL] != 0;
+    view.coinRain = mLevel.GetWorld() != nullptr && mLevel.GetWorld()->GetSettings()[SETTING_COINS_PER_RAIN] != 0;
     view.coinsTaken = mLevel.GetCoinsTaken();
     view.coinsTotal = mLevel.GetCoinsTotal();
     view.stars = starsTakenBefore + mLevel.GetLuckyStarsTaken();

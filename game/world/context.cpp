@@ -315,4 +315,4 @@ vec2 cContext::HeroCameraPoint() const
 
 cLevelHero* cContext::HeroLink() const { return hero != nullptr ? dynamic_cast<cLevelHero*>(hero) : nullptr; }
 
-uint8_t cContext::LevelSetting(int index) const { return world != nullptr ? world->settings[index] : 0; }
+uint8_t cContext::LevelSetting(int index) const { return world != nullptr ? world->GetSettings()[index] : 0; }

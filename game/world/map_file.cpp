@@ -102,13 +102,12 @@ bool ReadProtos(cWorld* world, cTransferBuffer* buffer, std::string* error, cons
     uint16_t count = 0;
     if (!ReadCount(buffer, count))
         return Fail(error, "map truncated before the proto table");
-    world->protos = std::make_unique<cProto[]>(count);
-    world->protoCount = count;
+    cProto* protos = world->MakeProtos(count);
     for (uint32_t i = 0; i < count; ++i) {
         Record record;
         if (!BeginRecord(buffer, kProtoRecordHeader, "proto", record, error))
             return false;
-        cProto& proto = world->protos[i];
+        cProto& proto = protos[i];
         ReadInside(record, buffer, [&] { TransferI16(true, false, buffer, proto.type); });
         ReadRecordProperties(record, buffer, &proto, name, "proto", i);
         proto.AfterLoad(world);
@@ -124,23 +123,23 @@ cInstance* MakeObject(cWorld* world, uint16_t protoIndex, uint32_t& nextPlain, u
                       const std::string& name)
 {
     placeholder = false;
-    if (protoIndex >= world->protoCount) {
+    if (protoIndex >= world->GetProtoCount()) {
         OutputDebugPrintf("%s: object %u names proto %u of %u; left empty\n", name.c_str(), number, protoIndex,
-                          world->protoCount);
+                          world->GetProtoCount());
     } else {
-        cProto* proto = &world->protos[protoIndex];
+        cProto* proto = &world->GetProtos()[protoIndex];
         if (proto->type != kTypePlain) {
             std::unique_ptr<cInstance> object = CreateWorldObject(proto->type);
             object->Setup(world, proto);
             return object.release();  // the world takes it
         }
-        if (nextPlain < world->plainCount) {
-            cInstance* object = &world->plainObjects[nextPlain++];
+        if (nextPlain < world->GetPlainCount()) {
+            cInstance* object = &world->GetPlainObjects()[nextPlain++];
             object->Setup(world, proto);
             return object;
         }
         OutputDebugPrintf("%s: object %u is a plain sprite beyond the %u announced; left empty\n", name.c_str(),
-                          number, world->plainCount);
+                          number, world->GetPlainCount());
     }
     placeholder = true;
     cProto empty(kTypePlaceholder);
@@ -158,8 +157,7 @@ bool ReadObjects(cWorld* world, cTransferBuffer* buffer, std::string* error, con
     const uint32_t total = uint32_t(n) + p;
     world->objectList.count = 0;
     ReserveObjectList(world->objectList, total + kSpawnHeadroom, 0);
-    world->plainObjects = std::make_unique<cInstance[]>(p);
-    world->plainCount = p;
+    world->MakePlainObjects(p);
     uint32_t nextPlain = 0;
     for (uint32_t i = 0; i < total; ++i) {
         Record record;
@@ -237,10 +235,12 @@ bool IsAncestorOrSelf(const cInstance* object, const cFolder* folder)
 // The map's own data back to a world's defaults.
 void ClearLevelData(cWorld* world)
 {
-    std::memset(world->rawHeader, 0, sizeof world->rawHeader);
+    const uint8_t noHeader[kRawHeaderSize] = {};
+    world->SetRawHeader(noHeader);
     world->SetLevelSize(0, 0);
-    std::memset(world->settings, 0, sizeof world->settings);
-    world->settings[SETTING_FLAGS] = 1;
+    uint8_t defaults[kLevelSettingsSize] = {};
+    defaults[SETTING_FLAGS] = 1;
+    world->SetSettings(defaults);
 }
 
 }  // namespace
@@ -288,7 +288,7 @@ bool ReadMapObjects(cWorld* world, cTransferBuffer* buffer, std::string* error, 
     const int32_t start = buffer->position;
     if (int64_t(start) + kRawHeaderSize + 8 > buffer->capacity)
         return Fail(error, "map truncated in its header");
-    std::memcpy(world->rawHeader, buffer->data + start, kRawHeaderSize);
+    world->SetRawHeader(buffer->data + start);
     buffer->position += kRawHeaderSize;
     int32_t width = world->GetLevelWidth(), height = world->GetLevelHeight();
     TransferI32(true, false, buffer, width);
@@ -326,7 +326,7 @@ bool ReadMapImage(cWorld* world, const uint8_t* data, int32_t size, std::string*
             if (int64_t(buffer.position) + kLevelSettingsSize > size)
                 Fail(&problem, "map truncated in its settings");
             else
-                std::memcpy(world->settings, data + buffer.position, kLevelSettingsSize);
+                world->SetSettings(data + buffer.position);
             buffer.position += kLevelSettingsSize;
         }
         if (problem.empty())

@@ -42,11 +42,11 @@ bool IsUpdated(const cInstance* object) { return (object->GetProto()->flags & PR
 // their array (a spawned object of the plain type is the world's to delete).
 bool IsPlainSprite(const cWorld* world, const cInstance* object)
 {
-    if (world->plainCount == 0)
+    if (world->GetPlainCount() == 0)
         return false;
     const std::less<const cInstance*> before;
-    const cInstance* first = &world->plainObjects[0];
-    return !before(object, first) && before(object, first + world->plainCount);
+    const cInstance* first = world->GetPlainObjects();
+    return !before(object, first) && before(object, first + world->GetPlainCount());
 }
 
 // The grid of the object's layer, or null.
@@ -160,6 +160,13 @@ static void DeleteAll(cPtrList& list, Owned&& owned)
         if (list.items[i] != nullptr && owned(list.At<T>(i)))
             delete list.At<T>(i);
     EmptyList(list);
+}
+
+cInstance* cWorld::MakePlainObjects(uint32_t count)
+{
+    plainObjects = std::make_unique<cInstance[]>(count);
+    plainCount = count;
+    return plainObjects.get();
 }
 
 void ClearWorldObjects(cWorld* world)
@@ -741,7 +748,7 @@ void DrawWorld(int32_t offsetX, int32_t offsetY, cWorld* world)
 
 void EnableAllObjects(cWorld* world)
 {
-    const bool coinsWait = world->settings[SETTING_COINS_PER_RAIN] != 0;
+    const bool coinsWait = world->GetSettings()[SETTING_COINS_PER_RAIN] != 0;
     for (uint32_t i = 0; i < world->objectList.count; ++i) {
         cInstance* object = world->objectList.At<cInstance>(i);
         if (object == nullptr || (coinsWait && object->GetProto()->type == kTypeStaticCoin))

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -54,11 +55,6 @@ public:
     cWorld(const cWorld&) = delete;
     cWorld& operator=(const cWorld&) = delete;
 
-    uint8_t rawHeader[kRawHeaderSize] = {};
-    uint32_t protoCount = 0;
-    std::unique_ptr<cProto[]> protos;        // the map's proto table
-    uint32_t plainCount = 0;
-    std::unique_ptr<cInstance[]> plainObjects;  // the map's plain sprites (kTypePlain)
     cPtrList objectList;   // every object in file order, then the spawned ones
     cPtrList activeList;   // listed, updated (0x0008) and not always updated
     cPtrList layers;       // cLayer, in drawing order; owned
@@ -67,7 +63,29 @@ public:
     cPtrList alwaysList;   // listed, updated and always updated (0x1000)
     cCollisionGrid collisionGrid;
     cPtrList viewGrids;    // cViewGrid, one per distinct layer parallax pair; owned
-    uint8_t settings[kLevelSettingsSize] = {1};
+
+    // The map's tables: its raw header, its level settings bytes
+    // (LevelSetting), its protos and its plain sprites, which the map reader
+    // fills and the objects read.
+    const uint8_t* GetRawHeader() const { return rawHeader; }
+    const uint8_t* GetSettings() const { return settings; }
+    uint32_t GetProtoCount() const { return protoCount; }
+    cProto* GetProtos() const { return protos.get(); }
+    uint32_t GetPlainCount() const { return plainCount; }
+    cInstance* GetPlainObjects() const { return plainObjects.get(); }
+    // What the map reader fills: the header and settings copied from the
+    // file (kRawHeaderSize and kLevelSettingsSize bytes), and new proto and
+    // plain sprite tables of the counts the file gives, returned to be
+    // filled.
+    void SetRawHeader(const uint8_t* header) { std::memcpy(rawHeader, header, kRawHeaderSize); }
+    void SetSettings(const uint8_t* bytes) { std::memcpy(settings, bytes, kLevelSettingsSize); }
+    cProto* MakeProtos(uint32_t count)
+    {
+        protos = std::make_unique<cProto[]>(count);
+        protoCount = count;
+        return protos.get();
+    }
+    cInstance* MakePlainObjects(uint32_t count);
 
     // The level's size in world units, as its map gives it (the map loader
     // sets it).
@@ -121,6 +139,13 @@ private:
     friend void SetViewRect(cWorld* world, float centerX, float centerY);
     friend void ClearWorldObjects(cWorld* world);
     friend struct WorldTestAccess;
+
+    uint8_t rawHeader[kRawHeaderSize] = {};
+    uint8_t settings[kLevelSettingsSize] = {1};
+    uint32_t protoCount = 0;
+    std::unique_ptr<cProto[]> protos;           // the map's proto table
+    uint32_t plainCount = 0;
+    std::unique_ptr<cInstance[]> plainObjects;  // the map's plain sprites (kTypePlain)
 
     int32_t levelWidth = 0, levelHeight = 0;
     cContext* owner = nullptr;

@@ -1,6 +1,6 @@
 // What tests set up of a world that the game leaves to ResetWorld and the
-// level context: a particle system of the case's own (or none), and the
-// context the world answers to.
+// level context: a particle system of the case's own (or none), the
+// context the world answers to, and the level settings a map would give.
 #pragma once
 
 #include <memory>
@@ -10,4 +10,6 @@
 struct WorldTestAccess {
     static std::unique_ptr<cWorldParticles>& Particles(cWorld& world) { return world.particles; }
     static cContext*& Owner(cWorld& world) { return world.owner; }
+    // The level settings bytes a case gives its level without a map.
+    static uint8_t (&Settings(cWorld& world))[kLevelSettingsSize] { return world.settings; }
 };

@@ -10,6 +10,7 @@
 #include "tests/support/build_paths.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/world_test_access.hpp"
 #include "tools/mapwriter/stair_chain.hpp"
 #include "tests/support/instance_test_access.hpp"
 
@@ -218,7 +219,7 @@ TEST(HeroDraw, TheSwimmingHeroShowsWithItsWaveRing)
         HeroLevel level(MapWriter::HeroLevelLayout{}, TextureLoader);
         cHero& hero = *level.hero;
         level.harness.context.SetAirState(level.harness.context.GetAir(), 40000.0f);
-        level.harness.World().settings[SETTING_FLAGS] = LEVEL_HAS_WATER;
+        WorldTestAccess::Settings(level.harness.World())[SETTING_FLAGS] = LEVEL_HAS_WATER;
         hero.Reset();
         level.SkipSpawn();
         level.Tick(5);

@@ -18,6 +18,7 @@
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 
 using HeroTest::HeroLevel;
 
@@ -223,7 +224,7 @@ TEST(HeroLevel, TheTimeLimitLeadsToDeathState3AndOneTimeOut)
     HeroLevel level;
     cHero& hero = *level.hero;
     const uint16_t limitSeconds = 2;
-    std::memcpy(&level.harness.World().settings[SETTING_TIME_LIMIT], &limitSeconds, 2);
+    std::memcpy(&WorldTestAccess::Settings(level.harness.World())[SETTING_TIME_LIMIT], &limitSeconds, 2);
     level.Tick(200);  // play time 2000 ms: not yet past the limit
     EXPECT_EQ(hero.GetDeathState(), DEATH_NONE);
     level.Tick();
@@ -485,7 +486,7 @@ TEST(HeroLevel, WithTheItemsGoalMetTheHeroLandsWinsCheersAndReportsOnce)
     // Lifted 100 above the floor it has landed on, falling.
     InstanceFields(hero).y -= 100.0f;
     HeroTestAccess::Land(hero).airtimeTicks = 20;
-    level.harness.World().settings[SETTING_ITEMS_GOAL] = 1;  // and no coins: all taken
+    WorldTestAccess::Settings(level.harness.World())[SETTING_ITEMS_GOAL] = 1;  // and no coins: all taken
     level.Tick();
     EXPECT_EQ(hero.GetWinState(), WIN_WAITING);
     ASSERT_EQ(HeroTestAccess::Land(hero).airborne, 1);
@@ -537,7 +538,7 @@ TEST(HeroLevel, ALoseAreaMetAfterTheWinCostsNoLifeAndTheWinIsReported)
         cHero& hero = *level.hero;
         TestSupport::TestContext& context = level.harness.context;
         level.SkipSpawn();
-        level.harness.World().settings[SETTING_ITEMS_GOAL] = 1;  // and no coins: all taken
+        WorldTestAccess::Settings(level.harness.World())[SETTING_ITEMS_GOAL] = 1;  // and no coins: all taken
         level.Tick();
         ASSERT_EQ(hero.GetWinState(), WIN_WAITING);
         // Thrown up over the lose area, as by a jump into the gate.
@@ -602,18 +603,18 @@ TEST(HeroLevel, AWaterLevelResetsTheHeroSwimmingWithFullAir)
     cHero& hero = *level.hero;
     cWorld& world = level.harness.World();
     level.harness.context.SetAirState(level.harness.context.GetAir(), 40000.0f);
-    world.settings[SETTING_FLAGS] = LEVEL_HAS_WATER;
+    WorldTestAccess::Settings(world)[SETTING_FLAGS] = LEVEL_HAS_WATER;
     hero.Reset();
     EXPECT_EQ(HeroTestAccess::Swim(hero).swimming, 1);
     EXPECT_EQ(hero.action, HERO_SWIM_IDLE);
     EXPECT_EQ(HeroTestAccess::Swim(hero).inWater, 1);
     EXPECT_FLOAT_EQ(level.harness.context.GetAir(), 40000.0f);
     // With a surface line the spawn point (y 196) is below it: swimming too.
-    world.settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
+    WorldTestAccess::Settings(world)[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
     hero.Reset();
     EXPECT_EQ(HeroTestAccess::Swim(hero).swimming, 1);
     // Without water it stands.
-    world.settings[SETTING_FLAGS] = 0;
+    WorldTestAccess::Settings(world)[SETTING_FLAGS] = 0;
     hero.Reset();
     EXPECT_EQ(HeroTestAccess::Swim(hero).swimming, 0);
     EXPECT_EQ(hero.action, HERO_STAND);
@@ -891,7 +892,7 @@ TEST(HeroLevel, ALandingSoundsAndPuffsOnlyOutOfTheWater)
         HeroLevel level(layout);
         cHero& hero = *level.hero;
         level.SkipSpawn();
-        level.harness.World().settings[SETTING_FLAGS] = c.flags;
+        WorldTestAccess::Settings(level.harness.World())[SETTING_FLAGS] = c.flags;
         level.Tick(5);
         ASSERT_EQ(HeroTestAccess::Land(hero).airborne, 0) << c.floorY;
         ASSERT_NEAR(level.Bottom(), c.floorY, 1.0f);

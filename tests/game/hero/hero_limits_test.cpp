@@ -15,6 +15,7 @@
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/kinematic_test_access.hpp"
 #include "tests/support/particle_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 
 using HeroTest::HeroLevel;
 
@@ -106,7 +107,7 @@ TEST(HeroLimits, LavaBelowMinusOneBurnsAQuarterPointEveryHundredTicks)
         layout.heroY = floorY - 4.0f;
         layout.wallTopY = floorY - 400.0f;
         HeroLevel level(layout);
-        level.harness.World().settings[SETTING_FLAGS] = LEVEL_LAVA;
+        WorldTestAccess::Settings(level.harness.World())[SETTING_FLAGS] = LEVEL_LAVA;
         level.SkipSpawn();
         ASSERT_NEAR(level.Bottom(), floorY, 0.01f);
         const bool burns = floorY > -1.0f;
@@ -221,7 +222,7 @@ TEST(HeroLimits, TheNineEmittersTakeTheirRatesPresetsAndLifetimes)
     for (const auto& l : levels) {
         HeroLevel level;
         cHero& hero = *level.hero;
-        level.harness.World().settings[SETTING_FLAGS] = l.flags;
+        WorldTestAccess::Settings(level.harness.World())[SETTING_FLAGS] = l.flags;
         level.harness.context.SetStage(l.stage);
         hero.Init();
         for (int i = 0; i < kHeroEmitterCount; ++i) {
@@ -295,7 +296,7 @@ TEST(HeroLimits, TheSpawnPointDecidesSwimmingAndFloating)
     for (const auto& c : cases) {
         HeroLevel level;
         cHero& hero = *level.hero;
-        level.harness.World().settings[SETTING_FLAGS] = c.flags;
+        WorldTestAccess::Settings(level.harness.World())[SETTING_FLAGS] = c.flags;
         hero.SetSpawn({0.0f, c.heroY});
         hero.Reset();
         ASSERT_FLOAT_EQ(InstanceTestAccess::BoxY(hero) + InstanceTestAccess::BoxHeight(hero), 0.0f);

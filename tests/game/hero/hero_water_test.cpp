@@ -12,6 +12,7 @@
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/particle_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 
 using HeroTest::HeroLevel;
 
@@ -24,7 +25,7 @@ struct Swimming : HeroLevel {
     explicit Swimming(uint8_t flags = LEVEL_HAS_WATER)
     {
         harness.context.SetAirState(harness.context.GetAir(), 40000.0f);
-        harness.World().settings[SETTING_FLAGS] = flags;
+        WorldTestAccess::Settings(harness.World())[SETTING_FLAGS] = flags;
         hero->Reset();
         SkipSpawn();
         harness.context.SetAir(40000.0f);
@@ -335,7 +336,7 @@ TEST(HeroWater, WadingInStartsSwimmingWithOneSplash)
     level.Tick(5);
     ASSERT_EQ(HeroTestAccess::Swim(hero).swimming, 0);
     // The water rises over the standing hero.
-    level.harness.World().settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
+    WorldTestAccess::Settings(level.harness.World())[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
     level.Tick();
     EXPECT_EQ(HeroTestAccess::Swim(hero).swimming, 1);
     EXPECT_FLOAT_EQ(level.harness.context.GetAir(), 40000.0f);

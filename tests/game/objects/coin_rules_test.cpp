@@ -11,6 +11,7 @@
 #include "tests/support/dynamic_coin_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/kinematic_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 
 namespace {
 
@@ -149,7 +150,7 @@ TEST(DroppedCoins, AFreshCoinLivesAThousandTicksAndKeeps98PercentOfItsSpeed)
     EXPECT_FALSE(coin.HasFlag(INSTANCE_ENABLED));
 
     cWorld world;
-    world.settings[SETTING_FLAGS] = 2;  // a water level without a surface
+    WorldTestAccess::Settings(world)[SETTING_FLAGS] = 2;  // a water level without a surface
     LooseCoin swimming;
     InstanceFields(swimming.coin).world = &world;
     swimming.coin.velocity = vec2{10.0f, -5.0f};
@@ -222,7 +223,7 @@ TEST(DroppedCoins, GravityPullsOutsideWaterOnly)
         cWorld world;
         LooseCoin loose;
         InstanceFields(loose.coin).world = &world;
-        world.settings[SETTING_FLAGS] = c.levelFlags;
+        WorldTestAccess::Settings(world)[SETTING_FLAGS] = c.levelFlags;
         InstanceFields(loose.coin).y = c.y;
         loose.coin.Update();
         EXPECT_EQ(loose.coin.velocity.y, c.falls ? 0.3f : 0.0f) << int(c.levelFlags) << " at " << c.y;

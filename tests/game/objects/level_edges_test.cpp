@@ -289,7 +289,7 @@ TEST_F(LevelEdges, EveryEndAndHoleOfEveryLevelCostsALifeOrMeetsAWall)
         // Out of the water: from the middle of its widest pool, swimming
         // off to either side or down, the hero stays in the map or loses a
         // life.
-        if (const std::optional<Pool> pool = FindPool(terrain, run.GetWorld()->settings[SETTING_FLAGS])) {
+        if (const std::optional<Pool> pool = FindPool(terrain, run.GetWorld()->GetSettings()[SETTING_FLAGS])) {
             ++poolsSwum;
             for (int control : {CONTROL_LEFT, CONTROL_RIGHT, CONTROL_DOWN}) {
                 PlaceHero(pool->x, pool->feetY);

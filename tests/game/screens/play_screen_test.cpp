@@ -27,6 +27,7 @@
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/screens_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 #include "tools/mapwriter/sample_level.hpp"
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/level_objects_test_access.hpp"
@@ -834,8 +835,8 @@ TEST_F(PlayScreenTest, TheBonusPlatesShowTheTimeLeftAndTheItemsWhenTheLevelHasAG
     hud.timeTextX = 2;
     hud.itemTextX = 3;
     game->SetHud(hud);
-    game->Level().GetWorld()->settings[SETTING_TIME_LIMIT] = 125;
-    game->Level().GetWorld()->settings[SETTING_TIME_LIMIT + 1] = 0;
+    WorldTestAccess::Settings(*(game->Level().GetWorld()))[SETTING_TIME_LIMIT] = 125;
+    WorldTestAccess::Settings(*(game->Level().GetWorld()))[SETTING_TIME_LIMIT + 1] = 0;
     game->Level().SetCoinCount(7, game->Level().GetCoinsTotal());
     struct Case {
         uint32_t playTimeMs;
@@ -851,8 +852,8 @@ TEST_F(PlayScreenTest, TheBonusPlatesShowTheTimeLeftAndTheItemsWhenTheLevelHasAG
     };
     for (const Case& c : cases) {
         game->Level().SetPlayTime(c.playTimeMs);
-        game->Level().GetWorld()->settings[SETTING_ITEMS_GOAL] = uint8_t(c.itemsGoal);
-        game->Level().GetWorld()->settings[SETTING_COINS_PER_RAIN] = uint8_t(c.coinsPerRain);
+        WorldTestAccess::Settings(*(game->Level().GetWorld()))[SETTING_ITEMS_GOAL] = uint8_t(c.itemsGoal);
+        WorldTestAccess::Settings(*(game->Level().GetWorld()))[SETTING_COINS_PER_RAIN] = uint8_t(c.coinsPerRain);
         font.drawn.clear();
         WorldTest::RecordingPass pass;
         game->Draw(&pass.graphics);
@@ -1112,13 +1113,13 @@ TEST_F(PlayScreenTest, TheAirGaugeFadesInWhileTheHeroIsInWaterAndOutAfter)
     EXPECT_EQ(game->OxygenFade(), 0);
     // Water below y = 0: the whole floor lies under water, until the water
     // is taken away.
-    game->Level().GetWorld()->settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
+    WorldTestAccess::Settings(*(game->Level().GetWorld()))[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
     game->Update();
     EXPECT_EQ(game->OxygenFade(), 1);
     for (int i = 0; i < 30; ++i)
         game->Update();
     EXPECT_EQ(game->OxygenFade(), 20);
-    game->Level().GetWorld()->settings[SETTING_FLAGS] = LEVEL_WATER_SURFACE;
+    WorldTestAccess::Settings(*(game->Level().GetWorld()))[SETTING_FLAGS] = LEVEL_WATER_SURFACE;
     game->Update();
     EXPECT_EQ(game->OxygenFade(), 19);
     for (int i = 0; i < 30; ++i)

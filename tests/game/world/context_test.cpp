@@ -17,6 +17,7 @@
 #include "tests/support/bonus_test_access.hpp"
 #include "tests/support/game_sound.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 
 using TestSupport::ScopedWorkingDir;
 using TestSupport::TempDir;
@@ -255,7 +256,7 @@ TEST_F(Context, AllItemsTakenOnlyInLevelsWonByCoins)
 {
     context.SetCoinCount(3, 3);
     EXPECT_FALSE(context.AreAllItemsTaken());
-    context.GetWorld()->settings[SETTING_ITEMS_GOAL] = 1;
+    WorldTestAccess::Settings(*context.GetWorld())[SETTING_ITEMS_GOAL] = 1;
     EXPECT_TRUE(context.AreAllItemsTaken());
     context.SetCoinCount(2, 3);
     EXPECT_FALSE(context.AreAllItemsTaken());

@@ -87,9 +87,9 @@ TEST_F(MapFile, VersionThreeHasNoSettingsAndLaterVersionsCopyThem)
     map.settings[0] = 9;  // not written
     Loaded old(MapWriter::EncodeMap(map));
     ASSERT_TRUE(old.ok) << old.error;
-    EXPECT_EQ(old.world.settings[0], 1);
+    EXPECT_EQ(old.world.GetSettings()[0], 1);
     for (int i = 1; i < 64; ++i)
-        EXPECT_EQ(old.world.settings[i], 0);
+        EXPECT_EQ(old.world.GetSettings()[i], 0);
     EXPECT_EQ(old.world.GetLevelWidth(), 1000);
     EXPECT_EQ(old.Object(2)->GetX(), 2.0f);
 
@@ -102,10 +102,10 @@ TEST_F(MapFile, VersionThreeHasNoSettingsAndLaterVersionsCopyThem)
     map.rawHeader[5] = 0x55;
     Loaded current(MapWriter::EncodeMap(map));
     ASSERT_TRUE(current.ok) << current.error;
-    EXPECT_EQ(current.world.settings[0], 0x0A);
-    EXPECT_EQ(current.world.settings[2] | current.world.settings[3] << 8, 300);
-    EXPECT_EQ(current.world.settings[63], 7);
-    EXPECT_EQ(current.world.rawHeader[5], 0x55);
+    EXPECT_EQ(current.world.GetSettings()[0], 0x0A);
+    EXPECT_EQ(current.world.GetSettings()[2] | current.world.GetSettings()[3] << 8, 300);
+    EXPECT_EQ(current.world.GetSettings()[63], 7);
+    EXPECT_EQ(current.world.GetRawHeader()[5], 0x55);
     EXPECT_EQ(current.Object(1)->GetX(), 1.0f);
 }
 
@@ -219,9 +219,9 @@ TEST_F(MapFile, UnusableRecordsBecomeEmptyPlaceholdersThatKeepTheNumbering)
     Loaded loaded(bytes);
     ASSERT_TRUE(loaded.ok) << loaded.error;
     ASSERT_EQ(loaded.world.objectList.count, 4u);
-    EXPECT_EQ(loaded.world.plainCount, 1u);
+    EXPECT_EQ(loaded.world.GetPlainCount(), 1u);
     EXPECT_EQ(loaded.Object(1)->GetProto()->type, 0);  // placeholder
-    EXPECT_EQ(loaded.Object(2), &loaded.world.plainObjects[0]);
+    EXPECT_EQ(loaded.Object(2), loaded.world.GetPlainObjects());
     EXPECT_EQ(loaded.Object(3)->GetProto()->type, 0);  // beyond the announced plain sprites
     EXPECT_EQ(loaded.Object(4)->GetX(), 4.0f);         // still object 4
     for (uint32_t n = 1; n <= 4; ++n)
@@ -240,7 +240,7 @@ TEST_F(MapFile, TruncatedAndCorruptMapsFailWithAClearErrorAndLeaveNothing)
         EXPECT_FALSE(cut.error.empty()) << n;
         EXPECT_EQ(cut.world.objectList.count, 0u) << n;
         EXPECT_EQ(cut.world.layers.count, 0u) << n;
-        EXPECT_EQ(cut.world.settings[0], 1) << n;
+        EXPECT_EQ(cut.world.GetSettings()[0], 1) << n;
     }
     // A record size below its header, and one past the end.
     const size_t firstObject = ObjectCountsOffset(map) + 4;
