@@ -17,6 +17,7 @@
 #include "tests/support/grid_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/kinematic_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 
 namespace {
 
@@ -32,9 +33,9 @@ struct Level {
 
     explicit Level(int count)
     {
-        InitCollisionGrid(kCollisionCellSize, int32_t(kMapWidth), 2048, world.collisionGrid);
-        CollisionGridTestAccess::Segments(world.collisionGrid) = MakeTerrain();
-        FillCollisionCells(world.collisionGrid);
+        InitCollisionGrid(kCollisionCellSize, int32_t(kMapWidth), 2048, world.GetCollisionGrid());
+        CollisionGridTestAccess::Segments(world.GetCollisionGrid()) = MakeTerrain();
+        FillCollisionCells(world.GetCollisionGrid());
         Lcg random;
         const float span = 40.0f * float(count);
         for (int i = 0; i < count; ++i) {
@@ -54,7 +55,7 @@ struct Level {
                 InstanceTestAccess::ProtoCopy(object).flags |= PROTO_CONTACT_SHAPE;
             object->SetPosition(random.Range(-span / 2, span / 2), random.Range(-900.0f, 500.0f));
             object->velocity = {random.Range(-3.0f, 3.0f), random.Range(-2.0f, 4.0f)};
-            PushObject(world.activeList, object.get());
+            PushObject(WorldTestAccess::ActiveList(world), object.get());
             objects.push_back(std::move(object));
         }
     }

@@ -89,8 +89,8 @@ CMapMenu::CMapMenu(const std::string& uiName) : CBaseMenu(uiName)
     scoreText = dynamic_cast<sText*>(FindObject("txt_scores"));
     starsText = dynamic_cast<sText*>(FindObject("txt_stars"));
 
-    for (uint32_t i = 0; i < mLevel.GetWorld()->objectList.count && pointFolder == nullptr; ++i) {
-        auto* object = mLevel.GetWorld()->objectList.At<cInstance>(i);
+    for (uint32_t i = 0; i < mLevel.GetWorld()->GetObjectList().count && pointFolder == nullptr; ++i) {
+        auto* object = mLevel.GetWorld()->GetObjectList().At<cInstance>(i);
         if (object != nullptr && dynamic_cast<cMapPoint*>(object) != nullptr && object->GetParent() != nullptr)
             pointFolder = object->GetParent()->AsFolder();
     }

@@ -251,8 +251,8 @@ void cGame::ApplyStarMasks()
     const uint32_t mask = CurrentStarMask();
     // Stars numbered outside the mask cannot be recorded: they are refused.
     if (mLevel.GetWorld() != nullptr) {
-        for (uint32_t i = 0; i < mLevel.GetWorld()->objectList.count; ++i) {
-            auto* coin = dynamic_cast<cStaticCoin*>(mLevel.GetWorld()->objectList.At<cInstance>(i));
+        for (uint32_t i = 0; i < mLevel.GetWorld()->GetObjectList().count; ++i) {
+            auto* coin = dynamic_cast<cStaticCoin*>(mLevel.GetWorld()->GetObjectList().At<cInstance>(i));
             if (coin != nullptr && coin->GetBonusKind() == BONUS_LUCKY_STAR && coin->OrderNumber() >= kMaxLuckyStars) {
                 OutputDebugPrintf("lucky star number %d is outside 0-%d: it is left out of the level\n",
                                   int(coin->OrderNumber()), kMaxLuckyStars - 1);
@@ -275,8 +275,8 @@ void cGame::ApplyStarMasks()
     for (int bit = 0; bit < kMaxLuckyStars; ++bit) {
         if ((mask & (1u << bit)) == 0)
             continue;
-        for (uint32_t i = 0; i < mLevel.GetWorld()->objectList.count; ++i) {
-            auto* coin = dynamic_cast<cStaticCoin*>(mLevel.GetWorld()->objectList.At<cInstance>(i));
+        for (uint32_t i = 0; i < mLevel.GetWorld()->GetObjectList().count; ++i) {
+            auto* coin = dynamic_cast<cStaticCoin*>(mLevel.GetWorld()->GetObjectList().At<cInstance>(i));
             if (coin != nullptr && coin->GetBonusKind() == BONUS_LUCKY_STAR && coin->OrderNumber() == bit) {
                 coin->ClearFlag(INSTANCE_ENABLED);
                 break;
@@ -463,8 +463,8 @@ void cGame::SetupTutorialPlate()
     tutorialPlate.current = -1;
     if (mLevel.GetWorld() == nullptr)
         return;
-    for (uint32_t i = 0; i < mLevel.GetWorld()->objectList.count; ++i)
-        if (auto* guide = dynamic_cast<cTutorial*>(mLevel.GetWorld()->objectList.At<cInstance>(i)))
+    for (uint32_t i = 0; i < mLevel.GetWorld()->GetObjectList().count; ++i)
+        if (auto* guide = dynamic_cast<cTutorial*>(mLevel.GetWorld()->GetObjectList().At<cInstance>(i)))
             AddTutorialTip(tutorialPlate, guide->TipKey());
 }
 

@@ -155,8 +155,8 @@ void cContext::CountCollectibles()
     boxScoreMin = boxScoreMax = 0;
     if (world == nullptr)
         return;
-    for (uint32_t i = 0; i < world->objectList.count; ++i) {
-        cInstance* object = world->objectList.At<cInstance>(i);
+    for (uint32_t i = 0; i < world->GetObjectList().count; ++i) {
+        cInstance* object = world->GetObjectList().At<cInstance>(i);
         if (object == nullptr)
             continue;
         switch (TypeOf(object)) {
@@ -213,8 +213,8 @@ bool cContext::LoadLevel(const char* mapPath, std::string* error)
     ReleaseObjectList(rainSources);
     rainSources.count = 0;
     coinsTotal = 0;
-    for (uint32_t i = 0; i < world->objectList.count; ++i) {
-        cInstance* object = world->objectList.At<cInstance>(i);
+    for (uint32_t i = 0; i < world->GetObjectList().count; ++i) {
+        cInstance* object = world->GetObjectList().At<cInstance>(i);
         if (object != nullptr && TypeOf(object) == kTypeStaticCoin)
             coinsTotal += 1;
     }

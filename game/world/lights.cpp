@@ -120,7 +120,7 @@ void ApplyLights(cInstance* object)
                                  {ox + object->width, oy},
                                  {ox + object->width, oy + object->height},
                                  {ox, oy + object->height}};
-        const cPtrList& lights = object->world->lights;
+        const cPtrList& lights = object->world->GetLights();
         for (uint32_t n = 0; n < lights.count; ++n) {
             cInstance* entry = lights.At<cInstance>(n);
             cOmni* light = entry != nullptr ? entry->AsLight() : nullptr;

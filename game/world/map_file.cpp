@@ -155,8 +155,7 @@ bool ReadObjects(cWorld* world, cTransferBuffer* buffer, std::string* error, con
     if (!ReadCount(buffer, n) || !ReadCount(buffer, p))
         return Fail(error, "map truncated before the object table");
     const uint32_t total = uint32_t(n) + p;
-    world->objectList.count = 0;
-    ReserveObjectList(world->objectList, total + kSpawnHeadroom, 0);
+    world->ReserveObjects(total + kSpawnHeadroom);
     world->MakePlainObjects(p);
     uint32_t nextPlain = 0;
     for (uint32_t i = 0; i < total; ++i) {
@@ -167,7 +166,7 @@ bool ReadObjects(cWorld* world, cTransferBuffer* buffer, std::string* error, con
         ReadInside(record, buffer, [&] { TransferU16(true, false, buffer, protoIndex); });
         bool placeholder = false;
         cInstance* object = MakeObject(world, protoIndex, nextPlain, i + 1, placeholder, name);
-        PushObject(world->objectList, object);
+        world->AddObject(object);
         if (placeholder) {
             buffer->position = record.end;
             continue;
@@ -188,8 +187,7 @@ bool ReadLayers(cWorld* world, cTransferBuffer* buffer, std::string* error, cons
     uint16_t count = 0;
     if (!ReadCount(buffer, count))
         return Fail(error, "map truncated before the layer table");
-    world->layers.count = 0;
-    ReserveObjectList(world->layers, count, 0);
+    world->ReserveLayers(count);
     for (uint32_t i = 0; i < count; ++i) {
         Record protoPart;
         if (!BeginRecord(buffer, kProtoRecordHeader, "layer", protoPart, error))
@@ -200,7 +198,7 @@ bool ReadLayers(cWorld* world, cTransferBuffer* buffer, std::string* error, cons
 
         auto* layer = new cLayer();
         layer->Setup(world, &proto);
-        PushObject(world->layers, layer);
+        world->AddLayer(layer);
         Record objectPart;
         if (!BeginRecord(buffer, kObjectRecordHeader, "layer", objectPart, error))
             return false;
@@ -258,9 +256,9 @@ void ReportLoadProgress(int32_t percent)
 
 void LinkParents(cWorld* world, const std::string& name)
 {
-    const uint32_t count = world->objectList.count;
+    const uint32_t count = world->GetObjectList().count;
     for (uint32_t i = 0; i < count; ++i) {
-        cInstance* object = world->objectList.At<cInstance>(i);
+        cInstance* object = world->GetObjectList().At<cInstance>(i);
         const int32_t number = object->GetParentNumber();
         if (number == 0)
             continue;
@@ -269,7 +267,7 @@ void LinkParents(cWorld* world, const std::string& name)
                               count);
             continue;
         }
-        cFolder* folder = world->objectList.At<cInstance>(uint32_t(number) - 1)->AsFolder();
+        cFolder* folder = world->GetObjectList().At<cInstance>(uint32_t(number) - 1)->AsFolder();
         if (folder == nullptr) {
             OutputDebugPrintf("%s: the parent %d of object %u is no folder; not linked\n", name.c_str(), number, i + 1);
             continue;
@@ -300,9 +298,9 @@ bool ReadMapObjects(cWorld* world, cTransferBuffer* buffer, std::string* error, 
         !ReadLayers(world, buffer, error, name))
         return false;
     LinkParents(world, name);
-    const uint32_t count = world->objectList.count;
+    const uint32_t count = world->GetObjectList().count;
     for (uint32_t i = 0; i < count; ++i) {
-        world->objectList.At<cInstance>(i)->Init();
+        world->GetObjectList().At<cInstance>(i)->Init();
         ReportLoadProgress(int32_t(i * 20 / count + 70));
     }
     return true;
@@ -351,7 +349,7 @@ bool LoadMap(cWorld* world, const std::string& path, std::string* error)
         OutputDebugPrintf("%s\n", problem.c_str());
     }
     std::free(data);
-    if (!LoadCollisionSegments(path, world->collisionGrid, world->GetLevelWidth(), world->GetLevelHeight()))
+    if (!LoadCollisionSegments(path, world->GetCollisionGrid(), world->GetLevelWidth(), world->GetLevelHeight()))
         Fail(&problem, "segment file of the map unreadable or corrupt: " + path);
     BuildWorldLists(world);
     if (!problem.empty())

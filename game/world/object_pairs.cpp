@@ -233,7 +233,7 @@ private:
 // read again and moved in the grid.
 class PairPass {
 public:
-    explicit PairPass(cPtrList& active) : mActive(active), mCount(active.count) {}
+    explicit PairPass(const cPtrList& active) : mActive(active), mCount(active.count) {}
 
     void Run()
     {
@@ -326,7 +326,7 @@ private:
         mGrid.Insert(j, mSides[j].swept);
     }
 
-    cPtrList& mActive;
+    const cPtrList& mActive;
     uint32_t mCount;
     std::vector<PairSide> mSides;
     PairGrid mGrid;
@@ -337,7 +337,7 @@ private:
 
 void CollideObjectPairs(cWorld& world)
 {
-    PairPass pass(world.activeList);
+    PairPass pass(world.GetActiveList());
     pass.Run();
 }
 

@@ -55,14 +55,36 @@ public:
     cWorld(const cWorld&) = delete;
     cWorld& operator=(const cWorld&) = delete;
 
-    cPtrList objectList;   // every object in file order, then the spawned ones
-    cPtrList activeList;   // listed, updated (0x0008) and not always updated
-    cPtrList layers;       // cLayer, in drawing order; owned
-    cPtrList spawnQueue;   // spawned objects waiting for the next update
-    cPtrList lights;       // listed omni lights with the light channel 2 flag
-    cPtrList alwaysList;   // listed, updated and always updated (0x1000)
-    cCollisionGrid collisionGrid;
-    cPtrList viewGrids;    // cViewGrid, one per distinct layer parallax pair; owned
+    // The world's lists, which its own functions (world.cpp) keep: what the
+    // objects, the screens and the tools read.
+    const cPtrList& GetObjectList() const { return objectList; }
+    const cPtrList& GetActiveList() const { return activeList; }
+    const cPtrList& GetLayers() const { return layers; }
+    const cPtrList& GetSpawnQueue() const { return spawnQueue; }
+    const cPtrList& GetLights() const { return lights; }
+    const cPtrList& GetAlwaysList() const { return alwaysList; }
+    const cPtrList& GetViewGrids() const { return viewGrids; }
+    // The terrain: objects switch its segments off and on and sweep through
+    // it.
+    cCollisionGrid& GetCollisionGrid() { return collisionGrid; }
+    const cCollisionGrid& GetCollisionGrid() const { return collisionGrid; }
+    // What the map reader and the object factory add: room for the map's
+    // objects and layers (each list emptied), an object read from the map, a
+    // layer (the world owns it) and an object spawned at run time,
+    // which joins the world at the next update.
+    void ReserveObjects(uint32_t count)
+    {
+        objectList.count = 0;
+        ReserveObjectList(objectList, count, 0);
+    }
+    void AddObject(cInstance* object) { PushObject(objectList, object); }
+    void ReserveLayers(uint32_t count)
+    {
+        layers.count = 0;
+        ReserveObjectList(layers, count, 0);
+    }
+    void AddLayer(cLayer* layer) { PushObject(layers, layer); }
+    void QueueSpawned(cInstance* object) { PushObject(spawnQueue, object); }
 
     // The map's tables: its raw header, its level settings bytes
     // (LevelSetting), its protos and its plain sprites, which the map reader
@@ -139,6 +161,17 @@ private:
     friend void SetViewRect(cWorld* world, float centerX, float centerY);
     friend void ClearWorldObjects(cWorld* world);
     friend struct WorldTestAccess;
+    // The world's functions in world.cpp keep the lists through it.
+    friend struct WorldLists;
+
+    cPtrList objectList;   // every object in file order, then the spawned ones
+    cPtrList activeList;   // listed, updated (0x0008) and not always updated
+    cPtrList layers;       // cLayer, in drawing order; owned
+    cPtrList spawnQueue;   // spawned objects waiting for the next update
+    cPtrList lights;       // listed omni lights with the light channel 2 flag
+    cPtrList alwaysList;   // listed, updated and always updated (0x1000)
+    cCollisionGrid collisionGrid;
+    cPtrList viewGrids;    // cViewGrid, one per distinct layer parallax pair; owned
 
     uint8_t rawHeader[kRawHeaderSize] = {};
     uint8_t settings[kLevelSettingsSize] = {1};

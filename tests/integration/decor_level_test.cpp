@@ -74,8 +74,8 @@ TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
     // The decor objects by type, each made by the factory as its class
     // (the scene's sample sprites are not decor).
     std::map<int16_t, cInstance*> decor;
-    for (uint32_t i = 0; i < world.objectList.count; ++i) {
-        cInstance* object = world.objectList.At<cInstance>(i);
+    for (uint32_t i = 0; i < world.GetObjectList().count; ++i) {
+        cInstance* object = world.GetObjectList().At<cInstance>(i);
         if (object != nullptr && object->GetProto() != nullptr && object->GetProto()->type != kTypePlain)
             decor[object->GetProto()->type] = object;
     }

@@ -26,8 +26,8 @@ TEST(SampleData, ThePathsLevelHoldsARopeALadderAndABridge)
         float slope;
     };
     std::vector<Chain> chains;
-    for (uint32_t i = 0; i < world.objectList.count; ++i) {
-        cFolder* folder = world.objectList.At<cInstance>(i)->AsFolder();
+    for (uint32_t i = 0; i < world.GetObjectList().count; ++i) {
+        cFolder* folder = world.GetObjectList().At<cInstance>(i)->AsFolder();
         if (folder == nullptr || folder->GetChildren().count == 0)
             continue;
         auto* first = dynamic_cast<cStair*>(folder->GetChildren().At<cInstance>(0));

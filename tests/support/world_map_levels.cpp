@@ -13,8 +13,8 @@ std::vector<std::string> WorldMapLevels(const cWorld& map)
 {
     std::vector<std::string> levels;
     std::vector<cInstance*> pending;
-    for (uint32_t i = 0; i < map.objectList.count; ++i)
-        pending.push_back(map.objectList.At<cInstance>(i));
+    for (uint32_t i = 0; i < map.GetObjectList().count; ++i)
+        pending.push_back(map.GetObjectList().At<cInstance>(i));
     while (!pending.empty()) {
         cInstance* object = pending.back();
         pending.pop_back();

@@ -16,8 +16,8 @@ template <typename Visit>
 void ForEachWorldObject(cWorld& world, Visit visit)
 {
     std::vector<cInstance*> pending;
-    for (uint32_t i = 0; i < world.objectList.count; ++i)
-        pending.push_back(world.objectList.At<cInstance>(i));
+    for (uint32_t i = 0; i < world.GetObjectList().count; ++i)
+        pending.push_back(world.GetObjectList().At<cInstance>(i));
     while (!pending.empty()) {
         cInstance* object = pending.back();
         pending.pop_back();

@@ -257,7 +257,7 @@ TEST(Bubble, MadeAtRunTimeItJoinsThePlayerLayerSwitchedOn)
     player->Setup(&level.world, nullptr);
     std::strcpy(LayerTestAccess::Name(*player), "player");
     LayerTestAccess::ParallaxX(*player) = 0.75f;
-    PushObject(level.world.layers, player);
+    PushObject(WorldTestAccess::Layers(level.world), player);
     cBubble bubble;
     level.Place(bubble, 5, 6, 30, 30);
     InstanceFields(bubble).layer = nullptr;

@@ -300,7 +300,7 @@ TEST(SkewTile, TheHeroPassingThroughPushesTheSwayingEdge)
         InstanceTestAccess::BoxWidth(*hero) = 20;
         InstanceTestAccess::BoxHeight(*hero) = 80;
         hero->velocity = {c.vx, 0};
-        PushObject(t.level.world.objectList, hero);
+        PushObject(WorldTestAccess::ObjectList(t.level.world), hero);
         cContext context;  // the level's context knows its hero
         context.SetHero(hero);
         WorldTestAccess::Owner(t.level.world) = &context;

@@ -286,7 +286,7 @@ TEST(HeroDrawRecord, ASwitchedOffFloorTakesNoShadow)
     cHero& hero = *level.hero;
     const float floorY = MapWriter::HeroLevelLayout{}.floorY;
     cCollisionSegment* floor = nullptr;
-    ForEachSegmentInRect(level.harness.World().collisionGrid, -10.0f, floorY - 1.0f, 10.0f, floorY + 1.0f,
+    ForEachSegmentInRect(level.harness.World().GetCollisionGrid(), -10.0f, floorY - 1.0f, 10.0f, floorY + 1.0f,
                          [&](cCollisionSegment& segment) {
                              if (segment.y0 == floorY && segment.y1 == floorY)
                                  floor = &segment;

@@ -321,8 +321,8 @@ TEST(HeroLevel, TheLoseTriggerCostsOneLifeAndStopsTheCamera)
     // In a level where deaths are free the loss is only reported.
     hero.Reset();
     context.SetLivesKept(true);
-    for (uint32_t i = 0; i < level.harness.World().objectList.count; ++i) {
-        cInstance* object = level.harness.World().objectList.At<cInstance>(i);
+    for (uint32_t i = 0; i < level.harness.World().GetObjectList().count; ++i) {
+        cInstance* object = level.harness.World().GetObjectList().At<cInstance>(i);
         if (object->GetProto()->type == kTypeLoseTrigger)
             hero.OnContact(object);
     }
@@ -674,8 +674,8 @@ TEST(HeroLevel, EdgeOwnersFeelTheHeroAndBreakableOnesOnlyAFastHit)
     cHero& hero = *level.hero;
     ImpactProbe* breakable = nullptr;
     ImpactProbe* other = nullptr;
-    for (uint32_t i = 0; i < level.harness.World().objectList.count; ++i) {
-        cInstance* object = level.harness.World().objectList.At<cInstance>(i);
+    for (uint32_t i = 0; i < level.harness.World().GetObjectList().count; ++i) {
+        cInstance* object = level.harness.World().GetObjectList().At<cInstance>(i);
         if (auto* probe = dynamic_cast<ImpactProbe*>(object))
             (object->GetProto()->type == kTypeOtherOwner ? other : breakable) = probe;
     }

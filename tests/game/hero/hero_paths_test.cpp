@@ -41,8 +41,8 @@ struct PathLevel : HeroLevel {
     // The folder of the first chain.
     cFolder* Folder()
     {
-        for (uint32_t i = 0; i < harness.World().objectList.count; ++i)
-            if (cFolder* folder = harness.World().objectList.At<cInstance>(i)->AsFolder())
+        for (uint32_t i = 0; i < harness.World().GetObjectList().count; ++i)
+            if (cFolder* folder = harness.World().GetObjectList().At<cInstance>(i)->AsFolder())
                 return folder;
         return nullptr;
     }
@@ -476,8 +476,8 @@ TEST(HeroPaths, ARopeWithoutLengthGivesNoSwingAndNoSag)
 
     // The upright straight rope: the hand exactly at its x.
     cFolder* upright = nullptr;
-    for (uint32_t i = 0; i < level.harness.World().objectList.count; ++i)
-        if (cFolder* folder = level.harness.World().objectList.At<cInstance>(i)->AsFolder())
+    for (uint32_t i = 0; i < level.harness.World().GetObjectList().count; ++i)
+        if (cFolder* folder = level.harness.World().GetObjectList().At<cInstance>(i)->AsFolder())
             upright = folder;
     ASSERT_NE(upright, nullptr);
     HeroTestAccess::Ride(hero).attachedObject.Set(upright->GetChildren().At<cInstance>(1));

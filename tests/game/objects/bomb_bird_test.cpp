@@ -40,8 +40,8 @@ struct BomberLevel : ObjectsTest::EnemyLevel {
     // The first projectile in the level, if any.
     cBullet* FindBullet()
     {
-        for (uint32_t i = 0; i < context.GetWorld()->objectList.count; ++i)
-            if (auto* bullet = dynamic_cast<cBullet*>(context.GetWorld()->objectList.At<cInstance>(i)))
+        for (uint32_t i = 0; i < context.GetWorld()->GetObjectList().count; ++i)
+            if (auto* bullet = dynamic_cast<cBullet*>(context.GetWorld()->GetObjectList().At<cInstance>(i)))
                 return bullet;
         return nullptr;
     }
@@ -220,8 +220,8 @@ TEST_F(BomberLevel, AFreezeBringsDownARiderWithoutASleepAnimationOnceAndUncounte
     ASSERT_FALSE(BirdOf(bird).birdPreset->HasSleep());
     const auto coins = [&] {
         int count = 0;
-        for (uint32_t i = 0; i < context.GetWorld()->spawnQueue.count; ++i)
-            count += context.GetWorld()->spawnQueue.At<cInstance>(i) != nullptr;
+        for (uint32_t i = 0; i < context.GetWorld()->GetSpawnQueue().count; ++i)
+            count += context.GetWorld()->GetSpawnQueue().At<cInstance>(i) != nullptr;
         return count;
     };
     bird->Freeze();

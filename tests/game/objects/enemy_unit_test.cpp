@@ -275,7 +275,7 @@ TEST_F(EnemyOnHeroLevel, DefeatDropsTwoToFourCoinsExceptInABonusLevel)
     EXPECT_EQ(enemy.DropCount(32767), 4);
 
     cWorld& world = level.harness.World();
-    const auto queued = [&] { return world.spawnQueue.count; };
+    const auto queued = [&] { return world.GetSpawnQueue().count; };
     PutHero(-300, 196);
     const int32_t state = gRandomState;
     int32_t expected = 0;
@@ -286,7 +286,7 @@ TEST_F(EnemyOnHeroLevel, DefeatDropsTwoToFourCoinsExceptInABonusLevel)
     enemy.OnImpact(-1.0f, &hero, vec2{0, 0}, 1);
     ASSERT_EQ(queued(), uint32_t(expected));
     for (uint32_t i = 0; i < queued(); ++i)
-        EXPECT_NE(dynamic_cast<cDynamicCoin*>(world.spawnQueue.At<cInstance>(i)), nullptr);
+        EXPECT_NE(dynamic_cast<cDynamicCoin*>(world.GetSpawnQueue().At<cInstance>(i)), nullptr);
     level.Tick();
 
     level.harness.context.SetLivesKept(true);  // a bonus level
@@ -314,7 +314,7 @@ TEST(EnemyUnit, TheDropCountStaysWithinNoneAndThirtyTwo)
     EXPECT_EQ(enemy.DropCount(10000), 1);
     preset.dropDelta = 0;
     enemy.DropItems();
-    EXPECT_EQ(harness.World().spawnQueue.count, 1u);
+    EXPECT_EQ(harness.World().GetSpawnQueue().count, 1u);
 }
 
 TEST(EnemyPreset, MissingKeysReadAsZeroAndOneKeyGivesOnePreset)

@@ -48,8 +48,8 @@ struct HeroRun : ObjectsTest::LevelFixture {
         run.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/objects_test.map").c_str());
         hero = dynamic_cast<cHero*>(run.GetHero());
         ASSERT_NE(hero, nullptr);
-        for (uint32_t i = 0; i < run.GetWorld()->objectList.count && gate == nullptr; ++i)
-            gate = dynamic_cast<cEntrance*>(run.GetWorld()->objectList.At<cInstance>(i));
+        for (uint32_t i = 0; i < run.GetWorld()->GetObjectList().count && gate == nullptr; ++i)
+            gate = dynamic_cast<cEntrance*>(run.GetWorld()->GetObjectList().At<cInstance>(i));
         ASSERT_NE(gate, nullptr);
         for (int j = 0; j < EntranceOf(*gate).coverage.columns; ++j)
             wallCells += EntranceOf(*gate).coverage.cellsLeft[size_t(j)];
@@ -90,8 +90,8 @@ TEST_F(HeroRun, RightThroughTheGeneratedLevel)
     int32_t coinScores = 0;
     std::vector<cStaticCoin*> coins;
     cCheckpoint* checkpoint = nullptr;
-    for (uint32_t i = 0; i < run.GetWorld()->objectList.count; ++i) {
-        cInstance* object = run.GetWorld()->objectList.At<cInstance>(i);
+    for (uint32_t i = 0; i < run.GetWorld()->GetObjectList().count; ++i) {
+        cInstance* object = run.GetWorld()->GetObjectList().At<cInstance>(i);
         if (auto* coin = dynamic_cast<cStaticCoin*>(object)) {
             coins.push_back(coin);
             coinScores += run.GetBonusKind(coin->GetBonusKind()).score;
@@ -184,8 +184,8 @@ TEST_F(HeroAndBox, TheHeroBreaksABoxAndIsBouncedUp)
     EXPECT_EQ(HeroTestAccess::Land(*hero).boost.y, -1.7f);
     EXPECT_LT(hero->velocity.y, 0.0f);
     int coins = 0;
-    for (uint32_t i = 0; i < context.GetWorld()->objectList.count; ++i)
-        coins += dynamic_cast<cDynamicCoin*>(context.GetWorld()->objectList.At<cInstance>(i)) != nullptr;
+    for (uint32_t i = 0; i < context.GetWorld()->GetObjectList().count; ++i)
+        coins += dynamic_cast<cDynamicCoin*>(context.GetWorld()->GetObjectList().At<cInstance>(i)) != nullptr;
     EXPECT_GE(coins, 5);
     EXPECT_LE(coins, 9);
 }

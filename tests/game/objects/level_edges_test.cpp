@@ -56,7 +56,7 @@ struct Terrain {
     explicit Terrain(const cWorld& world)
         : halfWidth(float(world.GetLevelWidth()) / 2.0f), halfHeight(float(world.GetLevelHeight()) / 2.0f)
     {
-        for (const cCollisionSegment& s : world.collisionGrid.Segments())
+        for (const cCollisionSegment& s : world.GetCollisionGrid().Segments())
             if (s.x0 != s.x1 && (s.flags & (SEGMENT_SWITCHABLE | SEGMENT_OFF)) == 0)
                 surfaces.push_back(s);
     }
@@ -174,8 +174,8 @@ struct LevelEdges : ObjectsTest::LevelFixture {
     // win instead.
     bool NearGate(float x) const
     {
-        for (uint32_t i = 0; i < run.GetWorld()->objectList.count; ++i) {
-            const cInstance* object = run.GetWorld()->objectList.At<cInstance>(i);
+        for (uint32_t i = 0; i < run.GetWorld()->GetObjectList().count; ++i) {
+            const cInstance* object = run.GetWorld()->GetObjectList().At<cInstance>(i);
             if (object == nullptr || object->GetProto() == nullptr || object->GetProto()->type != kTypeEntrance)
                 continue;
             if (x + 40.0f > object->GetX() && x - 40.0f < object->GetX() + object->GetWidth())
@@ -311,7 +311,7 @@ TEST(LevelEdgesHoles, HolesAreTheStretchesWithoutAnythingToLandOn)
     // end; switchable segments (a plate that may fall) do not count.
     cWorld world(nullptr);
     world.SetLevelSize(2000, 1000);
-    CollisionGridTestAccess::Segments(world.collisionGrid) = {
+    CollisionGridTestAccess::Segments(world.GetCollisionGrid()) = {
         {-1000, 100, -300, 100, 0, SEGMENT_SOLID, 0},   {-300, 100, -300, 400, 0, SEGMENT_SOLID, 0},
         {-100, 400, -100, 100, 0, SEGMENT_SOLID, 0},     {-100, 100, 800, 120, 0, SEGMENT_SOLID, 0},
         {-280, 60, -200, 60, 0, 0, 0},                   {-200, 100, -120, 100, 0, SEGMENT_SWITCHABLE, 0},

@@ -100,8 +100,8 @@ struct SmallLevel : ObjectsTest::LevelFixture {
     std::vector<cDynamicCoin*> SpawnedCoins()
     {
         std::vector<cDynamicCoin*> coins;
-        for (uint32_t i = 0; i < context.GetWorld()->spawnQueue.count; ++i)
-            if (auto* coin = dynamic_cast<cDynamicCoin*>(context.GetWorld()->spawnQueue.At<cInstance>(i)))
+        for (uint32_t i = 0; i < context.GetWorld()->GetSpawnQueue().count; ++i)
+            if (auto* coin = dynamic_cast<cDynamicCoin*>(context.GetWorld()->GetSpawnQueue().At<cInstance>(i)))
                 coins.push_back(coin);
         return coins;
     }

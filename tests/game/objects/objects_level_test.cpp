@@ -104,14 +104,14 @@ TEST_F(GeneratedLevel, TheBoxBouncesOpenIntoFiveToNineCoinsThatIgnoreTheHeroAtFi
 {
     auto* box = Object<cBox>(BOX);
     ASSERT_NE(box, nullptr);
-    const uint32_t before = context.GetWorld()->objectList.count;
+    const uint32_t before = context.GetWorld()->GetObjectList().count;
     int32_t state = gRandomState;
     const int expected = 5 + NextRandom(state, 5);
     Visit(box);
     EXPECT_FALSE(box->HasFlag(INSTANCE_ENABLED));
-    ASSERT_EQ(context.GetWorld()->objectList.count, before + uint32_t(expected));
-    for (uint32_t i = before; i < context.GetWorld()->objectList.count; ++i) {
-        auto* coin = context.GetWorld()->objectList.At<cDynamicCoin>(i);
+    ASSERT_EQ(context.GetWorld()->GetObjectList().count, before + uint32_t(expected));
+    for (uint32_t i = before; i < context.GetWorld()->GetObjectList().count; ++i) {
+        auto* coin = context.GetWorld()->GetObjectList().At<cDynamicCoin>(i);
         ASSERT_NE(coin, nullptr);
         EXPECT_EQ(CoinOf(coin).owner.Get(), context.GetHero());
         EXPECT_TRUE(CoinOf(coin).kind == 0 || CoinOf(coin).kind == 1 || CoinOf(coin).kind == 12 || CoinOf(coin).kind == 13);

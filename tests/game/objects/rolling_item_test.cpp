@@ -57,8 +57,8 @@ void PlaceBox(cKinematic& object, float x, float y)
 // The first barrel of the world; null when there is none.
 cRollingBarell* FirstBarrel(cWorld& world)
 {
-    for (uint32_t i = 0; i < world.objectList.count; ++i)
-        if (auto* barrel = dynamic_cast<cRollingBarell*>(world.objectList.At<cInstance>(i)))
+    for (uint32_t i = 0; i < world.GetObjectList().count; ++i)
+        if (auto* barrel = dynamic_cast<cRollingBarell*>(world.GetObjectList().At<cInstance>(i)))
             return barrel;
     return nullptr;
 }

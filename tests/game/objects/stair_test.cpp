@@ -42,8 +42,8 @@ struct StairLevel : ObjectsTest::LevelFixture {
     }
     cStair* Link(uint32_t n)
     {
-        for (uint32_t i = 0; i < context.GetWorld()->objectList.count; ++i)
-            if (cFolder* folder = context.GetWorld()->objectList.At<cInstance>(i)->AsFolder())
+        for (uint32_t i = 0; i < context.GetWorld()->GetObjectList().count; ++i)
+            if (cFolder* folder = context.GetWorld()->GetObjectList().At<cInstance>(i)->AsFolder())
                 return n < folder->GetChildren().count ? dynamic_cast<cStair*>(folder->GetChildren().At<cInstance>(n)) : nullptr;
         return nullptr;
     }

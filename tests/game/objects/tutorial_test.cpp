@@ -85,8 +85,8 @@ struct GuideLevel : ::testing::Test {
     cTutorial* Guide(uint32_t index = 0)
     {
         std::vector<cTutorial*> guides;
-        for (uint32_t i = 0; i < context.GetWorld()->objectList.count; ++i)
-            if (auto* guide = dynamic_cast<cTutorial*>(context.GetWorld()->objectList.At<cInstance>(i)))
+        for (uint32_t i = 0; i < context.GetWorld()->GetObjectList().count; ++i)
+            if (auto* guide = dynamic_cast<cTutorial*>(context.GetWorld()->GetObjectList().At<cInstance>(i)))
                 guides.push_back(guide);
         return index < guides.size() ? guides[index] : nullptr;
     }

@@ -108,8 +108,8 @@ struct WarriorLevel : ::testing::Test, ObjectsTest::HeroMapLevel {
     {
         std::vector<cDynamicCoin*> coins;
         cWorld& world = level.harness.World();
-        for (uint32_t i = 0; i < world.objectList.count; ++i)
-            if (auto* coin = dynamic_cast<cDynamicCoin*>(world.objectList.At<cInstance>(i)))
+        for (uint32_t i = 0; i < world.GetObjectList().count; ++i)
+            if (auto* coin = dynamic_cast<cDynamicCoin*>(world.GetObjectList().At<cInstance>(i)))
                 coins.push_back(coin);
         return coins;
     }
@@ -181,8 +181,8 @@ TEST_F(WarriorLevel, AnArchersArrowFliesFromItsBoxEdgeAndExplodesAtTheFirstWall)
     // when it explodes).
     const auto flying = [&]() -> cBullet* {
         cWorld& world = level.harness.World();
-        for (uint32_t k = 0; k < world.objectList.count; ++k)
-            if (auto* bullet = dynamic_cast<cBullet*>(world.objectList.At<cInstance>(k)))
+        for (uint32_t k = 0; k < world.GetObjectList().count; ++k)
+            if (auto* bullet = dynamic_cast<cBullet*>(world.GetObjectList().At<cInstance>(k)))
                 return bullet;
         return nullptr;
     };
@@ -577,10 +577,10 @@ TEST_F(WarriorLevel, BurstsThrowInTheFacingDirectionWhereverTheHeroIs)
     std::vector<cLaunchStone*> stones;
     cWorld& world = level.harness.World();
     for (int i = 0; i < 40; ++i) {
-        const uint32_t before = world.objectList.count;
+        const uint32_t before = world.GetObjectList().count;
         Tick();
-        for (uint32_t k = before; k < world.objectList.count; ++k) {
-            cInstance* made = world.objectList.At<cInstance>(k);
+        for (uint32_t k = before; k < world.GetObjectList().count; ++k) {
+            cInstance* made = world.GetObjectList().At<cInstance>(k);
             if (auto* arrow = dynamic_cast<cBullet*>(made))
                 arrows.push_back(arrow);
             else if (auto* stone = dynamic_cast<cLaunchStone*>(made))
@@ -683,10 +683,10 @@ int StonesThrown(ObjectsTest::HeroMapLevel& fixture, int count)
     cWorld& world = fixture.level.harness.World();
     int stones = 0;
     for (int i = 0; i < count; ++i) {
-        const uint32_t before = world.objectList.count;
+        const uint32_t before = world.GetObjectList().count;
         fixture.Tick();
-        for (uint32_t k = before; k < world.objectList.count; ++k)
-            stones += dynamic_cast<cLaunchStone*>(world.objectList.At<cInstance>(k)) != nullptr;
+        for (uint32_t k = before; k < world.GetObjectList().count; ++k)
+            stones += dynamic_cast<cLaunchStone*>(world.GetObjectList().At<cInstance>(k)) != nullptr;
     }
     return stones;
 }
@@ -852,10 +852,10 @@ TEST_F(WarriorLevel, ThrownThingsLeaveAtTheirSpeedsAndAKilledWarriorJumpsUp)
         cWarrior* w = Warrior(c.number);
         ASSERT_NE(w, nullptr);
         WarriorOf(*w).facing = c.facing;
-        const uint32_t before = world.spawnQueue.count;
+        const uint32_t before = world.GetSpawnQueue().count;
         w->Throw();
-        ASSERT_EQ(world.spawnQueue.count, before + 1) << c.number << " " << c.facing;
-        auto* made = dynamic_cast<cUnit*>(world.spawnQueue.At<cInstance>(before));
+        ASSERT_EQ(world.GetSpawnQueue().count, before + 1) << c.number << " " << c.facing;
+        auto* made = dynamic_cast<cUnit*>(world.GetSpawnQueue().At<cInstance>(before));
         ASSERT_NE(made, nullptr);
         EXPECT_FLOAT_EQ(made->velocity.x, c.vx) << c.number << " " << c.facing;
         EXPECT_FLOAT_EQ(made->velocity.y, c.vy) << c.number << " " << c.facing;

@@ -147,8 +147,8 @@ protected:
     std::vector<cStaticCoin*> Coins()
     {
         std::vector<cStaticCoin*> coins;
-        for (uint32_t i = 0; i < game->Level().GetWorld()->objectList.count; ++i)
-            if (auto* coin = dynamic_cast<cStaticCoin*>(game->Level().GetWorld()->objectList.At<cInstance>(i)))
+        for (uint32_t i = 0; i < game->Level().GetWorld()->GetObjectList().count; ++i)
+            if (auto* coin = dynamic_cast<cStaticCoin*>(game->Level().GetWorld()->GetObjectList().At<cInstance>(i)))
                 coins.push_back(coin);
         return coins;
     }

@@ -126,14 +126,14 @@ struct ContextFixture : ::testing::Test {
     T& Add(std::unique_ptr<T> object, std::vector<std::unique_ptr<cInstance>>& keep)
     {
         T& ref = *object;
-        PushObject(context.GetWorld()->objectList, object.get());
+        PushObject(WorldTestAccess::ObjectList(*context.GetWorld()), object.get());
         keep.push_back(std::move(object));
         return ref;
     }
     ~ContextFixture() override
     {
         // The test's objects go before the world that lists them.
-        context.GetWorld()->objectList.count = 0;
+        WorldTestAccess::ObjectList(*context.GetWorld()).count = 0;
     }
 };
 

@@ -45,12 +45,12 @@ TEST(FallingBox, AGeneratedLevelLoadsAndItsBoxComesToRestOnTheFloor)
     std::string error;
     ASSERT_TRUE(harness.Load(MapWriter::MakeSampleLevel(options), 0, 0, &error)) << error;
     cWorld& world = harness.World();
-    EXPECT_EQ(world.objectList.count, 201u);
-    EXPECT_EQ(world.collisionGrid.Segments().size(), 1u);
+    EXPECT_EQ(world.GetObjectList().count, 201u);
+    EXPECT_EQ(world.GetCollisionGrid().Segments().size(), 1u);
 
     FallingBox* box = nullptr;
-    for (uint32_t i = 0; i < world.objectList.count; ++i)
-        if (auto* found = dynamic_cast<FallingBox*>(world.objectList.At<cInstance>(i)))
+    for (uint32_t i = 0; i < world.GetObjectList().count; ++i)
+        if (auto* found = dynamic_cast<FallingBox*>(world.GetObjectList().At<cInstance>(i)))
             box = found;
     ASSERT_NE(box, nullptr);
     const float startY = box->GetY();

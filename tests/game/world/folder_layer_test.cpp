@@ -12,6 +12,7 @@
 #include "tests/support/layer_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 
 namespace {
 
@@ -177,7 +178,7 @@ TEST(Folder, ActivationListsAndActivatesEnabledChildren)
     EXPECT_EQ(fresh.GetFlags(), INSTANCE_ENABLED | INSTANCE_LISTED | INSTANCE_ACTIVE);
     EXPECT_EQ(fresh.activations, 1);
     EXPECT_EQ(layer.GetDrawList().count, 1u);
-    EXPECT_EQ(world.activeList.count, 1u);
+    EXPECT_EQ(world.GetActiveList().count, 1u);
     EXPECT_EQ(listed.activations, 0);
     EXPECT_EQ(off.activations, 0);
     EXPECT_EQ(off.GetFlags(), 0);
@@ -312,8 +313,8 @@ TEST(Layer, HeaderNamesItsMembersAndDrawsTheEnabledOnes)
 {
     cWorld world;
     Child a(0, 0), b(0, 0);
-    PushObject(world.objectList, &a);
-    PushObject(world.objectList, &b);
+    PushObject(WorldTestAccess::ObjectList(world), &a);
+    PushObject(WorldTestAccess::ObjectList(world), &b);
     cLayer layer;
     layer.Setup(&world, nullptr);
     std::vector<uint8_t> bytes(30, 0);
@@ -338,7 +339,7 @@ TEST(Layer, HeaderNamesItsMembersAndDrawsTheEnabledOnes)
     EXPECT_EQ(a.draws, 1);
     EXPECT_EQ(b.draws, 0);
     // The objects are the test's, not the world's to delete.
-    world.objectList.count = 0;
+    WorldTestAccess::ObjectList(world).count = 0;
 }
 
 TEST(Layer, ParallaxIsReadExactlyAndMemberListsAreBounded)
@@ -394,9 +395,9 @@ TEST(WorldLists, DrawListGroupsImagePairsInIdOrder)
     InstanceTestAccess::ProtoCopy(light).flags = PROTO_LIGHT_CHANNEL_2;
     for (Child* c : {&always, &light, &plain})
         ListWorldObject(&world, c);
-    EXPECT_EQ(world.alwaysList.count, 1u);
-    EXPECT_EQ(world.lights.count, 1u);
-    EXPECT_EQ(world.activeList.count, 0u);
+    EXPECT_EQ(world.GetAlwaysList().count, 1u);
+    EXPECT_EQ(world.GetLights().count, 1u);
+    EXPECT_EQ(world.GetActiveList().count, 0u);
 }
 
 namespace {
@@ -474,9 +475,9 @@ TEST(WorldLists, ListingManyAtOnceKeepsTheOneByOneOrder)
         ListWorldObjects(&world, batch);
         EXPECT_EQ(Entries(layers[0].GetDrawList()), drawn[0]);
         EXPECT_EQ(Entries(layers[1].GetDrawList()), drawn[1]);
-        EXPECT_EQ(Entries(world.alwaysList), always);
-        EXPECT_EQ(Entries(world.activeList), active);
-        EXPECT_EQ(Entries(world.lights), lights);
+        EXPECT_EQ(Entries(world.GetAlwaysList()), always);
+        EXPECT_EQ(Entries(world.GetActiveList()), active);
+        EXPECT_EQ(Entries(world.GetLights()), lights);
     }
 }
 

@@ -20,7 +20,7 @@ TEST(KinematicMove, BoxDroppedOnASolidFloorRestsWithAnUpwardNormal)
     const cContact& last = box.collisions.back();
     EXPECT_EQ(last.normal.x, 0.0f);
     EXPECT_EQ(last.normal.y, -1.0f);
-    EXPECT_EQ(last.segment, &w.world.collisionGrid.Segments()[0]);
+    EXPECT_EQ(last.segment, &w.world.GetCollisionGrid().Segments()[0]);
     EXPECT_EQ(last.object, nullptr);
 }
 
@@ -69,9 +69,9 @@ TEST(KinematicMove, WallAndFloorAreResolvedInTimeOrder)
     // The floor is reached first, at t 0.5 (the wall at 1.0). From the
     // touching point the box slides on and the wall, queried again, is
     // reached after half of the rest.
-    EXPECT_EQ(box.collisions[0].segment, &w.world.collisionGrid.Segments()[0]);
+    EXPECT_EQ(box.collisions[0].segment, &w.world.GetCollisionGrid().Segments()[0]);
     EXPECT_EQ(box.collisions[0].t, 0.5f);
-    EXPECT_EQ(box.collisions[1].segment, &w.world.collisionGrid.Segments()[1]);
+    EXPECT_EQ(box.collisions[1].segment, &w.world.GetCollisionGrid().Segments()[1]);
     EXPECT_EQ(box.collisions[1].t, 0.5f);
     EXPECT_EQ(box.collisions[1].normal.x, -1.0f);
     EXPECT_EQ(box.GetX(), 8.0f);
@@ -118,7 +118,7 @@ TEST(KinematicMove, ASwitchedOffPlateLetsTheBoxFallThrough)
     quad.bottom = 16;
     const vec2 outline[5] = {{-32, 0}, {-32, 16}, {32, 16}, {32, 0}, {32, 0}};
     std::copy(outline, outline + 5, quad.points);
-    DisableSegmentsOnQuad(quad, w.world.collisionGrid);
+    DisableSegmentsOnQuad(quad, w.world.GetCollisionGrid());
 
     CollisionTest::Body& box = w.Add("box").At(0, -10);
     KinematicTestAccess::Mask(box) = MASK_SOLID_TERRAIN;
@@ -138,7 +138,7 @@ TEST(SweepAndCollide, NothingInTheWayLeavesTheResultAtItsStart)
 
     EXPECT_TRUE(SweepAndCollide(result, {-5, 0}, {5, 0}, {0, 200}, 0x62, nullptr, false, w.world, false));
     EXPECT_EQ(result.t, 0.5f);
-    EXPECT_EQ(result.segment, &w.world.collisionGrid.Segments()[0]);
+    EXPECT_EQ(result.segment, &w.world.GetCollisionGrid().Segments()[0]);
     // The terrain is left out without a terrain bit.
     EXPECT_FALSE(SweepAndCollide(result, {-5, 0}, {5, 0}, {0, 200}, 0x02, nullptr, false, w.world, false));
 }

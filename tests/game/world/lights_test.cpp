@@ -10,6 +10,7 @@
 #include "game/world/world.hpp"
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/layer_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 
 namespace {
 
@@ -58,7 +59,7 @@ struct LightsFixture : ::testing::Test {
         InstanceFields(light).width = 2 * radius;
         InstanceFields(light).height = 1;
         light->AfterLoad();
-        PushObject(world.lights, light.get());
+        PushObject(WorldTestAccess::Lights(world), light.get());
         lightProtos.push_back(std::move(proto));
         lights.push_back(std::move(light));
         return *lights.back();
@@ -124,7 +125,7 @@ TEST_F(Lights, FalloffRaisesTheDistanceTermToItsPower)
         uint8_t red;  // 200 dimmed by the intensity
     };
     for (const Case& c : {Case{16, 150}, Case{8, 100}, Case{0, 0}}) {
-        world.lights.count = 0;
+        WorldTestAccess::Lights(world).count = 0;
         AddLight(25, 25, 50, c.falloff);
         ApplyLights(&object);
         EXPECT_EQ(Red(object.GetCornerColor(0)), c.red) << int(c.falloff);
@@ -176,7 +177,7 @@ TEST_F(Lights, TheTopLeftCornerTakesWhatReachesItAtEachBound)
     LayerTestAccess::ParallaxX(layers[2]) = 1.0f;
     LayerTestAccess::ParallaxY(layers[2]) = 0.5f;
     for (const Case& c : cases) {
-        world.lights.count = 0;
+        WorldTestAccess::Lights(world).count = 0;
         objectProto.flags = c.objectFlags;
         objectProto.secondColor = c.objectSecond;
         objectProto.lightColor = c.response;

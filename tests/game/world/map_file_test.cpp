@@ -30,8 +30,8 @@ struct Loaded {
         ResetWorld(&world);
         ok = ReadMapImage(&world, bytes.data(), int32_t(bytes.size()), &error);
     }
-    cInstance* Object(uint32_t number) { return world.objectList.At<cInstance>(number - 1); }
-    cLayer* Layer(uint32_t i) { return world.layers.At<cLayer>(i); }
+    cInstance* Object(uint32_t number) { return world.GetObjectList().At<cInstance>(number - 1); }
+    cLayer* Layer(uint32_t i) { return world.GetLayers().At<cLayer>(i); }
 
     cWorld world;
     bool ok = false;
@@ -143,7 +143,7 @@ TEST_F(MapFile, LayersTakeTheirMembersWhateverTheObjectRecordsSay)
     map.layers[size_t(front)].properties = {MapWriter::Float(PROP_WIDTH, 300), MapWriter::Float(PROP_HEIGHT, 200)};
     Loaded loaded(MapWriter::EncodeMap(map));
     ASSERT_TRUE(loaded.ok) << loaded.error;
-    ASSERT_EQ(loaded.world.layers.count, 2u);
+    ASSERT_EQ(loaded.world.GetLayers().count, 2u);
     cLayer* layer = loaded.Layer(1);
     EXPECT_STREQ(layer->GetName(), "front");
     EXPECT_EQ(layer->GetIndex(), 1);
@@ -185,8 +185,8 @@ TEST_F(MapFile, FactoryBuildsTheTableClassesAndPlainDynamicsForUnknownTypes)
     EXPECT_EQ(object->GetProto(), &static_cast<cDynamic*>(object)->GetProtoCopy());
     EXPECT_EQ(object->GetProto()->type, kTypeWithoutClass);
     // The object list keeps room for 1000 objects spawned in play.
-    EXPECT_EQ(loaded.world.objectList.count, 1u);
-    EXPECT_EQ(loaded.world.objectList.capacity, 1001u);
+    EXPECT_EQ(loaded.world.GetObjectList().count, 1u);
+    EXPECT_EQ(loaded.world.GetObjectList().capacity, 1001u);
 }
 
 TEST_F(MapFile, ObjectsReadTheirClassProperties)
@@ -218,7 +218,7 @@ TEST_F(MapFile, UnusableRecordsBecomeEmptyPlaceholdersThatKeepTheNumbering)
     bytes[counts + 2] = uint8_t(bytes[counts + 2] - 1);
     Loaded loaded(bytes);
     ASSERT_TRUE(loaded.ok) << loaded.error;
-    ASSERT_EQ(loaded.world.objectList.count, 4u);
+    ASSERT_EQ(loaded.world.GetObjectList().count, 4u);
     EXPECT_EQ(loaded.world.GetPlainCount(), 1u);
     EXPECT_EQ(loaded.Object(1)->GetProto()->type, 0);  // placeholder
     EXPECT_EQ(loaded.Object(2), loaded.world.GetPlainObjects());
@@ -238,8 +238,8 @@ TEST_F(MapFile, TruncatedAndCorruptMapsFailWithAClearErrorAndLeaveNothing)
         Loaded cut(Bytes(good.begin(), good.begin() + long(n)));
         EXPECT_FALSE(cut.ok) << n;
         EXPECT_FALSE(cut.error.empty()) << n;
-        EXPECT_EQ(cut.world.objectList.count, 0u) << n;
-        EXPECT_EQ(cut.world.layers.count, 0u) << n;
+        EXPECT_EQ(cut.world.GetObjectList().count, 0u) << n;
+        EXPECT_EQ(cut.world.GetLayers().count, 0u) << n;
         EXPECT_EQ(cut.world.GetSettings()[0], 1) << n;
     }
     // A record size below its header, and one past the end.
@@ -263,7 +263,7 @@ TEST_F(MapFile, TruncatedAndCorruptMapsFailWithAClearErrorAndLeaveNothing)
         flipped[i] ^= 0xFF;
         Loaded any(flipped);
         if (!any.ok) {
-            EXPECT_EQ(any.world.objectList.count, 0u) << i;
+            EXPECT_EQ(any.world.GetObjectList().count, 0u) << i;
         }
     }
 }
@@ -310,11 +310,11 @@ TEST_F(MapFile, LoadMapReportsAMissingFileAndStillMakesTheSegmentFile)
     std::string error;
     EXPECT_FALSE(LoadMap(&world, harness.folder.File("none.map"), &error));
     EXPECT_NE(error.find("missing"), std::string::npos) << error;
-    EXPECT_EQ(world.objectList.count, 0u);
+    EXPECT_EQ(world.GetObjectList().count, 0u);
 
     ASSERT_TRUE(harness.Load(SmallMap(1, 3), 0, 0, &error)) << error;
-    EXPECT_EQ(harness.World().objectList.count, 3u);
-    EXPECT_EQ(harness.World().collisionGrid.Segments().size(), 0u);
+    EXPECT_EQ(harness.World().GetObjectList().count, 3u);
+    EXPECT_EQ(harness.World().GetCollisionGrid().Segments().size(), 0u);
 }
 
 // Each part a damaged map loses is named on the debug output, once, with
@@ -363,5 +363,5 @@ TEST_F(MapFile, EveryRecoveryFromADamagedMapWritesOneDebugLineNamingTheFile)
         "levels/broken.map: object 3 names parent -5 of 4 objects; not linked",
     };
     EXPECT_EQ(lines, expected);
-    EXPECT_EQ(world.objectList.At<cInstance>(2)->GetParent(), nullptr);
+    EXPECT_EQ(world.GetObjectList().At<cInstance>(2)->GetParent(), nullptr);
 }
