@@ -106,8 +106,11 @@ __attribute__((target("avx2"))) std::pair<size_t, size_t> DifferingBytesAvx2(con
 #endif
 
 // Each rectangle sent to the display is a request of its own, so rows are
-// joined into one rectangle while it holds at most an eighth more pixels
-// than the differing spans in it, plus this many.
+// joined into one rectangle while it holds at most a thirty-second more
+// pixels than the differing spans in it, plus this many. (An eighth sent
+// 3-5% more pixels in a played level in half as many rectangles, for the
+// same time of the game and the X server.)
+constexpr int64_t kMergeShare = 32;
 constexpr int64_t kMergeSlack = 64;
 // And no more than this many rectangles come from one changed part, nor
 // this many again are sent a present.
@@ -166,7 +169,7 @@ void DifferingRows(const SurfaceRect& r, DifferingSpan differingSpan, std::vecto
             SurfaceRect& above = out.back();
             const SurfaceRect both = Bounding(above, row);
             const int64_t bothNeeded = needed + row.Width();
-            if (AreaOf(both) <= bothNeeded + bothNeeded / 8 + kMergeSlack) {
+            if (AreaOf(both) <= bothNeeded + bothNeeded / kMergeShare + kMergeSlack) {
                 above = both;
                 needed = bothNeeded;
                 continue;

@@ -374,6 +374,10 @@ TEST(FrameOutput, WhatDiffersIsSentAsAFewRectanglesCloseAroundIt)
         // A wave's crest: rows one above the other, each a little further
         // right, sent as one rectangle.
         {"a band whose rows shift a little", band, {{20, 50, 153, 70}}, 0, 1},
+        // Rows a fifth wider below: one rectangle around both would send a
+        // tenth more pixels than they hold, so they go as two.
+        {"a block over a wider one, all drawn again", {{20, 30, 120, 40}, {20, 40, 140, 50}},
+         {{20, 30, 120, 40}, {20, 40, 140, 50}}, 0, 1},
         // One rectangle around it all would be 120 x 120 pixels.
         {"a diagonal line", diagonal, {}, 120 * 120 / 5, 1},
         // Far apart, too many to send one by one: merged into a few.
