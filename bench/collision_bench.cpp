@@ -16,6 +16,8 @@
 #include "game/world/world.hpp"
 #include "tests/support/grid_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/kinematic_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 
 namespace {
 
@@ -31,29 +33,29 @@ struct Level {
 
     explicit Level(int count)
     {
-        InitCollisionGrid(kCollisionCellSize, int32_t(kMapWidth), 2048, world.collisionGrid);
-        CollisionGridTestAccess::Segments(world.collisionGrid) = MakeTerrain();
-        FillCollisionCells(world.collisionGrid);
+        InitCollisionGrid(kCollisionCellSize, int32_t(kMapWidth), 2048, world.GetCollisionGrid());
+        CollisionGridTestAccess::Segments(world.GetCollisionGrid()) = MakeTerrain();
+        FillCollisionCells(world.GetCollisionGrid());
         Lcg random;
         const float span = 40.0f * float(count);
         for (int i = 0; i < count; ++i) {
             auto object = std::make_unique<cKinematic>();
             object->Setup(&world, nullptr);
-            object->boxX = -10;
-            object->boxY = -20;
-            object->boxWidth = 20;
-            object->boxHeight = 20;
+            InstanceTestAccess::BoxX(*object) = -10;
+            InstanceTestAccess::BoxY(*object) = -20;
+            InstanceTestAccess::BoxWidth(*object) = 20;
+            InstanceTestAccess::BoxHeight(*object) = 20;
             InstanceFields(object).flags = INSTANCE_ENABLED | INSTANCE_ACTIVE;
             InstanceFields(object).collisionCategory = 0x02;
-            object->mask = MASK_SOLID_TERRAIN | MASK_ONE_WAY_TERRAIN | 0x02;
-            object->responseMask = 0x02;
-            object->mass = 1.0f;
-            object->friction = 0.1f;
+            KinematicTestAccess::Mask(*object) = MASK_SOLID_TERRAIN | MASK_ONE_WAY_TERRAIN | 0x02;
+            KinematicTestAccess::ResponseMask(*object) = 0x02;
+            KinematicTestAccess::Mass(*object) = 1.0f;
+            KinematicTestAccess::Friction(*object) = 0.1f;
             if (i % 5 != 0)
                 InstanceTestAccess::ProtoCopy(object).flags |= PROTO_CONTACT_SHAPE;
             object->SetPosition(random.Range(-span / 2, span / 2), random.Range(-900.0f, 500.0f));
             object->velocity = {random.Range(-3.0f, 3.0f), random.Range(-2.0f, 4.0f)};
-            PushObject(world.activeList, object.get());
+            PushObject(WorldTestAccess::ActiveList(world), object.get());
             objects.push_back(std::move(object));
         }
     }

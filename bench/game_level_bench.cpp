@@ -167,8 +167,8 @@ private:
             cWorld world;
             if (!LoadMap(&world, path))
                 continue;
-            if (world.objectList.count > densestObjects || densestMap.empty()) {
-                densestObjects = world.objectList.count;
+            if (world.GetObjectList().count > densestObjects || densestMap.empty()) {
+                densestObjects = world.GetObjectList().count;
                 densestMap = path;
                 densestName = entry.path().stem().string();
             }
@@ -282,7 +282,7 @@ void BM_GameLevelLoad(benchmark::State& state)
         state.PauseTiming();
         if (level->game->LoadFailed())
             state.SkipWithError(level->game->LoadError().c_str());
-        objects = level->game->Level().GetWorld()->objectList.count;
+        objects = level->game->Level().GetWorld()->GetObjectList().count;
         level.reset();
         ForgetLevelImages();
         state.ResumeTiming();
@@ -309,7 +309,7 @@ void BM_GameUpdate(benchmark::State& state)
     // Each update is one 10 ms tick of the level's clock.
     if (level.game->Level().GetPlayTimeMs() - startMs != 10 * uint32_t(state.iterations()))
         state.SkipWithError("the level did not tick once per update");
-    state.counters["objects"] = double(level.game->Level().GetWorld()->objectList.count);
+    state.counters["objects"] = double(level.game->Level().GetWorld()->GetObjectList().count);
 }
 BENCHMARK(BM_GameUpdate)->Arg(0)->Arg(1)->ArgNames({"densest"})->Unit(benchmark::kMicrosecond);
 

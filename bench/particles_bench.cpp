@@ -21,6 +21,7 @@
 #include "game/effects/particle_system.hpp"
 #include "game/effects/water_mesh.hpp"
 #include "platform/draw/soft3d/soft_device3d.hpp"
+#include "tests/support/particle_test_access.hpp"
 
 namespace {
 
@@ -144,7 +145,7 @@ void BM_EmissionIntoANearlyFullPool(benchmark::State& state)
         for (cParticleEmitter* e : emitters)
             e->Update();
         for (int i = 0; i < 10; ++i) {
-            cParticle* p = &rig.system.particles[size_t(i * 499)];
+            cParticle* p = &ParticleTestAccess::Particles(rig.system)[size_t(i * 499)];
             if (p->flags)
                 rig.system.FreeParticle(p);
         }

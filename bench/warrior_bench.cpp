@@ -19,6 +19,7 @@
 #include "tests/support/grid_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/warrior_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 
 namespace {
 
@@ -40,9 +41,9 @@ struct PatrolLevel {
     explicit PatrolLevel(int count)
     {
         cWorld& world = *context.GetWorld();
-        InitCollisionGrid(kCollisionCellSize, int32_t(kMapWidth), 2048, world.collisionGrid);
-        CollisionGridTestAccess::Segments(world.collisionGrid) = MakeTerrain();
-        FillCollisionCells(world.collisionGrid);
+        InitCollisionGrid(kCollisionCellSize, int32_t(kMapWidth), 2048, world.GetCollisionGrid());
+        CollisionGridTestAccess::Segments(world.GetCollisionGrid()) = MakeTerrain();
+        FillCollisionCells(world.GetCollisionGrid());
 
         // The dog's preset as the level would hold it: idling and walking
         // strips, a patrol speed of 1.5 pixels per tick.
@@ -80,14 +81,14 @@ struct PatrolLevel {
             warrior->Init();
             InstanceFields(warrior).flags = INSTANCE_ENABLED | INSTANCE_ACTIVE;
             warrior->Reset();
-            PushObject(world.activeList, warrior.get());
+            PushObject(WorldTestAccess::ActiveList(world), warrior.get());
             warriors.push_back(std::move(warrior));
         }
     }
     ~PatrolLevel()
     {
         // The warriors are the benchmark's, not the world's.
-        context.GetWorld()->activeList.count = 0;
+        WorldTestAccess::ActiveList(*context.GetWorld()).count = 0;
         context.DropLevel();
     }
     void Tick()

@@ -27,6 +27,7 @@
 #include "tools/mapwriter/sample_level.hpp"
 #include "tests/support/grid_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/layer_test_access.hpp"
 
 namespace {
 
@@ -53,7 +54,7 @@ void BM_LoadMap(benchmark::State& state)
         cWorld world;
         if (!LoadMap(&world, path))
             state.SkipWithError("the generated map did not load");
-        benchmark::DoNotOptimize(world.objectList.count);
+        benchmark::DoNotOptimize(world.GetObjectList().count);
     }
     state.SetItemsProcessed(state.iterations() * 10000);
 }
@@ -84,8 +85,8 @@ void BM_UpdateWorld(benchmark::State& state)
     BusyWorld busy;
     UpdateWorld(&busy.world);
     uint32_t active = 0;
-    for (uint32_t i = 0; i < busy.world.activeList.count; ++i)
-        active += busy.world.activeList.At<cInstance>(i)->HasFlag(INSTANCE_ACTIVE) ? 1 : 0;
+    for (uint32_t i = 0; i < busy.world.GetActiveList().count; ++i)
+        active += busy.world.GetActiveList().At<cInstance>(i)->HasFlag(INSTANCE_ACTIVE) ? 1 : 0;
     for (auto _ : state)
         UpdateWorld(&busy.world);
     state.counters["active"] = double(active);
@@ -106,14 +107,14 @@ void BM_DrawWorld(benchmark::State& state)
     image.SetBits(px.data(), 64, 64, true);
 
     BusyWorld busy;
-    for (uint32_t i = 0; i < busy.world.protoCount; ++i)
-        busy.world.protos[i].image = &image;
-    for (uint32_t i = 0; i < busy.world.objectList.count; ++i)
-        busy.world.objectList.At<cInstance>(i)->GetProto()->image = &image;
+    for (uint32_t i = 0; i < busy.world.GetProtoCount(); ++i)
+        busy.world.GetProtos()[i].image = &image;
+    for (uint32_t i = 0; i < busy.world.GetObjectList().count; ++i)
+        busy.world.GetObjectList().At<cInstance>(i)->GetProto()->image = &image;
     Orvo::gCurrentGraphics = &graphics;
     uint32_t listed = 0;
-    for (uint32_t i = 0; i < busy.world.layers.count; ++i)
-        listed += busy.world.layers.At<cLayer>(i)->drawList.count;
+    for (uint32_t i = 0; i < busy.world.GetLayers().count; ++i)
+        listed += busy.world.GetLayers().At<cLayer>(i)->GetDrawList().count;
     for (auto _ : state) {
         DrawWorld(0, 0, &busy.world);
         display.dd->GetD3DInterface()->Flush();
@@ -162,11 +163,11 @@ void SetViewOneByOne(cWorld* world, float centerX, float centerY)
 {
     world->PlaceViewSize(800, 600);
     SetViewRect(world, centerX, centerY);
-    for (uint32_t i = 0; i < world->viewGrids.count; ++i)
-        SetGridView(centerX, centerY, 800, 600, world->viewGrids.At<cViewGrid>(i));
+    for (uint32_t i = 0; i < world->GetViewGrids().count; ++i)
+        SetGridView(centerX, centerY, 800, 600, world->GetViewGrids().At<cViewGrid>(i));
     PruneVisibleLists(world);
-    for (uint32_t g = 0; g < world->viewGrids.count; ++g) {
-        cViewGrid& grid = *world->viewGrids.At<cViewGrid>(g);
+    for (uint32_t g = 0; g < world->GetViewGrids().count; ++g) {
+        cViewGrid& grid = *world->GetViewGrids().At<cViewGrid>(g);
         const CellRange& r = grid.Current();
         for (int32_t row = std::max(r.row0, 0); row <= std::min(r.row1, grid.Rows() - 1); ++row) {
             for (int32_t column = std::max(r.column0, 0); column <= std::min(r.column1, grid.Columns() - 1); ++column) {
@@ -187,8 +188,8 @@ void SetViewOneByOne(cWorld* world, float centerX, float centerY)
 std::vector<cInstance*> DrawOrder(const cWorld& world)
 {
     std::vector<cInstance*> order;
-    for (uint32_t l = 0; l < world.layers.count; ++l) {
-        const cPtrList& list = world.layers.At<cLayer>(l)->drawList;
+    for (uint32_t l = 0; l < world.GetLayers().count; ++l) {
+        const cPtrList& list = world.GetLayers().At<cLayer>(l)->GetDrawList();
         order.insert(order.end(), reinterpret_cast<cInstance**>(list.items),
                      reinterpret_cast<cInstance**>(list.items) + list.count);
     }
@@ -264,9 +265,9 @@ void BM_ListObjects(benchmark::State& state)
         }
         const double ms = ProcessCpuMs() - start;
         best = best == 0 || ms < best ? ms : best;
-        reference.assign(reinterpret_cast<cInstance**>(layer.drawList.items),
-                         reinterpret_cast<cInstance**>(layer.drawList.items) + layer.drawList.count);
-        layer.drawList.count = 0;
+        reference.assign(reinterpret_cast<cInstance**>(layer.GetDrawList().items),
+                         reinterpret_cast<cInstance**>(layer.GetDrawList().items) + layer.GetDrawList().count);
+        LayerTestAccess::DrawList(layer).count = 0;
     }
     gListing.Record("list " + std::to_string(count), atOnce, best);
     state.counters["listed"] = double(reference.size());

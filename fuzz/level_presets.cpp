@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     cImageCache cache;
     InitImageCache(&cache);
-    cache.loader = &TestSupport::SizedImageLoader;
+    cache.SetLoader(&TestSupport::SizedImageLoader);
     gImageCache = &cache;
     InitSoundTable();
 

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cWorld world;
     ResetWorld(&world);
     const bool ok = ReadMapImage(&world, bytes.get(), int32_t(size));
-    if (!ok && world.objectList.count != 0)
+    if (!ok && world.GetObjectList().count != 0)
         __builtin_trap();
     BuildWorldLists(&world);
     EnableAllObjects(&world);

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     layer.Setup(nullptr, nullptr);
     layer.ReadHeader(&buffer);
     ReadPropertyBlock(end, &buffer, &layer);
-    if (buffer.position < 0 || buffer.position > buffer.capacity || layer.name[127] != 0 ||
+    if (buffer.position < 0 || buffer.position > buffer.capacity || layer.GetName()[127] != 0 ||
         layer.GetProtoCopy().imageName[127] != 0 || layer.GetProtoCopy().imageName2[127] != 0)
         __builtin_trap();
 

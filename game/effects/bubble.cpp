@@ -109,8 +109,8 @@ void cBubble::Init()
     glowImage = CachedImage("DATA\\FX\\bubble_glow.tga");
     for (sBubbleGlint& glint : glints) {
         glint.image = dustImage;
-        glint.parallaxX = layer != nullptr ? layer->parallaxX : 1.0f;
-        glint.parallaxY = layer != nullptr ? layer->parallaxY : 1.0f;
+        glint.parallaxX = layer != nullptr ? layer->GetParallaxX() : 1.0f;
+        glint.parallaxY = layer != nullptr ? layer->GetParallaxY() : 1.0f;
     }
 }
 
@@ -171,7 +171,7 @@ void cBubble::Draw()
                           glint.color, 0);
     }
     const uint32_t grey = uint32_t(std::lround((std::sin(double(age) / 1000.0) + 1.0) / 2.0 * 255.0));
-    const vec2 parallax = layer != nullptr ? vec2{layer->parallaxX, layer->parallaxY} : vec2{1, 1};
+    const vec2 parallax = layer != nullptr ? vec2{layer->GetParallaxX(), layer->GetParallaxY()} : vec2{1, 1};
     DrawRotatedSprite(glowImage, {2 * width, 2 * width}, {2 * offsetX, 2 * offsetY}, {x, y}, 0, parallax,
                       0xFF000000u | grey << 16 | grey << 8 | grey, 0);
 }

@@ -62,8 +62,8 @@ void cCloud::AfterLoad()
 
 void cCloud::GetBand(float& left, float& top, float& right, float& bottom) const
 {
-    const float px = layer != nullptr ? layer->parallaxX : 1.0f;
-    const float py = layer != nullptr ? layer->parallaxY : 1.0f;
+    const float px = layer != nullptr ? layer->GetParallaxX() : 1.0f;
+    const float py = layer != nullptr ? layer->GetParallaxY() : 1.0f;
     float W = 0, H = 0, V = 800, VH = 600;
     if (world != nullptr) {
         W = float(world->GetLevelWidth());

@@ -32,6 +32,9 @@ public:
     // Runs its own emitters: resetting the world's system does not stop them.
     void Update() override;
 
+private:
+    friend struct DecorTestAccess;
+
     uint8_t kind = 1;
     uint8_t runningCount = 0;
     cParticleEmitter emitters[kEmitterCount];

@@ -70,9 +70,9 @@ void cFlyingPickup::Init(const cFlyingPickup& from)
     SetAnimationDesc(player, &desc, true);
     StartAnimation(player, int16_t(startFrame), true, false);
     if (flipX)
-        player.flags |= ANIM_FLIP_X;
+        player.SetFlag(ANIM_FLIP_X);
     if (flipY)
-        player.flags |= ANIM_FLIP_Y;
+        player.SetFlag(ANIM_FLIP_Y);
     vec2 size, offset, boxPosition, boxSize;
     GetFrameGeometry(player, size, offset, boxPosition, boxSize, false);
     frameSizeX = size.x;
@@ -133,7 +133,7 @@ void cFlyingPickup::Draw() const
         {left, top}, {left + frameSizeX, top}, {left + frameSizeX, top + frameSizeY}, {left, top + frameSizeY}};
     const uint32_t colors[4] = {secondColor, secondColor, secondColor, secondColor};
     const uint32_t added[4] = {firstColor, firstColor, firstColor, firstColor};
-    DrawSpriteQuad(quad, colors, added, desc.image, flipX, flipY, false, player.position / 1024);
+    DrawSpriteQuad(quad, colors, added, desc.image, flipX, flipY, false, player.GetPosition() / 1024);
 }
 
 cFlyingPickups::cFlyingPickups()

@@ -203,6 +203,9 @@ public:
     cParticle* Head() const { return mHead; }
     cParticle* Tail() const { return mTail; }
 
+private:
+    friend struct ParticleTestAccess;
+
     int32_t particleCount = 0;
     std::unique_ptr<cParticle[]> particles;
     int32_t emitterCount = 0;
@@ -211,7 +214,6 @@ public:
     float drawOffsetX = 0.0f;
     float drawOffsetY = 0.0f;
 
-private:
     // Returns whether the particle lives on.
     static bool StepParticle(cParticle& particle);
 

@@ -17,7 +17,7 @@ constexpr double kPi = 3.141592653589793;
 
 vec2 Parallax(const cInstance& object)
 {
-    return object.GetDrawLayer() != nullptr ? vec2{object.GetDrawLayer()->parallaxX, object.GetDrawLayer()->parallaxY} : vec2{1, 1};
+    return object.GetDrawLayer() != nullptr ? vec2{object.GetDrawLayer()->GetParallaxX(), object.GetDrawLayer()->GetParallaxY()} : vec2{1, 1};
 }
 
 // A world point on the screen with the given parallax.

@@ -82,7 +82,7 @@ std::unique_ptr<cInstance> cHero::Create() { return std::make_unique<cHero>(); }
 
 cContext* cHero::Context() const { return world != nullptr ? world->GetOwner() : nullptr; }
 
-uint8_t cHero::LevelFlags() const { return world != nullptr ? world->settings[SETTING_FLAGS] : 0; }
+uint8_t cHero::LevelFlags() const { return world != nullptr ? world->GetSettings()[SETTING_FLAGS] : 0; }
 
 cParticleSystem* cHero::WorldParticles() const
 {
@@ -319,8 +319,8 @@ void cHero::TrackMouse(int32_t source, int32_t x32, int32_t y32)
         holdY = 0;
 
     // The box on the screen, through the layer's parallax.
-    const float px = layer != nullptr ? layer->parallaxX : 1.0f;
-    const float py = layer != nullptr ? layer->parallaxY : 1.0f;
+    const float px = layer != nullptr ? layer->GetParallaxX() : 1.0f;
+    const float py = layer != nullptr ? layer->GetParallaxY() : 1.0f;
     const int32_t left = ScreenCoordinate(x + boxX, gViewCenterX * px, gViewHalfWidth, gViewOriginX);
     const int32_t right = ScreenCoordinate(x + boxX + boxWidth, gViewCenterX * px, gViewHalfWidth, gViewOriginX);
     const int32_t top = ScreenCoordinate(y + boxY, gViewCenterY * py, gViewHalfHeight, gViewOriginY);

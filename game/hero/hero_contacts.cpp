@@ -95,8 +95,7 @@ void cHero::KickBullet(cInstance* other)
     const float speed = std::fabs(velocity.x) + 5.0f;
     body->velocity.x += dir * speed;
     body->velocity.y -= 5.0f;
-    body->bounce = 1.0f;
-    body->friction = 0.7f;
+    body->SetSurfaceResponse(1.0f, 0.7f);
     swim.kickCooldown = kHeroKickCooldown;
     if (land.impulseState <= 0) {
         PlayAction(HERO_KICK, false);

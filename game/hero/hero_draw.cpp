@@ -54,9 +54,9 @@ void cHero::FadeColors(uint32_t out[4]) const
 
 bool cHero::DrawBody(const vec2& pivot, const vec2& topLeft, const uint32_t colors[4])
 {
-    if (player.desc == nullptr || player.desc->image == nullptr)
+    if (player.GetDesc() == nullptr || player.GetDesc()->image == nullptr)
         return false;
-    Orvo::Image* image = player.desc->image;
+    Orvo::Image* image = player.GetDesc()->image;
     const vec2 local[4] = {topLeft,
                            {topLeft.x + width, topLeft.y},
                            {topLeft.x + width, topLeft.y + height},
@@ -79,7 +79,7 @@ bool cHero::DrawBody(const vec2& pivot, const vec2& topLeft, const uint32_t colo
                          : ToScreen(pivot.x + cx, pivot.y + cy);
     }
     DrawSpriteQuad(quad, colors, secondColor, image, protoCopy.flags & PROTO_FLIP_X, protoCopy.flags & PROTO_FLIP_Y,
-                   protoCopy.flags & PROTO_ADDITIVE, player.position >> 10);
+                   protoCopy.flags & PROTO_ADDITIVE, player.GetPosition() >> 10);
     return true;
 }
 
@@ -104,7 +104,7 @@ void cHero::DrawWaveRing()
     uint32_t packed = 0;
     static_assert(sizeof(packed) == sizeof(color));
     std::memcpy(&packed, &color, sizeof(packed));
-    const vec2 parallax{layer != nullptr ? layer->parallaxX : 1.0f, layer != nullptr ? layer->parallaxY : 1.0f};
+    const vec2 parallax{layer != nullptr ? layer->GetParallaxX() : 1.0f, layer != nullptr ? layer->GetParallaxY() : 1.0f};
     const vec2 centre{x + boxX + boxWidth / 2, y + boxY + boxHeight / 2};
     DrawRotatedSprite(waveImage, size, {-size.x / 2, -size.y / 2}, centre, swim.dashAngle, parallax, packed, 0);
 }
@@ -130,8 +130,8 @@ void cHero::Draw()
             DrawBody({x, y - boxHeight / 2}, {-width / 2, -height / 2}, cornerColor);
         } else {
             float bob = 0;
-            if (action == HERO_RUN && player.end != 0)
-                bob = std::fabs(kRunBob * CosF(kTwoPi * float(player.position) / float(player.end)));
+            if (action == HERO_RUN && player.GetEnd() != 0)
+                bob = std::fabs(kRunBob * CosF(kTwoPi * float(player.GetPosition()) / float(player.GetEnd())));
             DrawShadowFrom(centreX, bottom - bob);
             DrawBody({x, y - bob}, {offsetX, offsetY}, cornerColor);
         }

@@ -34,8 +34,8 @@ float Clamp(float value, float limit) { return std::max(-limit, std::min(limit, 
 // first and last points coincide).
 float RopeShare(float position, float length) { return length > kTinyLength ? position / length : 1.0f; }
 
-cInstance* FirstPoint(cFolder* folder) { return folder->children.At<cInstance>(0); }
-cInstance* LastPoint(cFolder* folder) { return folder->children.At<cInstance>(folder->children.count - 1); }
+cInstance* FirstPoint(cFolder* folder) { return folder->GetChildren().At<cInstance>(0); }
+cInstance* LastPoint(cFolder* folder) { return folder->GetChildren().At<cInstance>(folder->GetChildren().count - 1); }
 
 bool SameFolder(cInstance* a, cInstance* b)
 {
@@ -49,7 +49,7 @@ bool SameFolder(cInstance* a, cInstance* b)
 cHeroStair* cHero::AttachedStair()
 {
     cInstance* object = ride.attachedObject.Get();
-    if (object == nullptr || object->GetParent() == nullptr || object->GetParent()->children.count == 0)
+    if (object == nullptr || object->GetParent() == nullptr || object->GetParent()->GetChildren().count == 0)
         return nullptr;
     return dynamic_cast<cHeroStair*>(object);
 }
@@ -76,7 +76,7 @@ bool cHero::OfferGrabCandidate(cInstance* other)
     if (dynamic_cast<cHeroStair*>(other) != nullptr) {
         if (SameFolder(ride.lastHungObject.Get(), other))
             ride.touchedLastObject.Set(ride.lastHungObject.Get());
-        qualifies = !ride.attached && other->GetParent() != nullptr && other->GetParent()->children.count > 1;
+        qualifies = !ride.attached && other->GetParent() != nullptr && other->GetParent()->GetChildren().count > 1;
     } else if (auto* pad = dynamic_cast<cHeroJumpad*>(other)) {
         qualifies = pad->IsJumpadActive();
     } else if (dynamic_cast<cHeroCannon*>(other) != nullptr) {
@@ -124,7 +124,7 @@ bool cHero::CanGrabPath()
         return !hungHere && ((pathFlags & kHeroPathSwinging) || velocity.y > 0.0f);
     const bool down = vertical > 0 || steerY > 0;
     return IsLadder(pathFlags) && !hungHere && down &&
-           stair->GetFolderPosition() + 1 != candidate->GetParent()->children.count;
+           stair->GetFolderPosition() + 1 != candidate->GetParent()->GetChildren().count;
 }
 
 bool cHero::FindAttachPoint(vec2& out)
@@ -249,7 +249,7 @@ bool cHero::UpdateHanging()
             return false;
     }
     // The climbing animations step only with movement.
-    player.flags = uint8_t(player.flags & ~ANIM_PLAYING);
+    player.ClearFlag(ANIM_PLAYING);
 
     const bool down = DownHeld(), up = UpHeld();
     const int8_t h = inputLocked ? 0 : horizontal;
@@ -401,7 +401,7 @@ void cHero::BendPath()
     cHeroStair* stair = AttachedStair();
     cFolder* folder = ride.attachedObject.Get()->GetParent();
     const uint16_t pathFlags = stair->GetPathFlags();
-    const cPtrList& points = folder->children;
+    const cPtrList& points = folder->GetChildren();
     const vec2 hand = HandPoint();
     const vec2 p0 = FirstPoint(folder)->GetCenter();
     const auto place = [](cInstance* point, const vec2& centre) {

@@ -57,7 +57,7 @@ void DrawHeroShadow(cHero* hero, const float foot[2], float width, float reach, 
     Orvo::gCurrentGraphics->SetTintImages(true);
     HeroShadow shadow;
     InitHeroShadow(shadow, foot, hero, width, reach, image);
-    DrawShadowOnGrid({shadow.left, shadow.top}, {shadow.right, shadow.bottom}, world->collisionGrid, shadow);
+    DrawShadowOnGrid({shadow.left, shadow.top}, {shadow.right, shadow.bottom}, world->GetCollisionGrid(), shadow);
     Orvo::gCurrentGraphics->SetTintImages(false);
 }
 

@@ -35,7 +35,7 @@ void cHero::PlaySound(const char* name) { PlayObjectSound(this, name, 1.0f); }
 
 void cHero::PlayAction(HeroAction a, bool loop, bool backwards, bool force) { SetAction(a, loop, backwards, force); }
 
-bool cHero::AnimationEnded() const { return player.loops != player.previousLoops; }
+bool cHero::AnimationEnded() const { return player.GetLoops() != player.GetPreviousLoops(); }
 
 void cHero::FaceRight()
 {
@@ -250,7 +250,7 @@ void cHero::CheckTimeLimit()
     if (context == nullptr || world == nullptr)
         return;
     uint16_t limitSeconds = 0;
-    std::memcpy(&limitSeconds, &world->settings[SETTING_TIME_LIMIT], sizeof limitSeconds);
+    std::memcpy(&limitSeconds, &world->GetSettings()[SETTING_TIME_LIMIT], sizeof limitSeconds);
     const uint32_t limitMs = uint32_t(limitSeconds) * 1000u;
     if (limitMs != 0 && context->GetPlayTimeMs() > limitMs) {
         life.deathState = DEATH_TIME_OUT;
@@ -407,16 +407,16 @@ void cHero::UpdateIdle(uint32_t keptIdleTime)
             PlayAction(HERO_IDLE3_IN, false);
         break;
     case HERO_IDLE2:
-        if (uint32_t(player.loops) >= idle.loops)
+        if (uint32_t(player.GetLoops()) >= idle.loops)
             backToStand();
         break;
     case HERO_IDLE3:
-        if (uint32_t(player.loops) >= idle.loops)
+        if (uint32_t(player.GetLoops()) >= idle.loops)
             PlayAction(HERO_IDLE3_IN, false, true);
         break;
     case HERO_IDLE3_IN:
         if (AnimationEnded()) {
-            if (player.flags & ANIM_BACKWARDS)
+            if (player.GetFlags() & ANIM_BACKWARDS)
                 backToStand();
             else
                 PlayAction(HERO_IDLE3, true);

@@ -47,7 +47,7 @@ void cCheckpoint::Init()
 void cCheckpoint::Update()
 {
     cActionUnit::Update();
-    if (preset == nullptr || player.loops == player.previousLoops)
+    if (preset == nullptr || player.GetLoops() == player.GetPreviousLoops())
         return;
     // One of the six idles with equal odds: 2 + (r x 6) >> 15.
     uint8_t next = CHECKPOINT_SLEEP;

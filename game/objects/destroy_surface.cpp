@@ -67,8 +67,8 @@ void cDestroySurface::BreakGroup()
     // The direct parent's children only: a group may hold several folders
     // that break one by one.
     cFolder* folder = parent;
-    for (uint32_t i = 0; i < folder->children.count; ++i) {
-        cInstance* child = folder->children.At<cInstance>(i);
+    for (uint32_t i = 0; i < folder->GetChildren().count; ++i) {
+        cInstance* child = folder->GetChildren().At<cInstance>(i);
         if (child == nullptr)
             continue;
         if (child->GetProto() != nullptr && (child->GetProto()->flags & PROTO_SWITCHABLE_EDGES))

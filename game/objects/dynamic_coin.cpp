@@ -129,7 +129,7 @@ void cDynamicCoin::Update()
     }
     if (bounce < 0.1f)
         bounce = 0.0f;
-    const uint8_t levelFlags = world != nullptr ? world->settings[SETTING_FLAGS] : 0;
+    const uint8_t levelFlags = world != nullptr ? world->GetSettings()[SETTING_FLAGS] : 0;
     const bool inWater = (levelFlags & kLevelWater) != 0 && !((levelFlags & kLevelWaterSurface) != 0 && y <= 0.0f);
     if (!inWater) {
         velocity.x += gravityX;

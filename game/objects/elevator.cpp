@@ -132,11 +132,11 @@ void cElevator::Init()
 
 void cElevator::BuildPath()
 {
-    if (parent == nullptr || followPath == 0 || parent->children.count < 4)
+    if (parent == nullptr || followPath == 0 || parent->GetChildren().count < 4)
         return;
-    path.Reserve(parent->children.count);
-    for (uint32_t i = 0; i < parent->children.count; ++i) {
-        cInstance* child = parent->children.At<cInstance>(i);
+    path.Reserve(parent->GetChildren().count);
+    for (uint32_t i = 0; i < parent->GetChildren().count; ++i) {
+        cInstance* child = parent->GetChildren().At<cInstance>(i);
         if (child != nullptr)
             path.Append(vec2{child->GetX() - spawn.x, child->GetY() - spawn.y});
     }

@@ -120,7 +120,7 @@ void cEnemyUnit::Update()
         frozen = 1;
     } else if (!freezeRunning && frozen) {
         frozen = 0;
-        player.flags |= ANIM_PLAYING;
+        player.SetFlag(ANIM_PLAYING);
     }
     const bool sleepRunning = context != nullptr && context->IsSleepActive();
     if (sleepRunning && !asleep) {
@@ -134,7 +134,7 @@ void cEnemyUnit::Update()
 
 bool cEnemyUnit::IsVulnerable() { return false; }
 void cEnemyUnit::OnHeroHurt() {}
-void cEnemyUnit::Freeze() { player.flags &= uint8_t(~ANIM_PLAYING); }
+void cEnemyUnit::Freeze() { player.ClearFlag(ANIM_PLAYING); }
 void cEnemyUnit::FallAsleep() {}
 void cEnemyUnit::WakeUp() {}
 

@@ -302,8 +302,8 @@ void cEntrance::OnContact(cInstance* other)
     state = ENTRANCE_CRUMBLING;
     cEntranceFlag* flag = nullptr;
     if (parent != nullptr)
-        for (uint32_t i = 0; i < parent->children.count && flag == nullptr; ++i) {
-            cInstance* child = parent->children.At<cInstance>(i);
+        for (uint32_t i = 0; i < parent->GetChildren().count && flag == nullptr; ++i) {
+            cInstance* child = parent->GetChildren().At<cInstance>(i);
             if (child != nullptr && child->GetProto() != nullptr && child->GetProto()->type == kTypeEntranceFlag)
                 flag = dynamic_cast<cEntranceFlag*>(child);
         }

@@ -51,7 +51,7 @@ void cGatePart::DrawPlacedImage(Orvo::Image* image, float left, float top, float
 
 cEntranceFlag::cEntranceFlag()
 {
-    player.scaleX = player.scaleY = 0.0f;
+    player.SetScale(0.0f, 0.0f);
 }
 
 std::unique_ptr<cInstance> cEntranceFlag::Create() { return std::make_unique<cEntranceFlag>(); }
@@ -60,10 +60,10 @@ void cEntranceFlag::Init()
 {
     InitAtPosition();
     ReadAnimDesc(kEntranceIniPath, "flag", flagAnimation);
-    player.speed = 1.0f;
+    player.SetSpeed(1.0f);
     SetAnimationDesc(player, &flagAnimation, true);
     StartAnimation(player, 0, true, false);
-    player.scaleX = player.scaleY = 0.0f;
+    player.SetScale(0.0f, 0.0f);
     timer = 0;
     raised = 0;
 }
@@ -81,7 +81,7 @@ void cEntranceFlag::Update()
     frameHeight = size.y;
     // The geometry above took the previous tick's scale.
     const float scale = timer < 500 ? float(timer) / 500.0f : 1.0f;
-    player.scaleX = player.scaleY = scale;
+    player.SetScale(scale, scale);
     timer += 10;
 }
 
@@ -94,7 +94,7 @@ void cEntranceFlag::Draw()
         const float anchorX = x + boxOrigin.x + boxSize.x * 0.5f;
         const float anchorY = y + boxOrigin.y + rise;
         DrawPlacedImage(flagAnimation.image, anchorX + frameX, anchorY + frameY, frameWidth, frameHeight,
-                        player.position >> 10);
+                        player.GetPosition() >> 10);
     }
     cInstance::Draw();
 }

@@ -72,7 +72,7 @@ void cFallSurface::ResetPlate()
     x = spawn.x;
     y = spawn.y;
     if (world != nullptr)
-        EnableSegmentsOnQuad(BuildObjectQuad(this), world->collisionGrid);
+        EnableSegmentsOnQuad(BuildObjectQuad(this), world->GetCollisionGrid());
 }
 
 void cFallSurface::Update()

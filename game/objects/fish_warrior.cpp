@@ -328,7 +328,7 @@ float cFishWarrior::TiltTarget() const
 
 void cFishWarrior::EndActions(int side)
 {
-    const bool cycled = player.loops != player.previousLoops;
+    const bool cycled = player.GetLoops() != player.GetPreviousLoops();
     if (action == FISH_TURN) {
         if (cycled) {
             SetFlip(direction > 0.0f);
@@ -420,7 +420,7 @@ void cFishWarrior::UpdateState(int)
         break;
     case FISH_RESTING:
         Damp(p.delayDampX);
-        if (stateTimer > wait && player.loops != player.previousLoops) {
+        if (stateTimer > wait && player.GetLoops() != player.GetPreviousLoops()) {
             if (JumpsByItself()) {
                 if (NearHome())
                     StartJump();
@@ -560,7 +560,7 @@ void cFishWarrior::Draw()
 {
     if (fishPreset == nullptr)
         return;
-    if (tilt == 0.0f || (protoCopy.flags & PROTO_TILED) || player.desc == nullptr || player.desc->image == nullptr) {
+    if (tilt == 0.0f || (protoCopy.flags & PROTO_TILED) || player.GetDesc() == nullptr || player.GetDesc()->image == nullptr) {
         cEnemyUnit::Draw();
         return;
     }
@@ -575,6 +575,6 @@ void cFishWarrior::Draw()
     vec2 quad[4];
     for (int i = 0; i < 4; ++i)
         quad[i] = ToScreen(x + local[i][0] * c + local[i][1] * s, y - local[i][0] * s + local[i][1] * c);
-    DrawSpriteQuad(quad, colors, seconds, player.desc->image, protoCopy.flags & PROTO_FLIP_X,
-                   protoCopy.flags & PROTO_FLIP_Y, protoCopy.flags & PROTO_ADDITIVE, player.position >> 10);
+    DrawSpriteQuad(quad, colors, seconds, player.GetDesc()->image, protoCopy.flags & PROTO_FLIP_X,
+                   protoCopy.flags & PROTO_FLIP_Y, protoCopy.flags & PROTO_ADDITIVE, player.GetPosition() >> 10);
 }

@@ -261,8 +261,8 @@ void cJumpad::PassToBackdrops()
 {
     if (parent == nullptr)
         return;
-    for (uint32_t i = 0; i < parent->children.count; ++i) {
-        auto* back = dynamic_cast<cJumpadBack*>(parent->children.At<cInstance>(i));
+    for (uint32_t i = 0; i < parent->GetChildren().count; ++i) {
+        auto* back = dynamic_cast<cJumpadBack*>(parent->GetChildren().At<cInstance>(i));
         if (back == nullptr || back->GetProto() == nullptr || back->GetProto()->type != kTypeJumpadBack)
             continue;
         back->SetRotation(rotation);
@@ -277,7 +277,7 @@ void cJumpad::Update()
     if (turnSpeed != 0)
         rotation = std::fmod(rotation + float(turnSpeed) / 100.0f + 360.0f, 360.0f);
     StepAnimation(player);
-    const bool ended = player.loops != player.previousLoops;
+    const bool ended = player.GetLoops() != player.GetPreviousLoops();
     if (state == JUMPAD_ACTIVE && ended && preset->destroy == 0) {
         state = JUMPAD_IDLE;
         StartIdle();
@@ -292,7 +292,7 @@ void cJumpad::Update()
 
 void cJumpad::Draw()
 {
-    if (preset == nullptr || player.desc == nullptr || player.desc->image == nullptr)
+    if (preset == nullptr || player.GetDesc() == nullptr || player.GetDesc()->image == nullptr)
         return;
-    DrawImage(player.desc->image, player.position / 1024, deformation);
+    DrawImage(player.GetDesc()->image, player.GetPosition() / 1024, deformation);
 }

@@ -139,7 +139,7 @@ void cMapHero::Draw()
         cActionUnit::Draw();
         return;
     }
-    if (player.desc == nullptr || player.desc->image == nullptr)
+    if (player.GetDesc() == nullptr || player.GetDesc()->image == nullptr)
         return;
     uint8_t alphas[4];
     WipeAlphas(mode, modeTicks, alphas);
@@ -153,8 +153,8 @@ void cMapHero::Draw()
     std::copy(colors, colors + 4, saved);
     std::copy(wipe, wipe + 4, cornerColor);
     cProto frame = protoCopy;
-    frame.image = player.desc->image;
-    frame.cel = player.position >> 10;
+    frame.image = player.GetDesc()->image;
+    frame.cel = player.GetPosition() >> 10;
     cProto* own = proto;
     proto = &frame;
     cInstance::Draw();

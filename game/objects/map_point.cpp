@@ -85,7 +85,7 @@ void cMapPoint::Init()
     // Only the star cost decides the first look; the map screen's first
     // refresh applies the lock and the purchase.
     ShowLook(starCost > 0 ? MAP_LOOK_STAR_ENABLE : MAP_LOOK_ENABLE);
-    flag.speed = 1.0f;
+    flag.SetSpeed(1.0f);
     SetAnimationDesc(flag, &preset->looks[MAP_LOOK_FLAG], false);
     vec2 boxPosition, boxSize;
     GetFrameGeometry(flag, flagSize, flagOffset, boxPosition, boxSize, false);
@@ -115,18 +115,18 @@ void cMapPoint::SetLocked(bool isLocked)
 
 void cMapPoint::DrawFrame(const cAnimPlayer& player, const vec2& offset, const vec2& size)
 {
-    if (player.desc == nullptr || player.desc->image == nullptr || proto == nullptr)
+    if (player.GetDesc() == nullptr || player.GetDesc()->image == nullptr || proto == nullptr)
         return;
     const float x0 = x + offset.x, y0 = y + offset.y;
     const float x1 = x0 + size.x, y1 = y0 + size.y;
     if (proto->flags & PROTO_TILED) {
         const vec2 worldQuad[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-        DrawTiled(player.desc->image, worldQuad);
+        DrawTiled(player.GetDesc()->image, worldQuad);
         return;
     }
     const vec2 quad[4] = {ToScreen(x0, y0), ToScreen(x1, y0), ToScreen(x1, y1), ToScreen(x0, y1)};
-    DrawSpriteQuad(quad, cornerColor, secondColor, player.desc->image, proto->flags & PROTO_FLIP_X,
-                   proto->flags & PROTO_FLIP_Y, proto->flags & PROTO_ADDITIVE, player.position >> 10);
+    DrawSpriteQuad(quad, cornerColor, secondColor, player.GetDesc()->image, proto->flags & PROTO_FLIP_X,
+                   proto->flags & PROTO_FLIP_Y, proto->flags & PROTO_ADDITIVE, player.GetPosition() >> 10);
 }
 
 void cMapPoint::Draw()
@@ -136,7 +136,7 @@ void cMapPoint::Draw()
         const cAnimDesc& stock = preset->looks[MAP_LOOK_FLAG_STOCK];
         if (stock.image != nullptr) {
             cAnimPlayer still;
-            still.desc = const_cast<cAnimDesc*>(&stock);
+            SetAnimationDesc(still, const_cast<cAnimDesc*>(&stock), true);
             const vec2 size{float(stock.image->GetCelWidth()), float(stock.image->GetCelHeight())};
             DrawFrame(still, vec2{float(stock.sprx), float(stock.spry)}, size);
         }

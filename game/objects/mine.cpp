@@ -106,8 +106,8 @@ void cMine::Blast()
     const uint16_t running = INSTANCE_ENABLED | INSTANCE_ACTIVE;
     // The list is copied: a struck object may spawn others (coins, drops).
     std::vector<cInstance*> struck;
-    for (uint32_t i = 0; i < world->activeList.count; ++i) {
-        cInstance* object = world->activeList.At<cInstance>(i);
+    for (uint32_t i = 0; i < world->GetActiveList().count; ++i) {
+        cInstance* object = world->GetActiveList().At<cInstance>(i);
         if (object != nullptr && object != this && (object->GetFlags() & running) == running && IsMineTarget(object))
             struck.push_back(object);
     }

@@ -46,8 +46,8 @@ void cSecretTrigger::Fire()
     world->GetOwner()->OnSecretFound();
     if (parent == nullptr)
         return;
-    for (uint32_t i = 0; i < parent->children.count; ++i) {
-        auto* sibling = dynamic_cast<cSecretTrigger*>(parent->children.At<cInstance>(i));
+    for (uint32_t i = 0; i < parent->GetChildren().count; ++i) {
+        auto* sibling = dynamic_cast<cSecretTrigger*>(parent->GetChildren().At<cInstance>(i));
         if (sibling == nullptr || sibling->proto == nullptr || sibling->proto->type != kTypeSecretTrigger)
             continue;
         sibling->collisionCategory = 0;

@@ -46,9 +46,9 @@ bool cStair::Transfer(uint16_t propertyId, bool read, bool text, cTransferBuffer
 
 cInstance* cStair::Sibling(uint32_t position) const
 {
-    if (parent == nullptr || position >= parent->children.count)
+    if (parent == nullptr || position >= parent->GetChildren().count)
         return nullptr;
-    return parent->children.At<cInstance>(position);
+    return parent->GetChildren().At<cInstance>(position);
 }
 
 void cStair::Init()
@@ -60,9 +60,9 @@ void cStair::Init()
         slope = 1.0f;
         return;
     }
-    if (parent == nullptr || parent->children.count == 0)
+    if (parent == nullptr || parent->GetChildren().count == 0)
         return;
-    const uint32_t count = parent->children.count;
+    const uint32_t count = parent->GetChildren().count;
     const cInstance* first = Sibling(0);
     const cInstance* last = Sibling(count - 1);
     // A vertical chain keeps the slope it was made with (0).
@@ -78,7 +78,7 @@ void cStair::Update()
 {
     if ((pathFlags & STAIR_STATIC) || parent == nullptr || FolderPosition() != 0)
         return;
-    const cPtrList& children = parent->children;
+    const cPtrList& children = parent->GetChildren();
     for (uint32_t i = 0; i < children.count; ++i) {
         auto* link = dynamic_cast<cStair*>(children.At<cInstance>(i));
         if (link == nullptr)

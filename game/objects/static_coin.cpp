@@ -61,7 +61,7 @@ void cStaticCoin::Draw()
 {
     if (kindRecord == nullptr)
         return;
-    const vec2 parallax = layer != nullptr ? vec2{layer->parallaxX, layer->parallaxY} : vec2{1.0f, 1.0f};
+    const vec2 parallax = layer != nullptr ? vec2{layer->GetParallaxX(), layer->GetParallaxY()} : vec2{1.0f, 1.0f};
     for (int n = 0; n < 2; ++n)
         DrawBonusGlow(n, kindRecord->glows[n], vec2{x, y}, ticks, parallax);
     cActionUnit::Draw();

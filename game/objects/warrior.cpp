@@ -672,8 +672,8 @@ void cWarrior::Update()
     // The tick's step of the animation wrapped or reached its end (every
     // tick from its end on for a one-shot one); nothing to play counts as
     // ended.
-    const bool ended = !(player.flags & ANIM_PLAYING) || player.desc == nullptr || player.desc->image == nullptr ||
-                       player.loops != player.previousLoops;
+    const bool ended = !(player.GetFlags() & ANIM_PLAYING) || player.GetDesc() == nullptr || player.GetDesc()->image == nullptr ||
+                       player.GetLoops() != player.GetPreviousLoops();
     if (frozen && state != WARRIOR_STATE_DEAD) {
         Damp();
         return;
@@ -902,7 +902,7 @@ void cWarrior::ThrowArrow()
     // The arrow image points left.
     if (facing > 0 && !(arrow->GetProtoCopy().flags & PROTO_FLIP_X)) {
         arrow->SetProtoFlag(PROTO_FLIP_X);
-        arrow->player.flags |= ANIM_FLIP_X;
+        arrow->player.SetFlag(ANIM_FLIP_X);
         arrow->UpdateGeometry();
     }
     arrow->SetScale(1.0f, 1.0f);
@@ -936,9 +936,9 @@ void cWarrior::Draw()
         cEnemyUnit::Draw();
         return;
     }
-    if (player.desc == nullptr || player.desc->image == nullptr)
+    if (player.GetDesc() == nullptr || player.GetDesc()->image == nullptr)
         return;
-    Orvo::Image* image = player.desc->image;
+    Orvo::Image* image = player.GetDesc()->image;
     // Turned about the sprite's centre by the spin so far, against the facing.
     const float degrees = warriorPreset->attackRotate * float(hitTimer) * 0.001f * float(-facing);
     const float a = degrees * 3.14159265f / 180.0f;
@@ -963,5 +963,5 @@ void cWarrior::Draw()
         return;
     }
     DrawSpriteQuad(quad, colors, seconds, image, protoCopy.flags & PROTO_FLIP_X, protoCopy.flags & PROTO_FLIP_Y,
-                   protoCopy.flags & PROTO_ADDITIVE, player.position >> 10);
+                   protoCopy.flags & PROTO_ADDITIVE, player.GetPosition() >> 10);
 }

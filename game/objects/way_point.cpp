@@ -24,7 +24,7 @@ void cWayPoint::Init()
     InitAtPosition();
     if (parent == nullptr)
         return;
-    const cPtrList& children = parent->children;
+    const cPtrList& children = parent->GetChildren();
     const int32_t found = FindObject(children, this);
     folderPosition = found >= 0 ? uint32_t(found) : children.count;
     if (found < 0 || uint32_t(found) + 1 >= children.count)

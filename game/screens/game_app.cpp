@@ -401,14 +401,14 @@ void GameApp::LoadingThreadProc()
     imageCache = std::make_unique<cImageCache>();
     gImageCache = imageCache.get();
     InitImageCache(gImageCache);
-    gImageCache->lockNew = 1;
+    gImageCache->SetLockNew(1);
     for (const char* name : kMapImages)
         FindOrLoadImage(gImageCache, name, 0);
     // The cast's pictures stay cached for the whole run.
     storyCharacters = std::make_unique<StoryDialogue>();
     gStoryCharacters = storyCharacters.get();
     LoadStoryCharacters(*gStoryCharacters);
-    gImageCache->lockNew = 0;
+    gImageCache->SetLockNew(0);
     LoadCursorImage();
     ReportLoadingProgress(1.0f);
 }

@@ -16,7 +16,7 @@
 #include "game/ui/object.hpp"
 #include "platform/window/game_pad.hpp"
 
-struct cImageCache;
+class cImageCache;
 struct ScreensTestAccess;
 struct StoryDialogue;
 

@@ -94,9 +94,9 @@ void DrawPowerUpPlates(Graphics& g, const BonusLayout& bonus, const HudView& vie
             const int plateX = bonus.x;
             g.SetTintImages(true);
             g.SetColor(Color(255, 255, 255, alpha));
-            DrawImageAt(g, icon.plate, plateX + icon.plateX, plateY + icon.plateY);
+            DrawImageAt(g, icon.GetPlate(), plateX + icon.GetPlateX(), plateY + icon.GetPlateY());
             std::snprintf(text, sizeof text, "%d:%02d", plate.timeLeft / 1000 / 60, (plate.timeLeft / 1000) % 60);
-            DrawLeft(g, icon.font, text, plateX + icon.textX, plateY + icon.textY);
+            DrawLeft(g, icon.GetFont(), text, plateX + icon.GetTextX(), plateY + icon.GetTextY());
             DrawAnimatedSpriteIcon(icon, float(plateX), float(plateY), uint32_t(alpha) << 24 | 0xffffffu);
             g.SetTintImages(false);
             g.SetColor(Color(255, 255, 255, 255));

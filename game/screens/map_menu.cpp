@@ -89,8 +89,8 @@ CMapMenu::CMapMenu(const std::string& uiName) : CBaseMenu(uiName)
     scoreText = dynamic_cast<sText*>(FindObject("txt_scores"));
     starsText = dynamic_cast<sText*>(FindObject("txt_stars"));
 
-    for (uint32_t i = 0; i < mLevel.GetWorld()->objectList.count && pointFolder == nullptr; ++i) {
-        auto* object = mLevel.GetWorld()->objectList.At<cInstance>(i);
+    for (uint32_t i = 0; i < mLevel.GetWorld()->GetObjectList().count && pointFolder == nullptr; ++i) {
+        auto* object = mLevel.GetWorld()->GetObjectList().At<cInstance>(i);
         if (object != nullptr && dynamic_cast<cMapPoint*>(object) != nullptr && object->GetParent() != nullptr)
             pointFolder = object->GetParent()->AsFolder();
     }
@@ -207,13 +207,13 @@ const PlayerProfile& CMapMenu::Profile() const
 
 cMapHero* CMapMenu::Token() const { return dynamic_cast<cMapHero*>(heroToken.Get()); }
 
-uint32_t CMapMenu::PointSlots() const { return pointFolder != nullptr ? pointFolder->children.count : 0; }
+uint32_t CMapMenu::PointSlots() const { return pointFolder != nullptr ? pointFolder->GetChildren().count : 0; }
 
 cMapPoint* CMapMenu::PointAt(uint32_t index) const
 {
     if (index >= PointSlots())
         return nullptr;
-    auto* object = pointFolder->children.At<cInstance>(index);
+    auto* object = pointFolder->GetChildren().At<cInstance>(index);
     if (object == nullptr || object->GetProto() == nullptr || object->GetProto()->type != kTypeMapPoint)
         return nullptr;
     return dynamic_cast<cMapPoint*>(object);
@@ -368,7 +368,7 @@ void CMapMenu::FollowWalkingToken()
     cMapHero* token = Token();
     if (token == nullptr || token->Mode() != MAP_HERO_WALKING || token->Arrived())
         return;
-    const float parallax = token->GetDrawLayer() != nullptr ? token->GetDrawLayer()->parallaxX : 1.0f;
+    const float parallax = token->GetDrawLayer() != nullptr ? token->GetDrawLayer()->GetParallaxX() : 1.0f;
     const float reach = float(mLevel.GetWorld()->GetViewWidth()) * 0.5f - kTokenViewMargin;
     // The token's place against the view's middle, in screen units.
     const float offset = token->GetX() - parallax * mLevel.GetWorld()->GetViewCenterX();
@@ -381,8 +381,8 @@ void CMapMenu::FollowWalkingToken()
 
 vec2 CMapMenu::PointOnScreen(const cMapPoint* point) const
 {
-    const float px = point->GetDrawLayer() != nullptr ? point->GetDrawLayer()->parallaxX : 1.0f;
-    const float py = point->GetDrawLayer() != nullptr ? point->GetDrawLayer()->parallaxY : 1.0f;
+    const float px = point->GetDrawLayer() != nullptr ? point->GetDrawLayer()->GetParallaxX() : 1.0f;
+    const float py = point->GetDrawLayer() != nullptr ? point->GetDrawLayer()->GetParallaxY() : 1.0f;
     return vec2{point->GetX() - px * mLevel.GetWorld()->GetViewCenterX() + float(mLevel.GetWorld()->GetViewWidth()) * 0.5f,
                 point->GetY() - py * mLevel.GetWorld()->GetViewCenterY() + float(mLevel.GetWorld()->GetViewHeight()) * 0.5f};
 }

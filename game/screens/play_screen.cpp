@@ -166,11 +166,11 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
     ReportLoadProgress(0);
     gImageCacheGeneration += 1;
     if (gImageCache != nullptr)
-        gImageCache->levelTag = gImageCacheGeneration;
+        gImageCache->SetLevelTag(gImageCacheGeneration);
     mapFileName = mapFile;
     loadFailed = !mLevel.LoadLevel(mapFile.c_str(), &loadError);
     if (gImageCache != nullptr)
-        gImageCache->levelTag = 0;
+        gImageCache->SetLevelTag(0);
     PurgeOtherLevelImages();
     if (loadFailed)
         OutputDebugPrintf("the level %s did not load: %s\n", mapFile.c_str(), loadError.c_str());
@@ -241,7 +241,7 @@ int cGame::TimeLimitSeconds() const
 {
     if (mLevel.GetWorld() == nullptr)
         return 0;
-    return mLevel.GetWorld()->settings[SETTING_TIME_LIMIT] | (mLevel.GetWorld()->settings[SETTING_TIME_LIMIT + 1] << 8);
+    return mLevel.GetWorld()->GetSettings()[SETTING_TIME_LIMIT] | (mLevel.GetWorld()->GetSettings()[SETTING_TIME_LIMIT + 1] << 8);
 }
 
 // --- results ----------------------------------------------------------------
@@ -251,8 +251,8 @@ void cGame::ApplyStarMasks()
     const uint32_t mask = CurrentStarMask();
     // Stars numbered outside the mask cannot be recorded: they are refused.
     if (mLevel.GetWorld() != nullptr) {
-        for (uint32_t i = 0; i < mLevel.GetWorld()->objectList.count; ++i) {
-            auto* coin = dynamic_cast<cStaticCoin*>(mLevel.GetWorld()->objectList.At<cInstance>(i));
+        for (uint32_t i = 0; i < mLevel.GetWorld()->GetObjectList().count; ++i) {
+            auto* coin = dynamic_cast<cStaticCoin*>(mLevel.GetWorld()->GetObjectList().At<cInstance>(i));
             if (coin != nullptr && coin->GetBonusKind() == BONUS_LUCKY_STAR && coin->OrderNumber() >= kMaxLuckyStars) {
                 OutputDebugPrintf("lucky star number %d is outside 0-%d: it is left out of the level\n",
                                   int(coin->OrderNumber()), kMaxLuckyStars - 1);
@@ -275,8 +275,8 @@ void cGame::ApplyStarMasks()
     for (int bit = 0; bit < kMaxLuckyStars; ++bit) {
         if ((mask & (1u << bit)) == 0)
             continue;
-        for (uint32_t i = 0; i < mLevel.GetWorld()->objectList.count; ++i) {
-            auto* coin = dynamic_cast<cStaticCoin*>(mLevel.GetWorld()->objectList.At<cInstance>(i));
+        for (uint32_t i = 0; i < mLevel.GetWorld()->GetObjectList().count; ++i) {
+            auto* coin = dynamic_cast<cStaticCoin*>(mLevel.GetWorld()->GetObjectList().At<cInstance>(i));
             if (coin != nullptr && coin->GetBonusKind() == BONUS_LUCKY_STAR && coin->OrderNumber() == bit) {
                 coin->ClearFlag(INSTANCE_ENABLED);
                 break;
@@ -463,8 +463,8 @@ void cGame::SetupTutorialPlate()
     tutorialPlate.current = -1;
     if (mLevel.GetWorld() == nullptr)
         return;
-    for (uint32_t i = 0; i < mLevel.GetWorld()->objectList.count; ++i)
-        if (auto* guide = dynamic_cast<cTutorial*>(mLevel.GetWorld()->objectList.At<cInstance>(i)))
+    for (uint32_t i = 0; i < mLevel.GetWorld()->GetObjectList().count; ++i)
+        if (auto* guide = dynamic_cast<cTutorial*>(mLevel.GetWorld()->GetObjectList().At<cInstance>(i)))
             AddTutorialTip(tutorialPlate, guide->TipKey());
 }
 
@@ -522,7 +522,7 @@ void cGame::OnItemTaken(cInstance& taken)
         const vec2 start = item->ToScreen(item->GetX(), item->GetY());
         // The flight starts as the coin looked: its frame and its mirroring.
         auto* unit = dynamic_cast<cActionUnit*>(item);
-        const int32_t frame = unit != nullptr ? unit->player.position / 1024 : 0;
+        const int32_t frame = unit != nullptr ? unit->player.GetPosition() / 1024 : 0;
         FillFlyingPickup(flight, target, record.animation, frame, 0, 0xffffffffu, start, kind >= 2 ? 1 : 0);
         flight.SetFlip((item->GetProto()->flags & PROTO_FLIP_X) != 0, (item->GetProto()->flags & PROTO_FLIP_Y) != 0);
         flyingPickups->Add(flight);
@@ -581,7 +581,7 @@ void cGame::Update()
     int kept = 0;
     for (int i = 0; i < activePowerUpCount; ++i) {
         PowerUpPlate& plate = powerUps[activePowerUps[i]];
-        StepAnimation(plate.icon.player);
+        plate.icon.Step();
         plate.timeLeft = std::max(plate.timeLeft - kTickMs, 0);
         if (plate.timeLeft > 0)
             activePowerUps[kept++] = activePowerUps[i];
@@ -662,8 +662,8 @@ HudView cGame::BuildHudView() const
     view.bonusLevel = bonusLevel != 0;
     view.timeLimitSeconds = TimeLimitSeconds();
     view.timeLeftMs = view.timeLimitSeconds * 1000 - int(mLevel.GetPlayTimeMs());
-    view.itemsGoal = mLevel.GetWorld() != nullptr && mLevel.GetWorld()->settings[SETTING_ITEMS_GOAL] != 0;
-    view.coinRain = mLevel.GetWorld() != nullptr && mLevel.GetWorld()->settings[SETTING_COINS_PER_RAIN] != 0;
+    view.itemsGoal = mLevel.GetWorld() != nullptr && mLevel.GetWorld()->GetSettings()[SETTING_ITEMS_GOAL] != 0;
+    view.coinRain = mLevel.GetWorld() != nullptr && mLevel.GetWorld()->GetSettings()[SETTING_COINS_PER_RAIN] != 0;
     view.coinsTaken = mLevel.GetCoinsTaken();
     view.coinsTotal = mLevel.GetCoinsTotal();
     view.stars = starsTakenBefore + mLevel.GetLuckyStarsTaken();

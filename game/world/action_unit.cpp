@@ -19,8 +19,8 @@ void cActionUnit::Update() { StepAnimation(player); }
 
 void cActionUnit::SetAction(uint8_t a, bool loop, bool backwards, bool force)
 {
-    const bool runningBackwards = (player.flags & ANIM_BACKWARDS) != 0;
-    const bool looping = (player.flags & ANIM_LOOP) != 0;
+    const bool runningBackwards = (player.GetFlags() & ANIM_BACKWARDS) != 0;
+    const bool looping = (player.GetFlags() & ANIM_LOOP) != 0;
     if (!force && a == action && runningBackwards == backwards && looping == loop)
         return;
     action = a;
@@ -28,9 +28,9 @@ void cActionUnit::SetAction(uint8_t a, bool loop, bool backwards, bool force)
     SetAnimationDesc(player, animTable != nullptr ? &animTable[a] : nullptr, true);
     StartAnimation(player, 0, loop, backwards);
     if (protoCopy.flags & PROTO_FLIP_X)
-        player.flags |= ANIM_FLIP_X;
+        player.SetFlag(ANIM_FLIP_X);
     if (protoCopy.flags & PROTO_FLIP_Y)
-        player.flags |= ANIM_FLIP_Y;
+        player.SetFlag(ANIM_FLIP_Y);
     UpdateGeometry();
 }
 
@@ -49,38 +49,38 @@ void cActionUnit::SetFlip(bool flipped)
         return;
     if (flipped) {
         protoCopy.flags |= PROTO_FLIP_X;
-        player.flags |= ANIM_FLIP_X;
+        player.SetFlag(ANIM_FLIP_X);
     } else {
         protoCopy.flags &= uint16_t(~PROTO_FLIP_X);
-        player.flags &= uint8_t(~ANIM_FLIP_X);
+        player.ClearFlag(ANIM_FLIP_X);
     }
     UpdateGeometry();
 }
 
 void cActionUnit::SetScale(float scale)
 {
-    player.scaleX = player.scaleY = scale;
+    player.SetScale(scale, scale);
     UpdateGeometry();
 }
 
 void cActionUnit::SetScaleX(float scale)
 {
-    player.scaleX = scale;
+    player.SetScale(scale, player.GetScaleY());
     UpdateGeometry();
 }
 
 void cActionUnit::SetScaleY(float scale)
 {
-    player.scaleY = scale;
+    player.SetScale(player.GetScaleX(), scale);
     UpdateGeometry();
 }
 
 void cActionUnit::SetAnimSpeed(float speed)
 {
-    player.speed = speed;
+    player.SetSpeed(speed);
     // The same description again: end and step are recomputed, the phase of
     // the same frame count is the same position.
-    SetAnimationDesc(player, player.desc, false);
+    SetAnimationDesc(player, player.GetDesc(), false);
 }
 
 void cActionUnit::UpdateGeometry()
@@ -102,9 +102,9 @@ void cActionUnit::UpdateGeometry()
 
 void cActionUnit::Draw()
 {
-    if (player.desc == nullptr || player.desc->image == nullptr)
+    if (player.GetDesc() == nullptr || player.GetDesc()->image == nullptr)
         return;
-    Orvo::Image* image = player.desc->image;
+    Orvo::Image* image = player.GetDesc()->image;
     if (protoCopy.flags & PROTO_TILED) {
         DrawTiled(image);
         return;
@@ -113,5 +113,5 @@ void cActionUnit::Draw()
     const float x1 = x0 + width, y1 = y0 + height;
     const vec2 quad[4] = {ToScreen(x0, y0), ToScreen(x1, y0), ToScreen(x1, y1), ToScreen(x0, y1)};
     DrawSpriteQuad(quad, cornerColor, secondColor, image, protoCopy.flags & PROTO_FLIP_X,
-                   protoCopy.flags & PROTO_FLIP_Y, protoCopy.flags & PROTO_ADDITIVE, player.position >> 10);
+                   protoCopy.flags & PROTO_FLIP_Y, protoCopy.flags & PROTO_ADDITIVE, player.GetPosition() >> 10);
 }

@@ -44,9 +44,9 @@ void StartAnimation(cAnimPlayer& player, int16_t first, bool loop, bool backward
 }
 
 // Counts one wrap or end.
-static bool Wrapped(cAnimPlayer& player)
+static bool Wrapped(int32_t& loops)
 {
-    ++player.loops;
+    ++loops;
     return true;
 }
 
@@ -58,7 +58,7 @@ bool StepAnimForwardLoop(cAnimPlayer& player)
     player.previousLoops = player.loops;
     if (player.position > player.end - 1) {
         player.position -= player.end;
-        return Wrapped(player);
+        return Wrapped(player.loops);
     }
     return false;
 }
@@ -71,7 +71,7 @@ bool StepAnimBackwardLoop(cAnimPlayer& player)
     player.previousLoops = player.loops;
     if (player.position < 0) {
         player.position += player.end;
-        return Wrapped(player);
+        return Wrapped(player.loops);
     }
     return false;
 }
@@ -85,18 +85,18 @@ bool StepAnimForwardOnce(cAnimPlayer& player)
     // The playing flag stays: every later step reports the end again.
     if (player.position > player.end - 1) {
         player.position = player.end - 1;
-        return Wrapped(player);
+        return Wrapped(player.loops);
     }
     return false;
 }
 
-static bool StepAnimBackwardOnce(cAnimPlayer& player)
+bool StepAnimBackwardOnce(cAnimPlayer& player)
 {
     player.position -= player.step;
     player.previousLoops = player.loops;
     if (player.position < 0) {
         player.position = 0;
-        return Wrapped(player);
+        return Wrapped(player.loops);
     }
     return false;
 }

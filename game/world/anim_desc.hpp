@@ -31,7 +31,46 @@ enum AnimFlag : uint8_t {
     ANIM_FLIP_Y = 16,
 };
 
-struct cAnimPlayer {
+class cAnimPlayer {
+public:
+    // What the objects playing it read: the description, the place in it
+    // (position >> 10 is the frame shown), its flags and the loops counted.
+    cAnimDesc* GetDesc() const { return desc; }
+    int32_t GetPosition() const { return position; }
+    int32_t GetEnd() const { return end; }
+    int32_t GetStep() const { return step; }
+    uint8_t GetFlags() const { return flags; }
+    int32_t GetLoops() const { return loops; }
+    int32_t GetPreviousLoops() const { return previousLoops; }
+    float GetScaleX() const { return scaleX; }
+    float GetScaleY() const { return scaleY; }
+    float GetSpeed() const { return speed; }
+
+    // What the objects change of it: the mirroring and playing flags, the
+    // scale the frame is drawn at and the speed the next SetAnimationDesc
+    // takes.
+    void SetFlag(uint8_t flag) { flags = uint8_t(flags | flag); }
+    void ClearFlag(uint8_t flag) { flags = uint8_t(flags & ~flag); }
+    void SetScale(float x, float y)
+    {
+        scaleX = x;
+        scaleY = y;
+    }
+    void SetSpeed(float newSpeed) { speed = newSpeed; }
+
+private:
+    // The animation functions play it.
+    friend void StartAnimation(cAnimPlayer& player, int16_t first, bool loop, bool backwards);
+    friend bool StepAnimation(cAnimPlayer& player);
+    friend bool StepAnimForwardLoop(cAnimPlayer& player);
+    friend bool StepAnimBackwardLoop(cAnimPlayer& player);
+    friend bool StepAnimForwardOnce(cAnimPlayer& player);
+    friend bool StepAnimBackwardOnce(cAnimPlayer& player);
+    friend void SetAnimationDesc(cAnimPlayer& player, cAnimDesc* desc, bool restart);
+    friend void GetFrameGeometry(const cAnimPlayer& player, vec2& frameSize, vec2& spriteOffset, vec2& boxPosition,
+                                 vec2& boxSize, bool withBox);
+    friend struct AnimTestAccess;
+
     cAnimDesc* desc = nullptr;  // not owned
     int32_t position = 0;  // 1/1024 of a frame; the frame shown is position >> 10
     int32_t end = 0;       // frames * 1024
@@ -57,6 +96,7 @@ bool StepAnimation(cAnimPlayer& player);
 bool StepAnimForwardLoop(cAnimPlayer& player);
 bool StepAnimBackwardLoop(cAnimPlayer& player);
 bool StepAnimForwardOnce(cAnimPlayer& player);
+bool StepAnimBackwardOnce(cAnimPlayer& player);
 // Takes a new description; without restart the same fraction of the
 // animation stays shown. Sets end and step from the frames, time and speed.
 void SetAnimationDesc(cAnimPlayer& player, cAnimDesc* desc, bool restart);

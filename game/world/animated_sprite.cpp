@@ -22,7 +22,7 @@ void SetupAnimatedSprite(cAnimDesc* desc, cAnimatedSprite& sprite, int32_t iconX
 
 void DrawAnimatedSpriteIcon(const cAnimatedSprite& sprite, float x, float y, uint32_t color)
 {
-    const cAnimDesc* desc = sprite.player.desc;
+    const cAnimDesc* desc = sprite.player.GetDesc();
     if (desc == nullptr || desc->image == nullptr)
         return;
     const float left = x + float(sprite.iconX), top = y + float(sprite.iconY);
@@ -30,5 +30,5 @@ void DrawAnimatedSpriteIcon(const cAnimatedSprite& sprite, float x, float y, uin
     const vec2 quad[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
     const uint32_t colors[4] = {color, color, color, color};
     const uint32_t added[4] = {0, 0, 0, 0};
-    DrawSpriteQuad(quad, colors, added, desc->image, false, false, false, sprite.player.position / 1024);
+    DrawSpriteQuad(quad, colors, added, desc->image, false, false, false, sprite.player.GetPosition() / 1024);
 }

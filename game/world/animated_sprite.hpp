@@ -11,7 +11,27 @@ class Font;
 class Image;
 }  // namespace Orvo
 
-struct cAnimatedSprite {
+class cAnimatedSprite {
+public:
+    // What the HUD draws around the icon: the plate and the text's place
+    // and font.
+    Orvo::Image* GetPlate() const { return plate; }
+    int32_t GetPlateX() const { return plateX; }
+    int32_t GetPlateY() const { return plateY; }
+    int32_t GetTextX() const { return textX; }
+    int32_t GetTextY() const { return textY; }
+    Orvo::Font* GetFont() const { return font; }
+    const cAnimPlayer& GetPlayer() const { return player; }
+    // One tick of the icon's animation.
+    void Step() { StepAnimation(player); }
+
+private:
+    friend void SetupAnimatedSprite(cAnimDesc* desc, cAnimatedSprite& sprite, int32_t iconX, int32_t iconY,
+                                    int32_t iconSizeX, int32_t iconSizeY, int32_t plateX, int32_t plateY,
+                                    Orvo::Image* plate, int32_t textX, int32_t textY, Orvo::Font* font);
+    friend void DrawAnimatedSpriteIcon(const cAnimatedSprite& sprite, float x, float y, uint32_t color);
+    friend struct AnimTestAccess;
+
     int32_t iconX = 0, iconY = 0;          // from the plate's point
     int32_t iconSizeX = 0, iconSizeY = 0;  // the quad the frame is drawn on
     cAnimPlayer player;                    // plays the description it was set up with

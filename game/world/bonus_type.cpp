@@ -77,6 +77,6 @@ void LoadBonusType(uint8_t index, const std::string& section, cBonusType& record
 void ClearBonusType(cBonusType& record)
 {
     record.animation = cAnimDesc{};
-    record.glows[0].image = nullptr;
-    record.glows[1].image = nullptr;
+    record.glows[0].DropImage();
+    record.glows[1].DropImage();
 }

@@ -32,8 +32,22 @@ enum eBonusKind : uint8_t {
 // The section name of kind i, "coin_small" to "lucky_star".
 extern const char* const kBonusKindSections[kBonusKindCount];
 
-// One glow layer drawn behind a pickup.
-struct cBonusGlow {
+// One glow layer drawn behind a pickup: LoadBonusGlow fills it from the
+// bonus INI file and the glow drawing (game/objects/bonus_glow.hpp) reads it.
+class cBonusGlow {
+public:
+    // The layer is not drawn from now on (its image was the image cache's,
+    // which is emptied).
+    void DropImage() { image = nullptr; }
+
+private:
+    friend bool LoadBonusGlow(cBonusGlow& glow, const std::string& section, int n);
+    friend float BonusGlowPulse(const cBonusGlow& glow, int n, uint32_t t);
+    friend uint32_t BonusGlowColor(const cBonusGlow& glow, int n, uint32_t t);
+    friend int32_t BonusGlowAngle(const cBonusGlow& glow, int n, uint32_t t);
+    friend void DrawBonusGlow(int n, const cBonusGlow& glow, const vec2& position, uint32_t t, const vec2& parallax);
+    friend struct BonusTestAccess;
+
     Orvo::Image* image = nullptr;  // the image cache's; null: not drawn
     int32_t rotatePeriod = 0;      // ticks per full turn
     int32_t baseRed = 0, baseGreen = 0, baseBlue = 0, baseAlpha = 0;

@@ -18,5 +18,11 @@ public:
     // sprite outline (always the base cInstance::GetCorners).
     virtual void UpdateBox();
 
+protected:
+    // Each kind of object shapes its box itself; others read it through
+    // GetLocalBox.
     float boxX = 0, boxY = 0, boxWidth = 0, boxHeight = 0;  // relative to the position
+
+private:
+    friend struct InstanceTestAccess;
 };

@@ -140,7 +140,7 @@ void ClampCamera(vec2& point, const cCamera* camera)
         point.y = -halfY;
     else if (point.y > halfY)
         point.y = halfY;
-    if ((world.settings[SETTING_FLAGS] & kLevelFlagCapCamera) && point.y > -80.0f)
+    if ((world.GetSettings()[SETTING_FLAGS] & kLevelFlagCapCamera) && point.y > -80.0f)
         point.y = -80.0f;
 }
 

@@ -155,8 +155,8 @@ void cContext::CountCollectibles()
     boxScoreMin = boxScoreMax = 0;
     if (world == nullptr)
         return;
-    for (uint32_t i = 0; i < world->objectList.count; ++i) {
-        cInstance* object = world->objectList.At<cInstance>(i);
+    for (uint32_t i = 0; i < world->GetObjectList().count; ++i) {
+        cInstance* object = world->GetObjectList().At<cInstance>(i);
         if (object == nullptr)
             continue;
         switch (TypeOf(object)) {
@@ -213,8 +213,8 @@ bool cContext::LoadLevel(const char* mapPath, std::string* error)
     ReleaseObjectList(rainSources);
     rainSources.count = 0;
     coinsTotal = 0;
-    for (uint32_t i = 0; i < world->objectList.count; ++i) {
-        cInstance* object = world->objectList.At<cInstance>(i);
+    for (uint32_t i = 0; i < world->GetObjectList().count; ++i) {
+        cInstance* object = world->GetObjectList().At<cInstance>(i);
         if (object != nullptr && TypeOf(object) == kTypeStaticCoin)
             coinsTotal += 1;
     }
@@ -315,4 +315,4 @@ vec2 cContext::HeroCameraPoint() const
 
 cLevelHero* cContext::HeroLink() const { return hero != nullptr ? dynamic_cast<cLevelHero*>(hero) : nullptr; }
 
-uint8_t cContext::LevelSetting(int index) const { return world != nullptr ? world->settings[index] : 0; }
+uint8_t cContext::LevelSetting(int index) const { return world != nullptr ? world->GetSettings()[index] : 0; }

@@ -158,7 +158,7 @@ static vec2 PointAlong(const vec2& a, const vec2& b, float length, float t)
 bool PathDistanceOfPoint(cFolder* folder, const vec2& point, float& distance)
 {
     distance = 0;
-    const cPtrList& nodes = folder->children;
+    const cPtrList& nodes = folder->GetChildren();
     if (nodes.count == 0)
         return false;
     if (nodes.count == 1)
@@ -187,7 +187,7 @@ bool PathDistanceOfPoint(cFolder* folder, const vec2& point, float& distance)
 
 uint8_t PathPointAtDistance(float& distance, cFolder* folder, vec2& point)
 {
-    const cPtrList& nodes = folder->children;
+    const cPtrList& nodes = folder->GetChildren();
     if (nodes.count == 0) {
         point = {0, 0};
         distance = 0;

@@ -49,6 +49,15 @@ public:
     // Inserts by the sort mode and makes this folder the child's parent.
     void AddChild(cInstance* child);
 
+    // The children in their order (a path's points from its start).
+    const cPtrList& GetChildren() const { return children; }
+
+private:
+    // Taking an object out of the world takes it out of its folder.
+    friend void RemoveWorldObject(cWorld* world, cInstance* object, bool detach);
+    friend void AddSpawnedObjects(cWorld* world);
+    friend struct FolderTestAccess;
+
     uint8_t extraByte = 0;
     uint8_t sortMode = FOLDER_SORT_APPEND;
     cPtrList children;

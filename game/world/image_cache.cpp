@@ -55,7 +55,7 @@ void ClearImageCache(cImageCache* cache)
 // Names are told apart by their first 128 characters.
 static constexpr size_t kNameLength = 128;
 
-static cImageCacheEntry* FindOrLoad(cImageCache* cache, cPtrList& list, const char* name, uint8_t lock)
+cImageCacheEntry* cImageCache::FindOrLoad(cPtrList& list, const char* name, uint8_t lock)
 {
     cImageCacheEntry* entry = nullptr;
     for (uint32_t i = 0; i < list.count && entry == nullptr; ++i) {
@@ -66,24 +66,24 @@ static cImageCacheEntry* FindOrLoad(cImageCache* cache, cPtrList& list, const ch
     if (entry == nullptr) {
         entry = new cImageCacheEntry;
         std::strncpy(entry->name, name, kNameLength);
-        entry->image = (cache->loader != nullptr ? cache->loader : LoadImageByName)(name);
+        entry->image = (loader != nullptr ? loader : LoadImageByName)(name);
         PushObject(list, entry);
     }
-    entry->lock |= lock | cache->lockNew;
+    entry->lock |= lock | lockNew;
     ++entry->useCount;
-    if (cache->levelTag != 0)
-        entry->levelTag = cache->levelTag;
+    if (levelTag != 0)
+        entry->levelTag = levelTag;
     return entry;
 }
 
 cImageCacheEntry* FindOrLoadImage(cImageCache* cache, const char* name, uint8_t lock)
 {
-    return FindOrLoad(cache, cache->first, name, lock);
+    return cache->FindOrLoad(cache->first, name, lock);
 }
 
 cImageCacheEntry* FindOrLoadImage2(const char* name, cImageCache* cache)
 {
-    return FindOrLoad(cache, cache->second, name, 0);
+    return cache->FindOrLoad(cache->second, name, 0);
 }
 
 // Deletes the entries the rule picks and closes the gaps, keeping the order.

@@ -24,13 +24,38 @@ struct cImageCacheEntry {
 // default); the cache owns what it returns.
 using ImageCacheLoader = Orvo::Image* (*)(const char* name);
 
-struct cImageCache {
+class cImageCache {
+public:
     cImageCache() = default;
     // The cache owns its entries.
     cImageCache(const cImageCache&) = delete;
     cImageCache& operator=(const cImageCache&) = delete;
     // Deletes every entry and image.
     ~cImageCache();
+
+    // What a fetch stamps into the entries it finds or loads: the level tag
+    // (the play screen sets the level's generation while a level loads, 0
+    // after it) and a lock OR-ed in (set while the start-up images load).
+    void SetLevelTag(int32_t tag) { levelTag = tag; }
+    void SetLockNew(uint8_t lock) { lockNew = lock; }
+    // Loads the images of the entries made from now on; null:
+    // LoadImageByName.
+    void SetLoader(ImageCacheLoader newLoader) { loader = newLoader; }
+
+private:
+    // The cache's functions keep its lists.
+    friend void InitImageCache(cImageCache* cache);
+    friend void ClearImageCache(cImageCache* cache);
+    friend cImageCacheEntry* FindOrLoadImage(cImageCache* cache, const char* name, uint8_t lock);
+    friend cImageCacheEntry* FindOrLoadImage2(const char* name, cImageCache* cache);
+    friend void PurgeUnlockedImages();
+    friend void PurgeOtherLevelImages();
+    friend void RemoveCachedImage(Orvo::Image* image);
+    friend struct ImageCacheTestAccess;
+
+    // The entry of the name in the list, loaded on first use, with this
+    // fetch's lock, use and level tag.
+    cImageCacheEntry* FindOrLoad(cPtrList& list, const char* name, uint8_t lock);
 
     cPtrList first;   // cImageCacheEntry*, capacity 1000 after InitImageCache
     cPtrList second;  // the second images of protos, capacity 10

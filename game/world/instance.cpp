@@ -140,8 +140,8 @@ void cInstance::UpdateBounds()
 
 vec2 cInstance::ToScreen(float wx, float wy) const
 {
-    const float px = layer != nullptr ? layer->parallaxX : 1.0f;
-    const float py = layer != nullptr ? layer->parallaxY : 1.0f;
+    const float px = layer != nullptr ? layer->GetParallaxX() : 1.0f;
+    const float py = layer != nullptr ? layer->GetParallaxY() : 1.0f;
     return {wx - px * gViewCenterX + gViewOriginX + gViewHalfWidth,
             wy - py * gViewCenterY + gViewOriginY + gViewHalfHeight};
 }

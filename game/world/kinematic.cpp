@@ -81,7 +81,7 @@ void cKinematic::Move()
     GetCorners(corners);
     vec2 boxOrigin, boxSize;
     GetLocalBox(boxOrigin, boxSize);
-    cCollisionGrid& grid = world->collisionGrid;
+    cCollisionGrid& grid = world->GetCollisionGrid();
     cContactList contacts;
     cMoveSweep sweep;
     BuildMoveSweep(sweep, corners, boxOrigin, boxSize, position, speed, mask, &contacts);
@@ -235,8 +235,8 @@ void SweepSegmentVsTerrain(cSegmentSweep& sweep, cCollisionSegment& segment)
 void SweepSegmentVsObjects(cSegmentSweep& sweep, cWorld& world, uint16_t mask)
 {
     cContact& result = *sweep.result;
-    for (uint32_t i = 0; i < world.activeList.count; ++i) {
-        cInstance* object = world.activeList.At<cInstance>(i);
+    for (uint32_t i = 0; i < world.GetActiveList().count; ++i) {
+        cInstance* object = world.GetActiveList().At<cInstance>(i);
         if (object == nullptr || object == sweep.ignored || !object->HasFlag(INSTANCE_ENABLED) ||
             !(object->GetCollisionCategory() & mask))
             continue;
@@ -273,7 +273,7 @@ bool SweepAndCollide(cContact& result, const vec2& start, const vec2& end, const
     cSegmentSweep sweep;
     BuildSegmentSweep(sweep, start, end, displacement, &result, ignored, skip, reportAll);
     if (mask & (MASK_SOLID_TERRAIN | MASK_ONE_WAY_TERRAIN))
-        QuerySegmentSweep(world.collisionGrid, sweep);
+        QuerySegmentSweep(world.GetCollisionGrid(), sweep);
     SweepSegmentVsObjects(sweep, world, mask);
     return result.object != nullptr || result.segment != nullptr;
 }

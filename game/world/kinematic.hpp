@@ -41,11 +41,29 @@ public:
     void OnCollide(cContact* contact, vec2* position, vec2* velocity) override;
     cKinematic* AsKinematic() override;
 
+    // What the object-pair pass reads of a body.
+    uint16_t GetMask() const { return mask; }
+    uint16_t GetResponseMask() const { return responseMask; }
+    float GetMass() const { return mass; }
+    float GetBounce() const { return bounce; }
+    float GetFriction() const { return friction; }
+    // How a body kicked by another object meets surfaces from then on.
+    void SetSurfaceResponse(float newBounce, float newFriction)
+    {
+        bounce = newBounce;
+        friction = newFriction;
+    }
+
+protected:
+    // Each kind of body sets its own masks and response.
     uint16_t mask = 0;          // terrain bits, and the categories of objects tested
     uint16_t responseMask = 0;  // the categories of objects that move this one
     float mass = 0;             // 0.001 or less counts as none
     float bounce = 0;           // restitution of the normal velocity
     float friction = 0;         // fraction of the tangential velocity removed
+
+private:
+    friend struct KinematicTestAccess;
 };
 
 // An axis-aligned rectangle in world coordinates.

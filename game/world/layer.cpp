@@ -31,8 +31,8 @@ void cLayer::ReadHeader(cTransferBuffer* buffer)
         if (buffer->failed)
             break;
         // Numbers outside the object list name nothing.
-        if (world != nullptr && number >= 1 && number <= world->objectList.count)
-            world->objectList.At<cInstance>(number - 1u)->SetDrawLayer(this);
+        if (world != nullptr && number >= 1 && number <= world->GetObjectList().count)
+            world->GetObjectList().At<cInstance>(number - 1u)->SetDrawLayer(this);
         else
             ++unknownMembers;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "game/world/instance.hpp"
 #include "game/world/ptr_list.hpp"
@@ -24,6 +25,28 @@ public:
     // Each enabled draw-list member draws itself, in list order.
     void Draw() override;
     cLayer* GetLayer() override;
+
+    // What the world, the lights and the objects drawn in the layer read.
+    float GetParallaxX() const { return parallaxX; }
+    float GetParallaxY() const { return parallaxY; }
+    const char* GetName() const { return name; }
+    uint8_t GetIndex() const { return index; }
+    const cPtrList& GetDrawList() const { return drawList; }
+    cViewGrid* GetGrid() const { return grid; }
+    uint16_t GetUnknownMembers() const { return unknownMembers; }
+    // The map reader numbers the layers in the world's list as it reads them.
+    void SetIndex(uint8_t position) { index = position; }
+
+private:
+    // The world's list keeping enters the layer's members into its draw
+    // list and takes them out, and gives it the view grid of its parallax.
+    friend void BuildWorldLists(cWorld* world);
+    friend void ListWorldObject(cWorld* world, cInstance* object);
+    friend void ListWorldObjects(cWorld* world, const std::vector<cInstance*>& objects);
+    friend void RemoveWorldObject(cWorld* world, cInstance* object, bool detach);
+    friend void PruneVisibleLists(cWorld* world);
+    friend void AddSpawnedObjects(cWorld* world);
+    friend struct LayerTestAccess;
 
     float parallaxX = 1.0f, parallaxY = 1.0f;
     char name[128] = {};  // "player": the world particles are drawn after it

@@ -36,8 +36,8 @@ bool LightReaches(const cInstance& light, const cInstance& object)
         return false;
     if (light.GetDrawLayer() == nullptr || object.GetDrawLayer() == nullptr)
         return false;
-    if (light.GetDrawLayer()->index < object.GetDrawLayer()->index || light.GetDrawLayer()->parallaxX != object.GetDrawLayer()->parallaxX ||
-        light.GetDrawLayer()->parallaxY != object.GetDrawLayer()->parallaxY)
+    if (light.GetDrawLayer()->GetIndex() < object.GetDrawLayer()->GetIndex() || light.GetDrawLayer()->GetParallaxX() != object.GetDrawLayer()->GetParallaxX() ||
+        light.GetDrawLayer()->GetParallaxY() != object.GetDrawLayer()->GetParallaxY())
         return false;
     return SpansOverlap(object.GetX() + object.GetOffsetX(), object.GetWidth(), light.GetX() + light.GetOffsetX(), light.GetWidth()) &&
            SpansOverlap(object.GetY() + object.GetOffsetY(), object.GetHeight(), light.GetY() + light.GetOffsetY(), light.GetHeight());
@@ -120,7 +120,7 @@ void ApplyLights(cInstance* object)
                                  {ox + object->width, oy},
                                  {ox + object->width, oy + object->height},
                                  {ox, oy + object->height}};
-        const cPtrList& lights = object->world->lights;
+        const cPtrList& lights = object->world->GetLights();
         for (uint32_t n = 0; n < lights.count; ++n) {
             cInstance* entry = lights.At<cInstance>(n);
             cOmni* light = entry != nullptr ? entry->AsLight() : nullptr;

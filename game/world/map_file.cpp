@@ -102,13 +102,12 @@ bool ReadProtos(cWorld* world, cTransferBuffer* buffer, std::string* error, cons
     uint16_t count = 0;
     if (!ReadCount(buffer, count))
         return Fail(error, "map truncated before the proto table");
-    world->protos = std::make_unique<cProto[]>(count);
-    world->protoCount = count;
+    cProto* protos = world->MakeProtos(count);
     for (uint32_t i = 0; i < count; ++i) {
         Record record;
         if (!BeginRecord(buffer, kProtoRecordHeader, "proto", record, error))
             return false;
-        cProto& proto = world->protos[i];
+        cProto& proto = protos[i];
         ReadInside(record, buffer, [&] { TransferI16(true, false, buffer, proto.type); });
         ReadRecordProperties(record, buffer, &proto, name, "proto", i);
         proto.AfterLoad(world);
@@ -124,23 +123,23 @@ cInstance* MakeObject(cWorld* world, uint16_t protoIndex, uint32_t& nextPlain, u
                       const std::string& name)
 {
     placeholder = false;
-    if (protoIndex >= world->protoCount) {
+    if (protoIndex >= world->GetProtoCount()) {
         OutputDebugPrintf("%s: object %u names proto %u of %u; left empty\n", name.c_str(), number, protoIndex,
-                          world->protoCount);
+                          world->GetProtoCount());
     } else {
-        cProto* proto = &world->protos[protoIndex];
+        cProto* proto = &world->GetProtos()[protoIndex];
         if (proto->type != kTypePlain) {
             std::unique_ptr<cInstance> object = CreateWorldObject(proto->type);
             object->Setup(world, proto);
             return object.release();  // the world takes it
         }
-        if (nextPlain < world->plainCount) {
-            cInstance* object = &world->plainObjects[nextPlain++];
+        if (nextPlain < world->GetPlainCount()) {
+            cInstance* object = &world->GetPlainObjects()[nextPlain++];
             object->Setup(world, proto);
             return object;
         }
         OutputDebugPrintf("%s: object %u is a plain sprite beyond the %u announced; left empty\n", name.c_str(),
-                          number, world->plainCount);
+                          number, world->GetPlainCount());
     }
     placeholder = true;
     cProto empty(kTypePlaceholder);
@@ -156,10 +155,8 @@ bool ReadObjects(cWorld* world, cTransferBuffer* buffer, std::string* error, con
     if (!ReadCount(buffer, n) || !ReadCount(buffer, p))
         return Fail(error, "map truncated before the object table");
     const uint32_t total = uint32_t(n) + p;
-    world->objectList.count = 0;
-    ReserveObjectList(world->objectList, total + kSpawnHeadroom, 0);
-    world->plainObjects = std::make_unique<cInstance[]>(p);
-    world->plainCount = p;
+    world->ReserveObjects(total + kSpawnHeadroom);
+    world->MakePlainObjects(p);
     uint32_t nextPlain = 0;
     for (uint32_t i = 0; i < total; ++i) {
         Record record;
@@ -169,7 +166,7 @@ bool ReadObjects(cWorld* world, cTransferBuffer* buffer, std::string* error, con
         ReadInside(record, buffer, [&] { TransferU16(true, false, buffer, protoIndex); });
         bool placeholder = false;
         cInstance* object = MakeObject(world, protoIndex, nextPlain, i + 1, placeholder, name);
-        PushObject(world->objectList, object);
+        world->AddObject(object);
         if (placeholder) {
             buffer->position = record.end;
             continue;
@@ -190,8 +187,7 @@ bool ReadLayers(cWorld* world, cTransferBuffer* buffer, std::string* error, cons
     uint16_t count = 0;
     if (!ReadCount(buffer, count))
         return Fail(error, "map truncated before the layer table");
-    world->layers.count = 0;
-    ReserveObjectList(world->layers, count, 0);
+    world->ReserveLayers(count);
     for (uint32_t i = 0; i < count; ++i) {
         Record protoPart;
         if (!BeginRecord(buffer, kProtoRecordHeader, "layer", protoPart, error))
@@ -202,7 +198,7 @@ bool ReadLayers(cWorld* world, cTransferBuffer* buffer, std::string* error, cons
 
         auto* layer = new cLayer();
         layer->Setup(world, &proto);
-        PushObject(world->layers, layer);
+        world->AddLayer(layer);
         Record objectPart;
         if (!BeginRecord(buffer, kObjectRecordHeader, "layer", objectPart, error))
             return false;
@@ -214,12 +210,12 @@ bool ReadLayers(cWorld* world, cTransferBuffer* buffer, std::string* error, cons
         if (!whole)
             OutputDebugPrintf("%s: the member list of layer %u is cut short; the members after the cut are left out\n",
                               name.c_str(), i);
-        if (layer->unknownMembers != 0)
+        if (layer->GetUnknownMembers() != 0)
             OutputDebugPrintf("%s: layer %u lists %u member numbers that name no object; left out\n", name.c_str(), i,
-                              layer->unknownMembers);
+                              layer->GetUnknownMembers());
         ReadRecordProperties(objectPart, buffer, layer, name, "layer", i);
         layer->AfterLoad();
-        layer->index = uint8_t(i);
+        layer->SetIndex(uint8_t(i));
         layer->Init();
     }
     return true;
@@ -237,10 +233,12 @@ bool IsAncestorOrSelf(const cInstance* object, const cFolder* folder)
 // The map's own data back to a world's defaults.
 void ClearLevelData(cWorld* world)
 {
-    std::memset(world->rawHeader, 0, sizeof world->rawHeader);
+    const uint8_t noHeader[kRawHeaderSize] = {};
+    world->SetRawHeader(noHeader);
     world->SetLevelSize(0, 0);
-    std::memset(world->settings, 0, sizeof world->settings);
-    world->settings[SETTING_FLAGS] = 1;
+    uint8_t defaults[kLevelSettingsSize] = {};
+    defaults[SETTING_FLAGS] = 1;
+    world->SetSettings(defaults);
 }
 
 }  // namespace
@@ -258,9 +256,9 @@ void ReportLoadProgress(int32_t percent)
 
 void LinkParents(cWorld* world, const std::string& name)
 {
-    const uint32_t count = world->objectList.count;
+    const uint32_t count = world->GetObjectList().count;
     for (uint32_t i = 0; i < count; ++i) {
-        cInstance* object = world->objectList.At<cInstance>(i);
+        cInstance* object = world->GetObjectList().At<cInstance>(i);
         const int32_t number = object->GetParentNumber();
         if (number == 0)
             continue;
@@ -269,7 +267,7 @@ void LinkParents(cWorld* world, const std::string& name)
                               count);
             continue;
         }
-        cFolder* folder = world->objectList.At<cInstance>(uint32_t(number) - 1)->AsFolder();
+        cFolder* folder = world->GetObjectList().At<cInstance>(uint32_t(number) - 1)->AsFolder();
         if (folder == nullptr) {
             OutputDebugPrintf("%s: the parent %d of object %u is no folder; not linked\n", name.c_str(), number, i + 1);
             continue;
@@ -288,7 +286,7 @@ bool ReadMapObjects(cWorld* world, cTransferBuffer* buffer, std::string* error, 
     const int32_t start = buffer->position;
     if (int64_t(start) + kRawHeaderSize + 8 > buffer->capacity)
         return Fail(error, "map truncated in its header");
-    std::memcpy(world->rawHeader, buffer->data + start, kRawHeaderSize);
+    world->SetRawHeader(buffer->data + start);
     buffer->position += kRawHeaderSize;
     int32_t width = world->GetLevelWidth(), height = world->GetLevelHeight();
     TransferI32(true, false, buffer, width);
@@ -300,9 +298,9 @@ bool ReadMapObjects(cWorld* world, cTransferBuffer* buffer, std::string* error, 
         !ReadLayers(world, buffer, error, name))
         return false;
     LinkParents(world, name);
-    const uint32_t count = world->objectList.count;
+    const uint32_t count = world->GetObjectList().count;
     for (uint32_t i = 0; i < count; ++i) {
-        world->objectList.At<cInstance>(i)->Init();
+        world->GetObjectList().At<cInstance>(i)->Init();
         ReportLoadProgress(int32_t(i * 20 / count + 70));
     }
     return true;
@@ -326,7 +324,7 @@ bool ReadMapImage(cWorld* world, const uint8_t* data, int32_t size, std::string*
             if (int64_t(buffer.position) + kLevelSettingsSize > size)
                 Fail(&problem, "map truncated in its settings");
             else
-                std::memcpy(world->settings, data + buffer.position, kLevelSettingsSize);
+                world->SetSettings(data + buffer.position);
             buffer.position += kLevelSettingsSize;
         }
         if (problem.empty())
@@ -351,7 +349,7 @@ bool LoadMap(cWorld* world, const std::string& path, std::string* error)
         OutputDebugPrintf("%s\n", problem.c_str());
     }
     std::free(data);
-    if (!LoadCollisionSegments(path, world->collisionGrid, world->GetLevelWidth(), world->GetLevelHeight()))
+    if (!LoadCollisionSegments(path, world->GetCollisionGrid(), world->GetLevelWidth(), world->GetLevelHeight()))
         Fail(&problem, "segment file of the map unreadable or corrupt: " + path);
     BuildWorldLists(world);
     if (!problem.empty())

@@ -51,6 +51,6 @@ cInstance* SpawnObject(int16_t type, cWorld* world)
     made->SetFlag(INSTANCE_SPAWNED);
     cInstance* object = made.release();  // the world's spawn queue takes it
     if (world != nullptr)
-        PushObject(world->spawnQueue, object);
+        world->QueueSpawned(object);
     return object;
 }

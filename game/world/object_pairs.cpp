@@ -55,11 +55,11 @@ struct PairSide {
     bool Selects(const PairSide& other) const
     {
         const uint16_t both = INSTANCE_ENABLED | INSTANCE_ACTIVE;
-        return kinematic != nullptr && (other.flags & both) == both && (other.category & kinematic->mask) != 0;
+        return kinematic != nullptr && (other.flags & both) == both && (other.category & kinematic->GetMask()) != 0;
     }
     bool RespondsTo(const PairSide& other) const
     {
-        return kinematic != nullptr && (other.category & kinematic->responseMask) != 0;
+        return kinematic != nullptr && (other.category & kinematic->GetResponseMask()) != 0;
     }
 };
 
@@ -233,7 +233,7 @@ private:
 // read again and moved in the grid.
 class PairPass {
 public:
-    explicit PairPass(cPtrList& active) : mActive(active), mCount(active.count) {}
+    explicit PairPass(const cPtrList& active) : mActive(active), mCount(active.count) {}
 
     void Run()
     {
@@ -299,11 +299,11 @@ private:
             a.object->OnCollide(&towardsA, &a.position, &a.velocity);
             b.object->OnCollide(&towardsB, &b.position, &b.velocity);
         } else if (aResponds) {
-            RespondToObject(a.position, a.velocity, a.kinematic->bounce, a.kinematic->friction, n, t, relative,
+            RespondToObject(a.position, a.velocity, a.kinematic->GetBounce(), a.kinematic->GetFriction(), n, t, relative,
                             b.velocity, b.object->IsMovingPlatform());
             a.object->OnCollide(&towardsA, &a.position, &a.velocity);
         } else if (bResponds) {
-            RespondToObject(b.position, b.velocity, b.kinematic->bounce, b.kinematic->friction, Negated(n), t,
+            RespondToObject(b.position, b.velocity, b.kinematic->GetBounce(), b.kinematic->GetFriction(), Negated(n), t,
                             Negated(relative), a.velocity, a.object->IsMovingPlatform());
             b.object->OnCollide(&towardsB, &b.position, &b.velocity);
         }
@@ -326,7 +326,7 @@ private:
         mGrid.Insert(j, mSides[j].swept);
     }
 
-    cPtrList& mActive;
+    const cPtrList& mActive;
     uint32_t mCount;
     std::vector<PairSide> mSides;
     PairGrid mGrid;
@@ -337,7 +337,7 @@ private:
 
 void CollideObjectPairs(cWorld& world)
 {
-    PairPass pass(world.activeList);
+    PairPass pass(world.GetActiveList());
     pass.Run();
 }
 
@@ -383,12 +383,12 @@ void RespondToKinematics(const vec2& n, float t, const cKinematic& a, vec2& velo
     if (Dot(velocityA, n) > kSeparating && Dot(velocityB, Negated(n)) > kSeparating)
         return;
     vec2 change{velocityA.x - velocityB.x, velocityA.y - velocityB.y};
-    ContactImpulse(change, n, (a.bounce + b.bounce) / 2.0f, (a.friction + b.friction) / 2.0f);
+    ContactImpulse(change, n, (a.GetBounce() + b.GetBounce()) / 2.0f, (a.GetFriction() + b.GetFriction()) / 2.0f);
     float shareA = 0.5f, shareB = 0.5f;
-    if (a.mass > kMinimumMass && b.mass > kMinimumMass) {
-        const float total = a.mass + b.mass;
-        shareA = 1.0f - a.mass / total;
-        shareB = 1.0f - b.mass / total;
+    if (a.GetMass() > kMinimumMass && b.GetMass() > kMinimumMass) {
+        const float total = a.GetMass() + b.GetMass();
+        shareA = 1.0f - a.GetMass() / total;
+        shareB = 1.0f - b.GetMass() / total;
     }
     velocityA.x += change.x * shareA;
     velocityA.y += change.y * shareA;

@@ -24,6 +24,21 @@ float gViewOriginX = 0, gViewOriginY = 0;
 float gViewWidth = 800, gViewHeight = 600;
 float gViewHalfWidth = 400, gViewHalfHeight = 300;
 
+// The world's lists as its own functions keep them.
+struct WorldLists {
+    static cPtrList& Objects(cWorld& world) { return world.objectList; }
+    static cPtrList& Active(cWorld& world) { return world.activeList; }
+    static cPtrList& Layers(cWorld& world) { return world.layers; }
+    static cPtrList& SpawnQueue(cWorld& world) { return world.spawnQueue; }
+    static cPtrList& Lights(cWorld& world) { return world.lights; }
+    static cPtrList& Always(cWorld& world) { return world.alwaysList; }
+    static cCollisionGrid& CollisionGrid(cWorld& world) { return world.collisionGrid; }
+    static cPtrList& ViewGrids(cWorld& world) { return world.viewGrids; }
+    static const cPtrList& Objects(const cWorld& world) { return world.objectList; }
+    static const cPtrList& Layers(const cWorld& world) { return world.layers; }
+    static const cPtrList& ViewGrids(const cWorld& world) { return world.viewGrids; }
+};
+
 namespace {
 
 WorldParticlesMaker gParticlesMaker = nullptr;
@@ -42,17 +57,17 @@ bool IsUpdated(const cInstance* object) { return (object->GetProto()->flags & PR
 // their array (a spawned object of the plain type is the world's to delete).
 bool IsPlainSprite(const cWorld* world, const cInstance* object)
 {
-    if (world->plainCount == 0)
+    if (world->GetPlainCount() == 0)
         return false;
     const std::less<const cInstance*> before;
-    const cInstance* first = &world->plainObjects[0];
-    return !before(object, first) && before(object, first + world->plainCount);
+    const cInstance* first = world->GetPlainObjects();
+    return !before(object, first) && before(object, first + world->GetPlainCount());
 }
 
 // The grid of the object's layer, or null.
 cViewGrid* GridOf(const cInstance* object)
 {
-    return object->GetDrawLayer() != nullptr ? object->GetDrawLayer()->grid : nullptr;
+    return object->GetDrawLayer() != nullptr ? object->GetDrawLayer()->GetGrid() : nullptr;
 }
 
 CellRange CellRangeOf(const cInstance* object)
@@ -162,19 +177,26 @@ static void DeleteAll(cPtrList& list, Owned&& owned)
     EmptyList(list);
 }
 
+cInstance* cWorld::MakePlainObjects(uint32_t count)
+{
+    plainObjects = std::make_unique<cInstance[]>(count);
+    plainCount = count;
+    return plainObjects.get();
+}
+
 void ClearWorldObjects(cWorld* world)
 {
-    EmptyList(world->activeList);
-    EmptyList(world->lights);
-    EmptyList(world->alwaysList);
+    EmptyList(WorldLists::Active(*world));
+    EmptyList(WorldLists::Lights(*world));
+    EmptyList(WorldLists::Always(*world));
     auto all = [](const void*) { return true; };
     // Queued objects were never listed anywhere else.
-    DeleteAll<cInstance>(world->spawnQueue, all);
+    DeleteAll<cInstance>(WorldLists::SpawnQueue(*world), all);
     // Plain sprites belong to their array.
-    DeleteAll<cInstance>(world->objectList,
+    DeleteAll<cInstance>(WorldLists::Objects(*world),
                          [world](const cInstance* object) { return !IsPlainSprite(world, object); });
-    DeleteAll<cLayer>(world->layers, all);
-    DeleteAll<cViewGrid>(world->viewGrids, all);
+    DeleteAll<cLayer>(WorldLists::Layers(*world), all);
+    DeleteAll<cViewGrid>(WorldLists::ViewGrids(*world), all);
     world->plainObjects.reset();
     world->plainCount = 0;
     world->protos.reset();
@@ -193,8 +215,8 @@ void ResetWorld(cWorld* world)
     world->viewBottom = 600;
     world->viewCenterX = 400;
     world->viewCenterY = 300;
-    ReserveObjectList(world->spawnQueue, kSpawnQueueCapacity, 0);
-    world->spawnQueue.count = 0;
+    ReserveObjectList(WorldLists::SpawnQueue(*world), kSpawnQueueCapacity, 0);
+    WorldLists::SpawnQueue(*world).count = 0;
     gNextInstanceId = 0;
     if (gParticlesMaker != nullptr)
         world->particles = gParticlesMaker(kWorldParticleEmitters, kWorldParticleCount);
@@ -205,8 +227,8 @@ void ResetWorld(cWorld* world)
 // The view grid of a parallax pair: found among the world's or made.
 static cViewGrid* GridForParallax(cWorld* world, float px, float py)
 {
-    for (uint32_t i = 0; i < world->viewGrids.count; ++i) {
-        cViewGrid* grid = world->viewGrids.At<cViewGrid>(i);
+    for (uint32_t i = 0; i < WorldLists::ViewGrids(*world).count; ++i) {
+        cViewGrid* grid = WorldLists::ViewGrids(*world).At<cViewGrid>(i);
         if (grid->ParallaxX() == px && grid->ParallaxY() == py)
             return grid;
     }
@@ -219,7 +241,7 @@ static cViewGrid* GridForParallax(cWorld* world, float px, float py)
     // by view, but the world stays sound.
     InitViewGrid(px, py, *grid, covered(world->GetLevelWidth(), px), covered(world->GetLevelHeight(), py), cellSize(px),
                  cellSize(py), world);
-    PushObject(world->viewGrids, grid);
+    PushObject(WorldLists::ViewGrids(*world), grid);
     return grid;
 }
 
@@ -236,13 +258,13 @@ static cViewGrid* StaticGridOf(cInstance* object)
 
 void BuildWorldLists(cWorld* world)
 {
-    for (uint32_t i = 0; i < world->layers.count; ++i) {
-        cLayer* layer = world->layers.At<cLayer>(i);
+    for (uint32_t i = 0; i < WorldLists::Layers(*world).count; ++i) {
+        cLayer* layer = WorldLists::Layers(*world).At<cLayer>(i);
         layer->grid = GridForParallax(world, layer->parallaxX, layer->parallaxY);
     }
     uint32_t always = 0, active = 0, lights = 0;
-    for (uint32_t i = 0; i < world->objectList.count; ++i) {
-        cInstance* object = world->objectList.At<cInstance>(i);
+    for (uint32_t i = 0; i < WorldLists::Objects(*world).count; ++i) {
+        cInstance* object = WorldLists::Objects(*world).At<cInstance>(i);
         if (object == nullptr || object->GetProto()->type == kTypeFolder)
             continue;
         UpdateCellRange(object);
@@ -258,18 +280,18 @@ void BuildWorldLists(cWorld* world)
             CountViewGridCells(*grid, CellRangeOf(object));
         }
     }
-    for (uint32_t i = 0; i < world->viewGrids.count; ++i)
-        AssignViewGridSlots(*world->viewGrids.At<cViewGrid>(i));
+    for (uint32_t i = 0; i < WorldLists::ViewGrids(*world).count; ++i)
+        AssignViewGridSlots(*WorldLists::ViewGrids(*world).At<cViewGrid>(i));
     auto fresh = [](cPtrList& list, uint32_t capacity) {
         list.count = 0;
         ReserveObjectList(list, capacity, 0);
     };
-    fresh(world->activeList, active + kActiveListHeadroom);
-    fresh(world->lights, lights + kLightsHeadroom);
-    fresh(world->alwaysList, always + kAlwaysListHeadroom);
+    fresh(WorldLists::Active(*world), active + kActiveListHeadroom);
+    fresh(WorldLists::Lights(*world), lights + kLightsHeadroom);
+    fresh(WorldLists::Always(*world), always + kAlwaysListHeadroom);
     std::vector<cInstance*> dynamic;
-    for (uint32_t i = 0; i < world->objectList.count; ++i) {
-        cInstance* object = world->objectList.At<cInstance>(i);
+    for (uint32_t i = 0; i < WorldLists::Objects(*world).count; ++i) {
+        cInstance* object = WorldLists::Objects(*world).At<cInstance>(i);
         // Dynamic objects, folders among them, are listed with or without a
         // layer; static ones other than folders go into their layer's grid
         // (the cells counted above).
@@ -356,21 +378,21 @@ void SetView(int32_t width, int32_t height, cWorld* world, float centerX, float 
     world->viewWidth = width;
     world->viewHeight = height;
     SetViewRect(world, centerX, centerY);
-    for (uint32_t i = 0; i < world->viewGrids.count; ++i)
-        SetGridView(centerX, centerY, width, height, world->viewGrids.At<cViewGrid>(i));
+    for (uint32_t i = 0; i < WorldLists::ViewGrids(*world).count; ++i)
+        SetGridView(centerX, centerY, width, height, WorldLists::ViewGrids(*world).At<cViewGrid>(i));
     PruneVisibleLists(world);
-    for (uint32_t i = 0; i < world->viewGrids.count; ++i)
-        AddVisibleCellObjects(*world->viewGrids.At<cViewGrid>(i));
+    for (uint32_t i = 0; i < WorldLists::ViewGrids(*world).count; ++i)
+        AddVisibleCellObjects(*WorldLists::ViewGrids(*world).At<cViewGrid>(i));
 }
 
 void SetViewCenter(float centerX, float centerY, cWorld* world)
 {
     SetViewRect(world, centerX, centerY);
-    for (uint32_t i = 0; i < world->viewGrids.count; ++i)
-        MoveGridView(centerX, centerY, world->GetViewWidth(), world->GetViewHeight(), world->viewGrids.At<cViewGrid>(i));
+    for (uint32_t i = 0; i < WorldLists::ViewGrids(*world).count; ++i)
+        MoveGridView(centerX, centerY, world->GetViewWidth(), world->GetViewHeight(), WorldLists::ViewGrids(*world).At<cViewGrid>(i));
     PruneVisibleLists(world);
-    for (uint32_t i = 0; i < world->viewGrids.count; ++i)
-        AddNewlyVisibleObjects(*world->viewGrids.At<cViewGrid>(i));
+    for (uint32_t i = 0; i < WorldLists::ViewGrids(*world).count; ++i)
+        AddNewlyVisibleObjects(*WorldLists::ViewGrids(*world).At<cViewGrid>(i));
 }
 
 static bool RangesOverlap(const CellRange& a, const CellRange& b)
@@ -380,8 +402,8 @@ static bool RangesOverlap(const CellRange& a, const CellRange& b)
 
 void PruneVisibleLists(cWorld* world)
 {
-    for (uint32_t i = 0; i < world->layers.count; ++i) {
-        cLayer* layer = world->layers.At<cLayer>(i);
+    for (uint32_t i = 0; i < WorldLists::Layers(*world).count; ++i) {
+        cLayer* layer = WorldLists::Layers(*world).At<cLayer>(i);
         const cViewGrid* grid = layer->grid;
         DropEntries(layer->drawList, [grid](cInstance* object) {
             if (!object->HasFlag(INSTANCE_LISTED))
@@ -396,9 +418,9 @@ void PruneVisibleLists(cWorld* world)
         });
     }
     auto unlisted = [](cInstance* object) { return !IsDynamic(object) && !object->HasFlag(INSTANCE_LISTED); };
-    DropEntries(world->activeList, unlisted);
-    DropEntries(world->lights, unlisted);
-    DropEntries(world->alwaysList, unlisted);
+    DropEntries(WorldLists::Active(*world), unlisted);
+    DropEntries(WorldLists::Lights(*world), unlisted);
+    DropEntries(WorldLists::Always(*world), unlisted);
 }
 
 bool RectIntersectsView(const cWorld* world, const vec2& min, const vec2& max)
@@ -546,9 +568,9 @@ cPtrList* UpdateListOf(cWorld* world, const cInstance* object)
 {
     const uint16_t protoFlags = object->GetProto()->flags;
     if (protoFlags & PROTO_UPDATED)
-        return (protoFlags & PROTO_ALWAYS_UPDATED) ? &world->alwaysList : &world->activeList;
+        return (protoFlags & PROTO_ALWAYS_UPDATED) ? &WorldLists::Always(*world) : &WorldLists::Active(*world);
     if (object->GetProto()->type == kTypeOmni && (protoFlags & PROTO_LIGHT_CHANNEL_2))
-        return &world->lights;
+        return &WorldLists::Lights(*world);
     return nullptr;
 }
 
@@ -595,9 +617,9 @@ void RemoveWorldObject(cWorld* world, cInstance* object, bool detach)
 {
     const uint16_t protoFlags = object->GetProto()->flags;
     if (protoFlags & PROTO_UPDATED)
-        TakeOut((protoFlags & PROTO_ALWAYS_UPDATED) ? world->alwaysList : world->activeList, object);
+        TakeOut((protoFlags & PROTO_ALWAYS_UPDATED) ? WorldLists::Always(*world) : WorldLists::Active(*world), object);
     else if (object->GetProto()->type == kTypeOmni)
-        TakeOut(world->lights, object);
+        TakeOut(WorldLists::Lights(*world), object);
     if (!detach)
         return;
     if (object->GetParent() != nullptr) {
@@ -610,7 +632,7 @@ void RemoveWorldObject(cWorld* world, cInstance* object, bool detach)
         object->SetDrawLayer(nullptr);
     }
     if (!IsPlainSprite(world, object) && IsDynamic(object)) {
-        TakeOut(world->objectList, object);
+        TakeOut(WorldLists::Objects(*world), object);
         delete object;
     }
 }
@@ -635,7 +657,7 @@ void ActivateTopFolder(cFolder* parent, cInstance* object)
 // PostUpdate of the active entries.
 static void RangePass(cWorld* world)
 {
-    cPtrList& list = world->activeList;
+    cPtrList& list = WorldLists::Active(*world);
     for (uint32_t i = 0; i < list.count; ++i) {
         cInstance* object = list.At<cInstance>(i);
         if (object == nullptr || !object->HasFlag(INSTANCE_ENABLED))
@@ -672,17 +694,15 @@ static void ForEachRunning(cPtrList& list, Step&& step)
     }
 }
 
-// Each spawned object is initialised; an enabled one joins the object list
-// and the lists, a disabled one is deleted.
-static void AddSpawnedObjects(cWorld* world)
+void AddSpawnedObjects(cWorld* world)
 {
     // Objects spawned by an Init join the queue and are taken in turn.
-    for (uint32_t i = 0; i < world->spawnQueue.count; ++i) {
-        cInstance* object = world->spawnQueue.At<cInstance>(i);
-        world->spawnQueue.items[i] = nullptr;
+    for (uint32_t i = 0; i < WorldLists::SpawnQueue(*world).count; ++i) {
+        cInstance* object = WorldLists::SpawnQueue(*world).At<cInstance>(i);
+        WorldLists::SpawnQueue(*world).items[i] = nullptr;
         object->Init();
         if (object->HasFlag(INSTANCE_ENABLED)) {
-            PushObject(world->objectList, object);
+            PushObject(WorldLists::Objects(*world), object);
             ListWorldObject(world, object);
             continue;
         }
@@ -695,26 +715,26 @@ static void AddSpawnedObjects(cWorld* world)
             TakeOut(object->GetDrawLayer()->drawList, object);
         delete object;
     }
-    world->spawnQueue.count = 0;
+    WorldLists::SpawnQueue(*world).count = 0;
 }
 
 void UpdateWorld(cWorld* world)
 {
     RangePass(world);
     CollideObjectPairs(*world);
-    ForEachRunning(world->activeList, [](cInstance* object) { object->Move(); });
-    ForEachRunning(world->activeList, [](cInstance* object) { object->Advance(); });
-    for (uint32_t i = 0; i < world->alwaysList.count; ++i) {
-        cInstance* object = world->alwaysList.At<cInstance>(i);
+    ForEachRunning(WorldLists::Active(*world), [](cInstance* object) { object->Move(); });
+    ForEachRunning(WorldLists::Active(*world), [](cInstance* object) { object->Advance(); });
+    for (uint32_t i = 0; i < WorldLists::Always(*world).count; ++i) {
+        cInstance* object = WorldLists::Always(*world).At<cInstance>(i);
         if (object == nullptr)
             continue;
         if (object->HasFlag(INSTANCE_ENABLED))
             object->Update();
-        else if (RemoveIfDropped(world, world->alwaysList, i))
+        else if (RemoveIfDropped(world, WorldLists::Always(*world), i))
             --i;
     }
-    for (uint32_t i = 0; i < world->activeList.count; ++i)
-        if (RemoveIfDropped(world, world->activeList, i))
+    for (uint32_t i = 0; i < WorldLists::Active(*world).count; ++i)
+        if (RemoveIfDropped(world, WorldLists::Active(*world), i))
             --i;
     AddSpawnedObjects(world);
     if (world->GetParticles() != nullptr) {
@@ -730,10 +750,10 @@ void DrawWorld(int32_t offsetX, int32_t offsetY, cWorld* world)
     gViewOriginX = float(offsetX);
     gViewOriginY = float(offsetY);
     PublishView(world);
-    for (uint32_t i = 0; i < world->layers.count; ++i) {
-        cLayer* layer = world->layers.At<cLayer>(i);
+    for (uint32_t i = 0; i < WorldLists::Layers(*world).count; ++i) {
+        cLayer* layer = WorldLists::Layers(*world).At<cLayer>(i);
         layer->Draw();
-        const bool player = std::strcmp(layer->name, "player") == 0;
+        const bool player = std::strcmp(layer->GetName(), "player") == 0;
         if (player && world->GetParticles() != nullptr && Orvo::gCurrentGraphics != nullptr)
             world->GetParticles()->Draw(*Orvo::gCurrentGraphics);
     }
@@ -743,9 +763,9 @@ void DrawWorld(int32_t offsetX, int32_t offsetY, cWorld* world)
 
 void EnableAllObjects(cWorld* world)
 {
-    const bool coinsWait = world->settings[SETTING_COINS_PER_RAIN] != 0;
-    for (uint32_t i = 0; i < world->objectList.count; ++i) {
-        cInstance* object = world->objectList.At<cInstance>(i);
+    const bool coinsWait = world->GetSettings()[SETTING_COINS_PER_RAIN] != 0;
+    for (uint32_t i = 0; i < WorldLists::Objects(*world).count; ++i) {
+        cInstance* object = WorldLists::Objects(*world).At<cInstance>(i);
         if (object == nullptr || (coinsWait && object->GetProto()->type == kTypeStaticCoin))
             continue;
         object->SetFlag(INSTANCE_ENABLED);
@@ -754,8 +774,8 @@ void EnableAllObjects(cWorld* world)
 
 cInstance* FindHero(cWorld* world)
 {
-    for (uint32_t i = 0; i < world->objectList.count; ++i) {
-        cInstance* object = world->objectList.At<cInstance>(i);
+    for (uint32_t i = 0; i < WorldLists::Objects(*world).count; ++i) {
+        cInstance* object = WorldLists::Objects(*world).At<cInstance>(i);
         if (object != nullptr && object->GetProto()->type == kTypeHero)
             return object;
     }
@@ -764,9 +784,9 @@ cInstance* FindHero(cWorld* world)
 
 cLayer* FindPlayerLayer(cWorld* world)
 {
-    for (uint32_t i = 0; i < world->layers.count; ++i) {
-        cLayer* layer = world->layers.At<cLayer>(i);
-        if (std::strcmp(layer->name, "player") == 0)
+    for (uint32_t i = 0; i < WorldLists::Layers(*world).count; ++i) {
+        cLayer* layer = WorldLists::Layers(*world).At<cLayer>(i);
+        if (std::strcmp(layer->GetName(), "player") == 0)
             return layer;
     }
     return nullptr;
@@ -786,8 +806,8 @@ void SetStaticCoinOrderReader(StaticCoinOrderReader reader) { gCoinOrder = reade
 void CollectStaticCoins(cPtrList& list, cWorld* world)
 {
     auto order = [](cInstance* coin) { return gCoinOrder != nullptr ? gCoinOrder(coin) : uint16_t(0); };
-    for (uint32_t i = 0; i < world->objectList.count; ++i) {
-        cInstance* coin = world->objectList.At<cInstance>(i);
+    for (uint32_t i = 0; i < WorldLists::Objects(*world).count; ++i) {
+        cInstance* coin = WorldLists::Objects(*world).At<cInstance>(i);
         if (coin == nullptr || coin->GetProto()->type != kTypeStaticCoin)
             continue;
         const uint16_t number = order(coin);
@@ -814,15 +834,15 @@ ObjectQuad BuildObjectQuad(cInstance* object)
 
 void DisableObjectCollision(cInstance* object, cWorld* world)
 {
-    DisableSegmentsOnQuad(BuildObjectQuad(object), world->collisionGrid);
+    DisableSegmentsOnQuad(BuildObjectQuad(object), WorldLists::CollisionGrid(*world));
 }
 
 cInstance* FindSegmentOwner(float x0, float y0, float x1, float y1, cWorld* world)
 {
     const float segLeft = std::min(x0, x1), segRight = std::max(x0, x1);
     const float segTop = std::min(y0, y1), segBottom = std::max(y0, y1);
-    for (uint32_t i = 0; i < world->activeList.count; ++i) {
-        cInstance* object = world->activeList.At<cInstance>(i);
+    for (uint32_t i = 0; i < WorldLists::Active(*world).count; ++i) {
+        cInstance* object = WorldLists::Active(*world).At<cInstance>(i);
         if (object == nullptr || !(object->GetProto()->flags & PROTO_SWITCHABLE_EDGES))
             continue;
         const float left = object->GetX() + object->GetOffsetX(), top = object->GetY() + object->GetOffsetY();

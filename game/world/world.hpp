@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -54,20 +55,59 @@ public:
     cWorld(const cWorld&) = delete;
     cWorld& operator=(const cWorld&) = delete;
 
-    uint8_t rawHeader[kRawHeaderSize] = {};
-    uint32_t protoCount = 0;
-    std::unique_ptr<cProto[]> protos;        // the map's proto table
-    uint32_t plainCount = 0;
-    std::unique_ptr<cInstance[]> plainObjects;  // the map's plain sprites (kTypePlain)
-    cPtrList objectList;   // every object in file order, then the spawned ones
-    cPtrList activeList;   // listed, updated (0x0008) and not always updated
-    cPtrList layers;       // cLayer, in drawing order; owned
-    cPtrList spawnQueue;   // spawned objects waiting for the next update
-    cPtrList lights;       // listed omni lights with the light channel 2 flag
-    cPtrList alwaysList;   // listed, updated and always updated (0x1000)
-    cCollisionGrid collisionGrid;
-    cPtrList viewGrids;    // cViewGrid, one per distinct layer parallax pair; owned
-    uint8_t settings[kLevelSettingsSize] = {1};
+    // The world's lists, which its own functions (world.cpp) keep: what the
+    // objects, the screens and the tools read.
+    const cPtrList& GetObjectList() const { return objectList; }
+    const cPtrList& GetActiveList() const { return activeList; }
+    const cPtrList& GetLayers() const { return layers; }
+    const cPtrList& GetSpawnQueue() const { return spawnQueue; }
+    const cPtrList& GetLights() const { return lights; }
+    const cPtrList& GetAlwaysList() const { return alwaysList; }
+    const cPtrList& GetViewGrids() const { return viewGrids; }
+    // The terrain: objects switch its segments off and on and sweep through
+    // it.
+    cCollisionGrid& GetCollisionGrid() { return collisionGrid; }
+    const cCollisionGrid& GetCollisionGrid() const { return collisionGrid; }
+    // What the map reader and the object factory add: room for the map's
+    // objects and layers (each list emptied), an object read from the map, a
+    // layer (the world owns it) and an object spawned at run time,
+    // which joins the world at the next update.
+    void ReserveObjects(uint32_t count)
+    {
+        objectList.count = 0;
+        ReserveObjectList(objectList, count, 0);
+    }
+    void AddObject(cInstance* object) { PushObject(objectList, object); }
+    void ReserveLayers(uint32_t count)
+    {
+        layers.count = 0;
+        ReserveObjectList(layers, count, 0);
+    }
+    void AddLayer(cLayer* layer) { PushObject(layers, layer); }
+    void QueueSpawned(cInstance* object) { PushObject(spawnQueue, object); }
+
+    // The map's tables: its raw header, its level settings bytes
+    // (LevelSetting), its protos and its plain sprites, which the map reader
+    // fills and the objects read.
+    const uint8_t* GetRawHeader() const { return rawHeader; }
+    const uint8_t* GetSettings() const { return settings; }
+    uint32_t GetProtoCount() const { return protoCount; }
+    cProto* GetProtos() const { return protos.get(); }
+    uint32_t GetPlainCount() const { return plainCount; }
+    cInstance* GetPlainObjects() const { return plainObjects.get(); }
+    // What the map reader fills: the header and settings copied from the
+    // file (kRawHeaderSize and kLevelSettingsSize bytes), and new proto and
+    // plain sprite tables of the counts the file gives, returned to be
+    // filled.
+    void SetRawHeader(const uint8_t* header) { std::memcpy(rawHeader, header, kRawHeaderSize); }
+    void SetSettings(const uint8_t* bytes) { std::memcpy(settings, bytes, kLevelSettingsSize); }
+    cProto* MakeProtos(uint32_t count)
+    {
+        protos = std::make_unique<cProto[]>(count);
+        protoCount = count;
+        return protos.get();
+    }
+    cInstance* MakePlainObjects(uint32_t count);
 
     // The level's size in world units, as its map gives it (the map loader
     // sets it).
@@ -121,6 +161,24 @@ private:
     friend void SetViewRect(cWorld* world, float centerX, float centerY);
     friend void ClearWorldObjects(cWorld* world);
     friend struct WorldTestAccess;
+    // The world's functions in world.cpp keep the lists through it.
+    friend struct WorldLists;
+
+    cPtrList objectList;   // every object in file order, then the spawned ones
+    cPtrList activeList;   // listed, updated (0x0008) and not always updated
+    cPtrList layers;       // cLayer, in drawing order; owned
+    cPtrList spawnQueue;   // spawned objects waiting for the next update
+    cPtrList lights;       // listed omni lights with the light channel 2 flag
+    cPtrList alwaysList;   // listed, updated and always updated (0x1000)
+    cCollisionGrid collisionGrid;
+    cPtrList viewGrids;    // cViewGrid, one per distinct layer parallax pair; owned
+
+    uint8_t rawHeader[kRawHeaderSize] = {};
+    uint8_t settings[kLevelSettingsSize] = {1};
+    uint32_t protoCount = 0;
+    std::unique_ptr<cProto[]> protos;           // the map's proto table
+    uint32_t plainCount = 0;
+    std::unique_ptr<cInstance[]> plainObjects;  // the map's plain sprites (kTypePlain)
 
     int32_t levelWidth = 0, levelHeight = 0;
     cContext* owner = nullptr;
@@ -146,6 +204,10 @@ void BuildWorldLists(cWorld* world);
 // object contacts, Move, Advance, the always-updated list, removals, the
 // spawn queue, the particles.
 void UpdateWorld(cWorld* world);
+// UpdateWorld's step for the spawn queue: each spawned object is
+// initialised; an enabled one joins the object list and the lists, a
+// disabled one is deleted.
+void AddSpawnedObjects(cWorld* world);
 // One frame: publishes the view globals and draws the layers in order, the
 // particles right after each layer named "player".
 void DrawWorld(int32_t offsetX, int32_t offsetY, cWorld* world);

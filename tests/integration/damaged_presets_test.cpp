@@ -101,7 +101,7 @@ TEST(DamagedPresets, EveryIniFileCutOrCorruptedStillLoadsAndPlaysTheLevel)
     ASSERT_TRUE(cwd.Enter(harness.folder.Path()));
     cImageCache cache;
     InitImageCache(&cache);
-    cache.loader = &TestSupport::SizedImageLoader;
+    cache.SetLoader(&TestSupport::SizedImageLoader);
     gImageCache = &cache;
     Orvo::Image screen;
     screen.width = 800;
@@ -122,7 +122,7 @@ TEST(DamagedPresets, EveryIniFileCutOrCorruptedStillLoadsAndPlaysTheLevel)
             std::string error;
             ASSERT_TRUE(context.LoadLevel(mapPath.c_str(), &error)) << error;
             ASSERT_NE(context.GetHero(), nullptr);
-            const uint32_t objects = context.GetWorld()->objectList.count;
+            const uint32_t objects = context.GetWorld()->GetObjectList().count;
             EXPECT_GE(objects, uint32_t(kLevelObjectCount));
             TestSupport::PlayRunningAndJumping(context, 100, 25);
             // The hero's numbers stay numbers, whatever its file said.

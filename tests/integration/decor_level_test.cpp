@@ -74,8 +74,8 @@ TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
     // The decor objects by type, each made by the factory as its class
     // (the scene's sample sprites are not decor).
     std::map<int16_t, cInstance*> decor;
-    for (uint32_t i = 0; i < world.objectList.count; ++i) {
-        cInstance* object = world.objectList.At<cInstance>(i);
+    for (uint32_t i = 0; i < world.GetObjectList().count; ++i) {
+        cInstance* object = world.GetObjectList().At<cInstance>(i);
         if (object != nullptr && object->GetProto() != nullptr && object->GetProto()->type != kTypePlain)
             decor[object->GetProto()->type] = object;
     }
@@ -96,7 +96,7 @@ TEST(DecorLevel, EveryDecorObjectDrawsIntoTheScreenshotWithinItsRectangle)
     // The map's properties arrived: the cloud's speed in hundredths.
     EXPECT_FLOAT_EQ(CloudOf(*static_cast<cCloud*>(decor[kTypeCloud])).speedX, 0.3f);
     EXPECT_GT(bubble->GetWidth(), 0.0f);  // grown from its body image
-    EXPECT_EQ(static_cast<cEffectSource*>(decor[kTypeEffectSource])->runningCount, 2);  // a fire
+    EXPECT_EQ(DecorTestAccess::RunningCount(*static_cast<cEffectSource*>(decor[kTypeEffectSource])), 2);  // a fire
     // Flames, smoke and bubbles rise: the world's pool holds the stream.
     EXPECT_GT(static_cast<cParticleSystem*>(world.GetParticles())->LiveCount(), 100);
 

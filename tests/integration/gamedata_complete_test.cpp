@@ -119,7 +119,7 @@ protected:
         gAsked = &mAsked;
         Platform::SetMissingFileObserver(&RecordMissing);
         InitImageCache(&mCache);
-        mCache.loader = &ObjectsTest::LoadGameDataImage;
+        mCache.SetLoader(&ObjectsTest::LoadGameDataImage);
         gImageCache = &mCache;
         SetDtmHost(&mDtmHost);
     }

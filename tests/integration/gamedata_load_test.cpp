@@ -217,16 +217,16 @@ TEST(SampleData, TheFirstLevelLoadsWithItsLayersObjectsAndTerrain)
     // The sky behind the clouds, the earth behind the ditches, the drawn
     // ground, the play and the front, in drawing order.
     const char* const layers[] = {"sky", "back", "ditches", "ground", "player", "front"};
-    ASSERT_EQ(world.layers.count, std::size(layers));
-    for (uint32_t i = 0; i < world.layers.count; ++i)
-        EXPECT_STREQ(world.layers.At<cLayer>(i)->name, layers[i]) << i;
+    ASSERT_EQ(world.GetLayers().count, std::size(layers));
+    for (uint32_t i = 0; i < world.GetLayers().count; ++i)
+        EXPECT_STREQ(world.GetLayers().At<cLayer>(i)->GetName(), layers[i]) << i;
     EXPECT_NE(FindHero(&world), nullptr);
     // What a run meets: nine coins, the dog, the guide, a checkpoint, the
     // gate; a lose area in each ditch over its spikes and one along the
     // bottom; five clouds.
     std::map<int16_t, int> counts;
-    for (uint32_t i = 0; i < world.objectList.count; ++i) {
-        const cInstance* object = world.objectList.At<cInstance>(i);
+    for (uint32_t i = 0; i < world.GetObjectList().count; ++i) {
+        const cInstance* object = world.GetObjectList().At<cInstance>(i);
         if (object != nullptr && object->GetProto() != nullptr)
             counts[object->GetProto()->type] += 1;
     }
@@ -238,5 +238,5 @@ TEST(SampleData, TheFirstLevelLoadsWithItsLayersObjectsAndTerrain)
         EXPECT_EQ(counts[type], count) << "type " << type;
     // The floor in four pieces, the step's three sides, each ditch's three,
     // the walls at both ends.
-    EXPECT_EQ(world.collisionGrid.Segments().size(), 15u);
+    EXPECT_EQ(world.GetCollisionGrid().Segments().size(), 15u);
 }

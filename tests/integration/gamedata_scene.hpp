@@ -35,7 +35,7 @@ public:
         display = std::make_unique<WorldTest::SoftwarePass>(width, height);
         Current() = display.get();
         InitImageCache(&mCache);
-        mCache.loader = &LoadFromGameData;
+        mCache.SetLoader(&LoadFromGameData);
         gImageCache = &mCache;
         ready = mFolder.Enter(TestSupport::GameDataDir());
         EXPECT_TRUE(ready);

@@ -26,20 +26,20 @@ TEST(SampleData, ThePathsLevelHoldsARopeALadderAndABridge)
         float slope;
     };
     std::vector<Chain> chains;
-    for (uint32_t i = 0; i < world.objectList.count; ++i) {
-        cFolder* folder = world.objectList.At<cInstance>(i)->AsFolder();
-        if (folder == nullptr || folder->children.count == 0)
+    for (uint32_t i = 0; i < world.GetObjectList().count; ++i) {
+        cFolder* folder = world.GetObjectList().At<cInstance>(i)->AsFolder();
+        if (folder == nullptr || folder->GetChildren().count == 0)
             continue;
-        auto* first = dynamic_cast<cStair*>(folder->children.At<cInstance>(0));
+        auto* first = dynamic_cast<cStair*>(folder->GetChildren().At<cInstance>(0));
         ASSERT_NE(first, nullptr);
-        for (uint32_t k = 0; k < folder->children.count; ++k) {
-            auto* link = dynamic_cast<cStair*>(folder->children.At<cInstance>(k));
+        for (uint32_t k = 0; k < folder->GetChildren().count; ++k) {
+            auto* link = dynamic_cast<cStair*>(folder->GetChildren().At<cInstance>(k));
             ASSERT_NE(link, nullptr);
             EXPECT_EQ(link->GetFolderPosition(), k);
             ASSERT_NE(link->GetProto(), nullptr);
             EXPECT_EQ(link->GetProto()->type, kTypeStair);
         }
-        chains.push_back({folder->children.count, first->GetPathFlags(), first->GetPathSlope()});
+        chains.push_back({folder->GetChildren().count, first->GetPathFlags(), first->GetPathSlope()});
     }
     ASSERT_EQ(chains.size(), 3u);
     EXPECT_EQ(chains[0].links, 7u);  // the hanging rope

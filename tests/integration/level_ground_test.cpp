@@ -110,8 +110,8 @@ TEST_P(LevelGround, TheGroundShowsUnderTheHeroAtTheStartOverASky)
     ASSERT_NO_FATAL_FAILURE(LoadLevel(harness, GetParam()));
     cWorld& world = harness.World();
     const cInstance* hero = nullptr;
-    for (uint32_t i = 0; i < world.objectList.count && hero == nullptr; ++i) {
-        const cInstance* object = world.objectList.At<cInstance>(i);
+    for (uint32_t i = 0; i < world.GetObjectList().count && hero == nullptr; ++i) {
+        const cInstance* object = world.GetObjectList().At<cInstance>(i);
         if (object != nullptr && object->GetProto() != nullptr && object->GetProto()->type == kTypeHero)
             hero = object;
     }
@@ -300,8 +300,8 @@ TEST(LevelScenery, EachStageShowsGroundOrSkyOfItsOwn)
         ASSERT_NO_FATAL_FAILURE(LoadLevel(harness, level));
         const cInstance* hero = nullptr;
         cWorld& world = harness.World();
-        for (uint32_t i = 0; i < world.objectList.count && hero == nullptr; ++i) {
-            const cInstance* object = world.objectList.At<cInstance>(i);
+        for (uint32_t i = 0; i < world.GetObjectList().count && hero == nullptr; ++i) {
+            const cInstance* object = world.GetObjectList().At<cInstance>(i);
             if (object != nullptr && object->GetProto() != nullptr && object->GetProto()->type == kTypeHero)
                 hero = object;
         }

@@ -57,11 +57,11 @@ LevelKinds KindsOf(const std::string& level)
             kinds.warriors.insert(warrior->Kind());
     });
     if (level == "coast_test.map" || level == "map1-6.map") {
-        EXPECT_EQ(world.settings[SETTING_FLAGS], LEVEL_HAS_WATER | LEVEL_WATER_SURFACE) << level;
+        EXPECT_EQ(world.GetSettings()[SETTING_FLAGS], LEVEL_HAS_WATER | LEVEL_WATER_SURFACE) << level;
     }
     // The bonus level runs against the clock (its HUD shows the time left).
     if (level == "map1-4.map") {
-        EXPECT_EQ(world.settings[SETTING_TIME_LIMIT] | world.settings[SETTING_TIME_LIMIT + 1] << 8, 120);
+        EXPECT_EQ(world.GetSettings()[SETTING_TIME_LIMIT] | world.GetSettings()[SETTING_TIME_LIMIT + 1] << 8, 120);
     }
     return kinds;
 }

@@ -1,13 +1,14 @@
 // The decor effects' settings and clocks as tests reach them: a case reads
-// what the map gave a cloud, a blinking light, a caustic or a waterfall and
-// sets the speeds, swings, periods, amplitudes and time they move, pulse and
-// flow by, and reads and sets a water plane's near parallax and the mesh a
-// plane, a mirror or a border lays out. The game sets them up only from
-// their map properties.
+// what the map gave a cloud, a blinking light, a caustic, a waterfall or an
+// effect source and sets the speeds, swings, periods, amplitudes and time
+// they move, pulse and flow by, and reads and sets a water plane's near
+// parallax and the mesh a plane, a mirror or a border lays out. The game
+// sets them up only from their map properties.
 #pragma once
 
 #include "game/effects/blink_light.hpp"
 #include "game/effects/cloud.hpp"
+#include "game/effects/effect_source.hpp"
 #include "game/effects/water_objects.hpp"
 
 struct CloudFields {
@@ -53,6 +54,10 @@ struct WaterPlaneFields {
 };
 
 struct DecorTestAccess {
+    // An effect source's kind from the map and the emitters it started.
+    static uint8_t EffectKind(const cEffectSource& source) { return source.kind; }
+    static uint8_t RunningCount(const cEffectSource& source) { return source.runningCount; }
+    static const cParticleEmitter& Emitter(const cEffectSource& source, int i) { return source.emitters[i]; }
     static CloudFields Cloud(cCloud& cloud)
     {
         return {cloud.speedX,         cloud.speedY,         cloud.swayPeriodX, cloud.swayPeriodY,

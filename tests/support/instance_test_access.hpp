@@ -1,13 +1,15 @@
 // An instance's placement and state as tests and benches reach it: a case
 // places an object where it starts (position, size, layer, flags, corner
 // colours) without the map loader, or reads what the world left there that
-// the game itself never reads. The game goes through the instance's getters
-// and its few narrow setters.
+// the game itself never reads, and sets the local box of an object that has
+// one. The game goes through the instance's getters and its few narrow
+// setters.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "game/world/bound_instance.hpp"
 #include "game/world/instance.hpp"
 
 // References into one instance.
@@ -51,6 +53,11 @@ struct InstanceTestAccess {
     static cProto& ProtoCopy(cDynamic& o) { return o.protoCopy; }
     static cProto& ProtoCopy(cDynamic* o) { return o->protoCopy; }
     template <class T> static cProto& ProtoCopy(const std::unique_ptr<T>& o) { return o->protoCopy; }
+    // The local box of an object with one, relative to its position.
+    static float& BoxX(cBoundInstance& o) { return o.boxX; }
+    static float& BoxY(cBoundInstance& o) { return o.boxY; }
+    static float& BoxWidth(cBoundInstance& o) { return o.boxWidth; }
+    static float& BoxHeight(cBoundInstance& o) { return o.boxHeight; }
 };
 
 inline InstanceFieldRefs InstanceFields(cInstance& o) { return InstanceTestAccess::Fields(o); }

@@ -1,7 +1,7 @@
 // An emitter's settings as tests reach them: the offset and direction lists,
 // the emitter's own sprite and the clock no caller of the game sets, and the
-// defaults Start leaves behind. The game changes an emitter through its
-// setters.
+// defaults Start leaves behind; a particle system's pools. The game changes
+// an emitter through its setters.
 #pragma once
 
 #include "game/effects/particle_system.hpp"
@@ -29,4 +29,13 @@ struct ParticleTestAccess {
     static float RotationBase(const cParticleEmitter& e) { return e.rotationBase; }
     static float RotationRange(const cParticleEmitter& e) { return e.rotationRange; }
     static float FactorBase(const cParticleEmitter& e, int channel) { return e.factorBase[channel]; }
+
+    // A particle system's pools and draw offset (const for a const system):
+    // cases look at slots and emitters by index and place the view by hand.
+    template <class System> static auto& ParticleCount(System& s) { return s.particleCount; }
+    template <class System> static auto& Particles(System& s) { return s.particles; }
+    template <class System> static auto& EmitterCount(System& s) { return s.emitterCount; }
+    template <class System> static auto& Emitters(System& s) { return s.emitters; }
+    template <class System> static auto& DrawOffsetX(System& s) { return s.drawOffsetX; }
+    template <class System> static auto& DrawOffsetY(System& s) { return s.drawOffsetY; }
 };

@@ -13,14 +13,14 @@ std::vector<std::string> WorldMapLevels(const cWorld& map)
 {
     std::vector<std::string> levels;
     std::vector<cInstance*> pending;
-    for (uint32_t i = 0; i < map.objectList.count; ++i)
-        pending.push_back(map.objectList.At<cInstance>(i));
+    for (uint32_t i = 0; i < map.GetObjectList().count; ++i)
+        pending.push_back(map.GetObjectList().At<cInstance>(i));
     while (!pending.empty()) {
         cInstance* object = pending.back();
         pending.pop_back();
         if (cFolder* folder = object->AsFolder()) {
-            for (uint32_t k = 0; k < folder->children.count; ++k)
-                pending.push_back(folder->children.At<cInstance>(k));
+            for (uint32_t k = 0; k < folder->GetChildren().count; ++k)
+                pending.push_back(folder->GetChildren().At<cInstance>(k));
         } else if (auto* point = dynamic_cast<cMapPoint*>(object)) {
             char name[32];
             std::snprintf(name, sizeof name, "map%d-%d", int(point->Stage()) + 1, int(point->Level()) + 1);

@@ -16,8 +16,8 @@ template <typename Visit>
 void ForEachWorldObject(cWorld& world, Visit visit)
 {
     std::vector<cInstance*> pending;
-    for (uint32_t i = 0; i < world.objectList.count; ++i)
-        pending.push_back(world.objectList.At<cInstance>(i));
+    for (uint32_t i = 0; i < world.GetObjectList().count; ++i)
+        pending.push_back(world.GetObjectList().At<cInstance>(i));
     while (!pending.empty()) {
         cInstance* object = pending.back();
         pending.pop_back();
@@ -25,8 +25,8 @@ void ForEachWorldObject(cWorld& world, Visit visit)
             continue;
         visit(object);
         if (cFolder* folder = object->AsFolder())
-            for (uint32_t k = 0; k < folder->children.count; ++k)
-                pending.push_back(folder->children.At<cInstance>(k));
+            for (uint32_t k = 0; k < folder->GetChildren().count; ++k)
+                pending.push_back(folder->GetChildren().At<cInstance>(k));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "decor_test_support.hpp"
 #include "game/effects/builtin_presets.hpp"
 #include "tests/support/emitter_area_test_access.hpp"
+#include "tests/support/layer_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/bubble_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
@@ -136,7 +137,7 @@ TEST(Bubble, GrowsInOverTwoSecondsWhilePulsing)
     EXPECT_NEAR(BubbleOf(bubble).scaleY, 0.35355f, 1e-4f);
     EXPECT_EQ(bubble.GetWidth(), 45.0f);
     EXPECT_EQ(bubble.GetOffsetX(), -22.5f);
-    EXPECT_EQ(bubble.boxWidth, 27.0f);
+    EXPECT_EQ(InstanceTestAccess::BoxWidth(bubble), 27.0f);
     EXPECT_EQ(BubbleOf(bubble).wobble, 100);
     // It rises ever faster.
     EXPECT_NEAR(bubble.velocity.y, -0.5f, 1e-4f);
@@ -254,9 +255,9 @@ TEST(Bubble, MadeAtRunTimeItJoinsThePlayerLayerSwitchedOn)
     Level level;
     auto* player = new cLayer();  // the world owns its layers
     player->Setup(&level.world, nullptr);
-    std::strcpy(player->name, "player");
-    player->parallaxX = 0.75f;
-    PushObject(level.world.layers, player);
+    std::strcpy(LayerTestAccess::Name(*player), "player");
+    LayerTestAccess::ParallaxX(*player) = 0.75f;
+    PushObject(WorldTestAccess::Layers(level.world), player);
     cBubble bubble;
     level.Place(bubble, 5, 6, 30, 30);
     InstanceFields(bubble).layer = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "decor_test_support.hpp"
+#include "tests/support/layer_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/decor_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
@@ -53,7 +54,7 @@ TEST(Cloud, BandIsTheMapAtParallaxOneAndOneViewAtParallaxZero)
     for (const Case& c : {Case{1.0f, -2000, -1000, 2000, 1000}, Case{0.0f, -400, -300, 400, 300},
                           Case{0.5f, -1200, -650, 1200, 650}}) {
         Level level;
-        level.layer.parallaxX = level.layer.parallaxY = c.parallax;
+        LayerTestAccess::ParallaxX(level.layer) = LayerTestAccess::ParallaxY(level.layer) = c.parallax;
         cCloud cloud;
         level.Place(cloud, 0, 0, 100, 50);
         float left, top, right, bottom;

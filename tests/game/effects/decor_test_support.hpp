@@ -15,6 +15,7 @@
 #include "game/world/transfer.hpp"
 #include "game/world/world.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/layer_test_access.hpp"
 #include "tests/support/world_test_access.hpp"
 
 namespace DecorTest {
@@ -79,7 +80,7 @@ struct Level {
         world.SetLevelSize(4000, 2000);
         world.PlaceViewCenter(0, 0);
         layer.Setup(&world, nullptr);
-        std::strcpy(layer.name, "player");
+        std::strcpy(LayerTestAccess::Name(layer), "player");
         gViewCenterX = gViewCenterY = 0;
         gViewOriginX = gViewOriginY = 0;
         gViewWidth = 800;

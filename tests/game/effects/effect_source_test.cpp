@@ -6,6 +6,7 @@
 
 #include "decor_test_support.hpp"
 #include "game/effects/builtin_presets.hpp"
+#include "tests/support/decor_test_access.hpp"
 #include "tests/support/emitter_area_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 
@@ -21,11 +22,11 @@ TEST(EffectSource, AFireBurnsFlamesAndSmokeFromTheCentreOfItsBox)
     level.Place(fire, 100, 200, 40, 20);
     fire.AfterLoad();
     fire.Init();
-    ASSERT_EQ(fire.runningCount, 2);
+    ASSERT_EQ(DecorTestAccess::RunningCount(fire), 2);
     const float rises[2] = {-1.5f, -2.0f};
     const float radii[2] = {32, 64};
     for (int i = 0; i < 2; ++i) {
-        const cParticleEmitter& e = fire.emitters[i];
+        const cParticleEmitter& e = DecorTestAccess::Emitter(fire, i);
         EXPECT_EQ(e.System(), &level.particles);
         EXPECT_EQ(e.Duration(), -1);
         EXPECT_EQ(AreaOf(e.PositionArea()).kind, kAreaRing);
@@ -61,10 +62,10 @@ TEST(EffectSource, AnyOtherKindStartsNothingAndDrawsNothing)
         cEffectSource source;
         if (kind >= 0)
             SetProperty(source, PROP_EFFECT_SOURCE_KIND, uint8_t(kind));
-        EXPECT_EQ(source.kind, kind >= 0 ? kind : 1);
+        EXPECT_EQ(DecorTestAccess::EffectKind(source), kind >= 0 ? kind : 1);
         level.Place(source, 0, 0, 40, 20);
         source.Init();
-        EXPECT_EQ(source.runningCount, 0);
+        EXPECT_EQ(DecorTestAccess::RunningCount(source), 0);
         for (int tick = 0; tick < 50; ++tick)
             source.Update();
         EXPECT_EQ(level.particles.LiveCount(), 0);

@@ -9,6 +9,7 @@
 #include "game/effects/particle_system.hpp"
 #include "game/effects/water_mesh.hpp"
 #include "game/world/math_helpers.hpp"
+#include "tests/support/particle_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 
 namespace {
@@ -40,7 +41,7 @@ TEST(EffectsPixels, ParticlesLandCentredOnTheirPositionInTheirColour)
     }
     cParticleSystem system;
     system.Init(1, 4);
-    system.drawOffsetX = -100;  // the owner's view starts at x 100
+    ParticleTestAccess::DrawOffsetX(system) = -100;  // the owner's view starts at x 100
     auto put = [&](const cParticlePreset& preset, float x, float y) {
         cParticle& p = *system.TakeParticle();
         p.preset = &preset;

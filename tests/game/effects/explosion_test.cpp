@@ -15,6 +15,7 @@
 #include "tests/support/emitter_area_test_access.hpp"
 #include "tests/support/game_sound.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/particle_test_access.hpp"
 
 using TestSupport::GameSoundHarness;
 
@@ -56,9 +57,9 @@ struct ExplosionRig : ::testing::Test {
     std::vector<cParticleEmitter*> Active()
     {
         std::vector<cParticleEmitter*> active;
-        for (int i = 0; i < system.emitterCount; ++i)
-            if (system.emitters[i].IsActive())
-                active.push_back(&system.emitters[i]);
+        for (int i = 0; i < ParticleTestAccess::EmitterCount(system); ++i)
+            if (ParticleTestAccess::Emitters(system)[i].IsActive())
+                active.push_back(&ParticleTestAccess::Emitters(system)[i]);
         return active;
     }
     int PresetSlot(const cParticlePreset* preset) const
@@ -253,8 +254,8 @@ TEST_F(Explosion, SplinterBurstsCarrySeveralPresetsPickedAtRandom)
     system.Update();
     int seen[3] = {};
     int burst = 0;
-    for (int i = 0; i < system.particleCount; ++i) {
-        const cParticle& p = system.particles[i];
+    for (int i = 0; i < ParticleTestAccess::ParticleCount(system); ++i) {
+        const cParticle& p = ParticleTestAccess::Particles(system)[i];
         for (int k = 0; k < 3; ++k)
             if (p.flags && p.preset == gBuiltinParticlePresets[21 + k]) {
                 ++seen[k];

@@ -10,6 +10,7 @@
 #include "framework/graphics/graphics.hpp"
 #include "game/effects/builtin_presets.hpp"
 #include "tests/support/flying_pickup_test_access.hpp"
+#include "tests/support/particle_test_access.hpp"
 
 using EffectsTest::RecordingImage;
 using WorldTest::SizedImage;
@@ -51,8 +52,8 @@ struct PickupRig {
     int ActiveEmitters() const
     {
         int n = 0;
-        for (int i = 0; i < pickups.Sparks().emitterCount; ++i)
-            n += pickups.Sparks().emitters[i].IsActive();
+        for (int i = 0; i < ParticleTestAccess::EmitterCount(pickups.Sparks()); ++i)
+            n += ParticleTestAccess::Emitters(pickups.Sparks())[i].IsActive();
         return n;
     }
 };
@@ -154,19 +155,19 @@ TEST(FlyingPickups, ReversedDescriptionStartsAtItsLastFrameAndPlaysBackwards)
     rig.desc.reverse = 1;
     rig.pickups.Add(rig.Template({0, 0}, {900, 0}));
     cFlyingPickup& p = *rig.pickups.Flying()[0];
-    EXPECT_EQ(p.Player().position, 4 * 1024 - 1);
-    EXPECT_TRUE(p.Player().flags & ANIM_BACKWARDS);
-    EXPECT_TRUE(p.Player().flags & ANIM_LOOP);
-    EXPECT_EQ(p.Player().desc, &p.Desc());
+    EXPECT_EQ(p.Player().GetPosition(), 4 * 1024 - 1);
+    EXPECT_TRUE(p.Player().GetFlags() & ANIM_BACKWARDS);
+    EXPECT_TRUE(p.Player().GetFlags() & ANIM_LOOP);
+    EXPECT_EQ(p.Player().GetDesc(), &p.Desc());
     rig.pickups.Update();
-    EXPECT_EQ(p.Player().position / 1024, 2);
+    EXPECT_EQ(p.Player().GetPosition() / 1024, 2);
 
     rig.desc.reverse = 0;
     rig.pickups.Add(rig.Template({0, 0}, {900, 0}, 0, 2));
     cFlyingPickup& q = *rig.pickups.Flying()[1];
-    EXPECT_EQ(q.Player().position, 2 * 1024);
+    EXPECT_EQ(q.Player().GetPosition(), 2 * 1024);
     rig.pickups.Update();
-    EXPECT_EQ(q.Player().position / 1024, 3);
+    EXPECT_EQ(q.Player().GetPosition() / 1024, 3);
 }
 
 TEST(FlyingPickups, WaitingSpriteIsNeitherMovedNorDrawn)
@@ -269,8 +270,8 @@ TEST(FlyingPickups, ResetDropsEverySpriteAndSpark)
     rig.pickups.Reset();
     EXPECT_TRUE(rig.pickups.Flying().empty());
     EXPECT_EQ(rig.pickups.Sparks().LiveCount(), 0);
-    EXPECT_EQ(rig.pickups.Sparks().emitterCount, 50);
-    EXPECT_EQ(rig.pickups.Sparks().particleCount, 300);
+    EXPECT_EQ(ParticleTestAccess::EmitterCount(rig.pickups.Sparks()), 50);
+    EXPECT_EQ(ParticleTestAccess::ParticleCount(rig.pickups.Sparks()), 300);
     EXPECT_FALSE(FlyingPickupTestAccess::Slot(rig.pickups, 1).IsActive());
 }
 

@@ -56,8 +56,8 @@ struct DrawRig {
 TEST(ParticleDraw, PlainCelIsCentredOnTheParticlePlusTheDrawOffset)
 {
     DrawRig rig;
-    rig.system.drawOffsetX = -100;
-    rig.system.drawOffsetY = -50;
+    ParticleTestAccess::DrawOffsetX(rig.system) = -100;
+    ParticleTestAccess::DrawOffsetY(rig.system) = -50;
     rig.Add(130, 80, 500, 1000);  // half-way: cel row 2
     const std::vector<Draw> draws = rig.DrawAll();
     ASSERT_EQ(draws.size(), 1u);
@@ -114,7 +114,7 @@ TEST(ParticleDraw, MatrixPathDrawsTheWholeImageAtThePositionWithoutTheOffset)
     rig.preset.pivotY = -0.25f;
     for (sParticleKey& k : rig.preset.keys)
         k.size = 3.0f;
-    rig.system.drawOffsetX = -1000;
+    ParticleTestAccess::DrawOffsetX(rig.system) = -1000;
     rig.Add(70, 20, 1000, 1000);  // age = lifetime: still drawn on this path
     const std::vector<Draw> draws = rig.DrawAll();
     ASSERT_EQ(draws.size(), 1u);
@@ -201,7 +201,7 @@ TEST(ParticleDraw, EmittersWithTheirOwnPresetAreDrawnAfterTheParticles)
     cEmitterArea at;
     AreaOf(at).x = 40;
     AreaOf(at).y = 30;
-    cParticleEmitter& e = rig.system.emitters[1];
+    cParticleEmitter& e = ParticleTestAccess::Emitters(rig.system)[1];
     e.Start(200, at, cEmitterArea{}, 0, &rig.preset, 100, 0, 20);
     ParticleTestAccess::OwnPreset(e) = &ownPreset;
     rig.Add(0, 0, 0, 100);

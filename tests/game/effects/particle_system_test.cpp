@@ -147,21 +147,21 @@ TEST(ParticleSystem, FreeSlotsAreTakenLowestFirst)
     // The live list runs in slot order.
     int slot = 0;
     for (cParticle* p = rig.system.Head(); p; p = p->next)
-        EXPECT_EQ(p - rig.system.particles.get(), slot++);
-    rig.system.FreeParticle(&rig.system.particles[130]);
-    rig.system.FreeParticle(&rig.system.particles[2]);
-    rig.system.FreeParticle(&rig.system.particles[70]);
-    EXPECT_EQ(rig.system.TakeParticle(), &rig.system.particles[2]);
-    EXPECT_EQ(rig.system.TakeParticle(), &rig.system.particles[70]);
-    EXPECT_EQ(rig.system.TakeParticle(), &rig.system.particles[130]);
-    EXPECT_EQ(rig.system.TakeParticle(), &rig.system.particles[150]);
-    EXPECT_EQ(rig.system.Tail(), &rig.system.particles[150]);
+        EXPECT_EQ(p - ParticleTestAccess::Particles(rig.system).get(), slot++);
+    rig.system.FreeParticle(&ParticleTestAccess::Particles(rig.system)[130]);
+    rig.system.FreeParticle(&ParticleTestAccess::Particles(rig.system)[2]);
+    rig.system.FreeParticle(&ParticleTestAccess::Particles(rig.system)[70]);
+    EXPECT_EQ(rig.system.TakeParticle(), &ParticleTestAccess::Particles(rig.system)[2]);
+    EXPECT_EQ(rig.system.TakeParticle(), &ParticleTestAccess::Particles(rig.system)[70]);
+    EXPECT_EQ(rig.system.TakeParticle(), &ParticleTestAccess::Particles(rig.system)[130]);
+    EXPECT_EQ(rig.system.TakeParticle(), &ParticleTestAccess::Particles(rig.system)[150]);
+    EXPECT_EQ(rig.system.Tail(), &ParticleTestAccess::Particles(rig.system)[150]);
     EXPECT_EQ(rig.system.LiveCount(), 151);
     rig.system.Reset();
     EXPECT_EQ(rig.system.LiveCount(), 0);
     EXPECT_EQ(rig.system.Head(), nullptr);
-    EXPECT_EQ(rig.system.particles[5].flags, 0);
-    EXPECT_EQ(rig.system.TakeParticle(), &rig.system.particles[0]);
+    EXPECT_EQ(ParticleTestAccess::Particles(rig.system)[5].flags, 0);
+    EXPECT_EQ(rig.system.TakeParticle(), &ParticleTestAccess::Particles(rig.system)[0]);
 }
 
 TEST(ParticleSystem, ParticleOfLifetime300DiesWhenItsAgeReaches310)
@@ -329,9 +329,9 @@ TEST(ParticleSystem, FindFreeEmitterHandsOutTheFirstWhenAllAreActive)
 {
     Rig rig(3, 10);
     cParticleEmitter* first = rig.system.FindFreeEmitter();
-    EXPECT_EQ(first, &rig.system.emitters[0]);
+    EXPECT_EQ(first, &ParticleTestAccess::Emitters(rig.system)[0]);
     rig.Start(-1, 1, 10);
-    EXPECT_EQ(rig.system.FindFreeEmitter(), &rig.system.emitters[1]);
+    EXPECT_EQ(rig.system.FindFreeEmitter(), &ParticleTestAccess::Emitters(rig.system)[1]);
     rig.Start(-1, 1, 10);
     rig.Start(-1, 1, 10);
     EXPECT_EQ(rig.system.FindFreeEmitter(), first);
@@ -343,7 +343,7 @@ TEST(ParticleSystem, FindFreeEmitterHandsOutTheFirstWhenAllAreActive)
 TEST(ParticleSystem, StartSetsTheDefaultsAndKeepsTheRotation)
 {
     Rig rig;
-    cParticleEmitter& e = rig.system.emitters[0];
+    cParticleEmitter& e = ParticleTestAccess::Emitters(rig.system)[0];
     ParticleTestAccess::Rotation(e) = 1.25f;
     ParticleTestAccess::OwnPreset(e) = &rig.preset;
     e.SetInheritFactor(3);

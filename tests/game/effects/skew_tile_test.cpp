@@ -297,10 +297,10 @@ TEST(SkewTile, TheHeroPassingThroughPushesTheSwayingEdge)
         hero->Setup(&t.level.world, &heroProto);
         InstanceFields(hero).x = c.heroX;
         InstanceFields(hero).y = 50;
-        hero->boxWidth = 20;
-        hero->boxHeight = 80;
+        InstanceTestAccess::BoxWidth(*hero) = 20;
+        InstanceTestAccess::BoxHeight(*hero) = 80;
         hero->velocity = {c.vx, 0};
-        PushObject(t.level.world.objectList, hero);
+        PushObject(WorldTestAccess::ObjectList(t.level.world), hero);
         cContext context;  // the level's context knows its hero
         context.SetHero(hero);
         WorldTestAccess::Owner(t.level.world) = &context;

@@ -11,6 +11,7 @@
 #include "effects_test_support.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "tests/support/decor_test_access.hpp"
+#include "tests/support/layer_test_access.hpp"
 #include "tests/support/water_mesh_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
@@ -157,7 +158,7 @@ TEST(WaterCaustic, PhaseRunsTenMillisecondsATickAndWrapsAfterTwoPeriods)
 TEST(WaterCaustic, FollowsTheCameraAgainstTheLayersParallax)
 {
     Caustic c;
-    c.level.layer.parallaxX = 0.5f;
+    LayerTestAccess::ParallaxX(c.level.layer) = 0.5f;
     c.level.world.PlaceViewCenter(100, c.level.world.GetViewCenterY());
     CausticOf(c.caustic).period = 1000;
     c.caustic.Init();
@@ -188,8 +189,8 @@ TEST(WaterCaustic, TheTextureWindowFollowsTheMapAndViewOnEachAxisTimesItsScale)
         Caustic c;
         ASSERT_EQ(c.level.world.GetLevelWidth(), 4000);
         ASSERT_EQ(c.level.world.GetLevelHeight(), 2000);
-        c.level.layer.parallaxX = k.parallaxX;
-        c.level.layer.parallaxY = k.parallaxY;
+        LayerTestAccess::ParallaxX(c.level.layer) = k.parallaxX;
+        LayerTestAccess::ParallaxY(c.level.layer) = k.parallaxY;
         c.level.world.PlaceViewCenter(k.viewX, k.viewY);
         CausticOf(c.caustic).period = 1000;
         CausticOf(c.caustic).scaleX = k.scaleX;
@@ -376,7 +377,7 @@ TEST(WaterPlane, ItsHeightIsTheParallaxDifferenceTimesTheViewCentre)
     // x ranges.
     for (const Case& c : {Case{1, 1, 0}, Case{1, 1.5f, 100}, Case{0.5f, 1, 100}}) {
         Level level;
-        level.layer.parallaxX = level.layer.parallaxY = c.layerParallax;
+        LayerTestAccess::ParallaxX(level.layer) = LayerTestAccess::ParallaxY(level.layer) = c.layerParallax;
         gViewCenterX = 80;
         gViewCenterY = 200;
         cWaterPlane plane;

@@ -9,6 +9,7 @@
 #include "game/hero/hero_shadow.hpp"
 #include "game/world/collision_grid.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/anim_test_access.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
@@ -189,7 +190,7 @@ TEST(HeroDrawRecord, TheShadowFadesWithTheHeightAboveTheFloor)
     // 255 x (100 - d) / 100 to the nearest, halves to even.
     for (const Case c : {Case{0, 255}, Case{1, 252}, Case{50, 128}, Case{99, 3}}) {
         ShadowPass pass;
-        InstanceFields(hero).y = floorY - c.height - hero.boxY - hero.boxHeight;
+        InstanceFields(hero).y = floorY - c.height - InstanceTestAccess::BoxY(hero) - InstanceTestAccess::BoxHeight(hero);
         hero.Draw();
         ASSERT_EQ(pass.dest.blits.size(), 1u) << c.height;
         const PartBlit& blit = pass.dest.blits[0];
@@ -198,14 +199,14 @@ TEST(HeroDrawRecord, TheShadowFadesWithTheHeightAboveTheFloor)
         EXPECT_EQ(blit.color & 0xFFFFFF, 0xFFFFFFu);
         EXPECT_EQ(blit.source, Orvo::Rect(0, 0, 64, 16));
         // Centred on the hero and on the floor line.
-        const vec2 at = hero.ToScreen(hero.GetX() + hero.boxX + hero.boxWidth / 2 - 32, floorY);
+        const vec2 at = hero.ToScreen(hero.GetX() + InstanceTestAccess::BoxX(hero) + InstanceTestAccess::BoxWidth(hero) / 2 - 32, floorY);
         EXPECT_FLOAT_EQ(blit.x, at.x);
         EXPECT_FLOAT_EQ(blit.y, at.y - 8);
         EXPECT_FALSE(pass.graphics.GetTintImages());
     }
     for (float height : {100.0f, 150.0f}) {
         ShadowPass pass;
-        InstanceFields(hero).y = floorY - height - hero.boxY - hero.boxHeight;
+        InstanceFields(hero).y = floorY - height - InstanceTestAccess::BoxY(hero) - InstanceTestAccess::BoxHeight(hero);
         hero.Draw();
         EXPECT_TRUE(pass.dest.blits.empty()) << height;
         EXPECT_EQ(pass.dest.quads.size(), 1u);
@@ -243,8 +244,8 @@ TEST(HeroDrawRecord, TheRunningHeroAndItsShadowBobTwiceACycle)
     for (const auto& c : cases) {
         ShadowPass pass;
         hero.action = c.action;
-        hero.player.position = c.position;
-        hero.player.end = 40;
+        AnimTestAccess::Position(hero.player) = c.position;
+        AnimTestAccess::End(hero.player) = 40;
         hero.Draw();
         ASSERT_EQ(pass.dest.quads.size(), 1u) << c.position;
         EXPECT_TRUE(HasVertex(pass.dest.quads[0], {topLeft.x, topLeft.y - c.bob})) << c.action << " " << c.position;
@@ -285,7 +286,7 @@ TEST(HeroDrawRecord, ASwitchedOffFloorTakesNoShadow)
     cHero& hero = *level.hero;
     const float floorY = MapWriter::HeroLevelLayout{}.floorY;
     cCollisionSegment* floor = nullptr;
-    ForEachSegmentInRect(level.harness.World().collisionGrid, -10.0f, floorY - 1.0f, 10.0f, floorY + 1.0f,
+    ForEachSegmentInRect(level.harness.World().GetCollisionGrid(), -10.0f, floorY - 1.0f, 10.0f, floorY + 1.0f,
                          [&](cCollisionSegment& segment) {
                              if (segment.y0 == floorY && segment.y1 == floorY)
                                  floor = &segment;

@@ -10,6 +10,7 @@
 #include "tests/support/build_paths.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/world_test_access.hpp"
 #include "tools/mapwriter/stair_chain.hpp"
 #include "tests/support/instance_test_access.hpp"
 
@@ -201,7 +202,7 @@ TEST(HeroDraw, TheBlinkTheSpawnFadeAndTheSpinShowInPixels)
         InstanceFields(hero).rotation = 90.0f;
         const std::vector<uint32_t> spun = draw();
         SaveFrame(spun, 800, 600, "hero_spinning.png");
-        const int middleY = int(hero.GetY() - hero.boxHeight / 2 - viewY + 300.0f);
+        const int middleY = int(hero.GetY() - InstanceTestAccess::BoxHeight(hero) / 2 - viewY + 300.0f);
         const FurCount around = CountFur(spun, 800, centreX - int(hero.GetHeight() / 2) - 2, middleY - int(hero.GetWidth() / 2) - 2,
                                          centreX + int(hero.GetHeight() / 2) + 2, middleY + int(hero.GetWidth() / 2) + 2);
         EXPECT_GT(around.inside, 300);
@@ -218,7 +219,7 @@ TEST(HeroDraw, TheSwimmingHeroShowsWithItsWaveRing)
         HeroLevel level(MapWriter::HeroLevelLayout{}, TextureLoader);
         cHero& hero = *level.hero;
         level.harness.context.SetAirState(level.harness.context.GetAir(), 40000.0f);
-        level.harness.World().settings[SETTING_FLAGS] = LEVEL_HAS_WATER;
+        WorldTestAccess::Settings(level.harness.World())[SETTING_FLAGS] = LEVEL_HAS_WATER;
         hero.Reset();
         level.SkipSpawn();
         level.Tick(5);
@@ -269,7 +270,7 @@ TEST(HeroDraw, TheHeroHangingOnTheRopeShowsInFrontOfItsBand)
         const std::vector<uint32_t> frame = pass.Frame();
         SaveFrame(frame, 800, 600, "hero_on_rope.png");
         const int centreX = int(hero.GetX() - viewX + 400.0f), feetY = int(hero.GetY() - viewY + 300.0f);
-        const int handY = int(hero.GetY() + hero.boxY - viewY + 300.0f);
+        const int handY = int(hero.GetY() + InstanceTestAccess::BoxY(hero) - viewY + 300.0f);
         const int anchorY = int(paths.ropeTop - viewY + 300.0f);
         // The cat in its box, nowhere else.
         const FurCount cat = CountFur(frame, 800, centreX - 32, feetY - 64, centreX + 32, feetY + 4);

@@ -22,6 +22,7 @@
 #include "tests/support/game_sound.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/level_harness.hpp"
+#include "tests/support/particle_test_access.hpp"
 #include "tools/mapwriter/hero_level.hpp"
 #include "tests/support/instance_test_access.hpp"
 
@@ -45,7 +46,7 @@ struct HeroLevel {
                        ImageCacheLoader loader = SizeOnlyLoader)
     {
         InitImageCache(&cache);
-        cache.loader = loader;
+        cache.SetLoader(loader);
         gImageCache = &cache;
         InitSoundTable();
         gGodMode = false;
@@ -101,7 +102,7 @@ struct HeroLevel {
     void Press(int slot) { hero->SetControl(slot, true, harness.context.GetPlayTimeMs() + 1); }
     void Release(int slot) { hero->SetControl(slot, false, harness.context.GetPlayTimeMs() + 1); }
 
-    float Bottom() const { return hero->GetY() + hero->boxY + hero->boxHeight; }
+    float Bottom() const { return hero->GetY() + InstanceTestAccess::BoxY(*hero) + InstanceTestAccess::BoxHeight(*hero); }
 
     // Ticks until the hero hangs on a path, at most `ticks`; true when it
     // does.
@@ -116,7 +117,7 @@ struct HeroLevel {
     bool DropOntoPath(float x, float boxTop)
     {
         InstanceFields(hero).x = x;
-        InstanceFields(hero).y = boxTop - hero->boxY;
+        InstanceFields(hero).y = boxTop - InstanceTestAccess::BoxY(*hero);
         hero->velocity = {0, 0};
         HeroTestAccess::Land(*hero).airtimeTicks = 20;
         return TickUntilOnPath(60);
@@ -139,8 +140,8 @@ struct HeroLevel {
         if (system == nullptr)
             return -1;
         int found = 0;
-        for (int i = 0; i < system->emitterCount; ++i) {
-            const cParticleEmitter& e = system->emitters[i];
+        for (int i = 0; i < ParticleTestAccess::EmitterCount(*system); ++i) {
+            const cParticleEmitter& e = ParticleTestAccess::Emitters(*system)[i];
             found += e.Duration() == 0 && e.PresetCount() == 1 && e.Preset(0) == BuiltinPreset(preset) &&
                      e.Rate() == 10.0f && e.LifetimeBase() == 250 && e.LifetimeRange() == 500;
         }

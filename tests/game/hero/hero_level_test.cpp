@@ -12,11 +12,13 @@
 #include "game/hero/hero_links.hpp"
 #include "game/world/object_factory.hpp"
 #include "game/world/res_ids.hpp"
+#include "tests/support/anim_test_access.hpp"
 #include "tests/support/emitter_area_test_access.hpp"
 #include "tests/support/game_test_app.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 
 using HeroTest::HeroLevel;
 
@@ -214,7 +216,7 @@ TEST(HeroLevel, TheWallsStopTheHero)
     level.SkipSpawn();
     level.Press(CONTROL_RIGHT);
     level.Tick(100);
-    EXPECT_NEAR(hero.GetX() + hero.boxX + hero.boxWidth, layout.wallRightX, 0.01f);
+    EXPECT_NEAR(hero.GetX() + InstanceTestAccess::BoxX(hero) + InstanceTestAccess::BoxWidth(hero), layout.wallRightX, 0.01f);
 }
 
 TEST(HeroLevel, TheTimeLimitLeadsToDeathState3AndOneTimeOut)
@@ -222,7 +224,7 @@ TEST(HeroLevel, TheTimeLimitLeadsToDeathState3AndOneTimeOut)
     HeroLevel level;
     cHero& hero = *level.hero;
     const uint16_t limitSeconds = 2;
-    std::memcpy(&level.harness.World().settings[SETTING_TIME_LIMIT], &limitSeconds, 2);
+    std::memcpy(&WorldTestAccess::Settings(level.harness.World())[SETTING_TIME_LIMIT], &limitSeconds, 2);
     level.Tick(200);  // play time 2000 ms: not yet past the limit
     EXPECT_EQ(hero.GetDeathState(), DEATH_NONE);
     level.Tick();
@@ -319,8 +321,8 @@ TEST(HeroLevel, TheLoseTriggerCostsOneLifeAndStopsTheCamera)
     // In a level where deaths are free the loss is only reported.
     hero.Reset();
     context.SetLivesKept(true);
-    for (uint32_t i = 0; i < level.harness.World().objectList.count; ++i) {
-        cInstance* object = level.harness.World().objectList.At<cInstance>(i);
+    for (uint32_t i = 0; i < level.harness.World().GetObjectList().count; ++i) {
+        cInstance* object = level.harness.World().GetObjectList().At<cInstance>(i);
         if (object->GetProto()->type == kTypeLoseTrigger)
             hero.OnContact(object);
     }
@@ -392,8 +394,8 @@ TEST(HeroLevel, AKickedBulletFliesOffAndTheNextKickWaits15Ticks)
     EXPECT_EQ(bullet->GetBulletFlags(), kBulletKickableFromAbove | kBulletKicked);
     EXPECT_FLOAT_EQ(bullet->velocity.x, 7.0f);
     EXPECT_FLOAT_EQ(bullet->velocity.y, -5.0f);
-    EXPECT_FLOAT_EQ(bullet->bounce, 1.0f);
-    EXPECT_FLOAT_EQ(bullet->friction, 0.7f);
+    EXPECT_FLOAT_EQ(bullet->GetBounce(), 1.0f);
+    EXPECT_FLOAT_EQ(bullet->GetFriction(), 0.7f);
     EXPECT_EQ(HeroTestAccess::Swim(hero).kickCooldown, kHeroKickCooldown);
     EXPECT_EQ(hero.action, HERO_KICK);
 
@@ -484,7 +486,7 @@ TEST(HeroLevel, WithTheItemsGoalMetTheHeroLandsWinsCheersAndReportsOnce)
     // Lifted 100 above the floor it has landed on, falling.
     InstanceFields(hero).y -= 100.0f;
     HeroTestAccess::Land(hero).airtimeTicks = 20;
-    level.harness.World().settings[SETTING_ITEMS_GOAL] = 1;  // and no coins: all taken
+    WorldTestAccess::Settings(level.harness.World())[SETTING_ITEMS_GOAL] = 1;  // and no coins: all taken
     level.Tick();
     EXPECT_EQ(hero.GetWinState(), WIN_WAITING);
     ASSERT_EQ(HeroTestAccess::Land(hero).airborne, 1);
@@ -536,7 +538,7 @@ TEST(HeroLevel, ALoseAreaMetAfterTheWinCostsNoLifeAndTheWinIsReported)
         cHero& hero = *level.hero;
         TestSupport::TestContext& context = level.harness.context;
         level.SkipSpawn();
-        level.harness.World().settings[SETTING_ITEMS_GOAL] = 1;  // and no coins: all taken
+        WorldTestAccess::Settings(level.harness.World())[SETTING_ITEMS_GOAL] = 1;  // and no coins: all taken
         level.Tick();
         ASSERT_EQ(hero.GetWinState(), WIN_WAITING);
         // Thrown up over the lose area, as by a jump into the gate.
@@ -569,10 +571,10 @@ TEST(HeroLevel, TheExitGateStartsTheWinOnlyOnce)
         cInstance gate;
         InstanceFields(gate).proto = &proto;
         HeroTestAccess::Life(hero).winState = c.before;
-        hero.player.scaleX = 2.0f;
+        AnimTestAccess::ScaleX(hero.player) = 2.0f;
         hero.OnContact(&gate);
         EXPECT_EQ(hero.GetWinState(), c.after) << int(c.before);
-        EXPECT_EQ(hero.player.scaleX, c.reset ? 1.0f : 2.0f) << int(c.before);
+        EXPECT_EQ(hero.player.GetScaleX(), c.reset ? 1.0f : 2.0f) << int(c.before);
     }
 }
 
@@ -601,24 +603,24 @@ TEST(HeroLevel, AWaterLevelResetsTheHeroSwimmingWithFullAir)
     cHero& hero = *level.hero;
     cWorld& world = level.harness.World();
     level.harness.context.SetAirState(level.harness.context.GetAir(), 40000.0f);
-    world.settings[SETTING_FLAGS] = LEVEL_HAS_WATER;
+    WorldTestAccess::Settings(world)[SETTING_FLAGS] = LEVEL_HAS_WATER;
     hero.Reset();
     EXPECT_EQ(HeroTestAccess::Swim(hero).swimming, 1);
     EXPECT_EQ(hero.action, HERO_SWIM_IDLE);
     EXPECT_EQ(HeroTestAccess::Swim(hero).inWater, 1);
     EXPECT_FLOAT_EQ(level.harness.context.GetAir(), 40000.0f);
     // With a surface line the spawn point (y 196) is below it: swimming too.
-    world.settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
+    WorldTestAccess::Settings(world)[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
     hero.Reset();
     EXPECT_EQ(HeroTestAccess::Swim(hero).swimming, 1);
     // Without water it stands.
-    world.settings[SETTING_FLAGS] = 0;
+    WorldTestAccess::Settings(world)[SETTING_FLAGS] = 0;
     hero.Reset();
     EXPECT_EQ(HeroTestAccess::Swim(hero).swimming, 0);
     EXPECT_EQ(hero.action, HERO_STAND);
     EXPECT_EQ(HeroTestAccess::Life(hero).spawning, 1);
-    EXPECT_EQ(hero.mask, kHeroTerrainMask);
-    EXPECT_EQ(hero.responseMask, kHeroObjectMask);
+    EXPECT_EQ(hero.GetMask(), kHeroTerrainMask);
+    EXPECT_EQ(hero.GetResponseMask(), kHeroObjectMask);
 }
 
 // A level object whose outline carries terrain edges and that counts the
@@ -672,8 +674,8 @@ TEST(HeroLevel, EdgeOwnersFeelTheHeroAndBreakableOnesOnlyAFastHit)
     cHero& hero = *level.hero;
     ImpactProbe* breakable = nullptr;
     ImpactProbe* other = nullptr;
-    for (uint32_t i = 0; i < level.harness.World().objectList.count; ++i) {
-        cInstance* object = level.harness.World().objectList.At<cInstance>(i);
+    for (uint32_t i = 0; i < level.harness.World().GetObjectList().count; ++i) {
+        cInstance* object = level.harness.World().GetObjectList().At<cInstance>(i);
         if (auto* probe = dynamic_cast<ImpactProbe*>(object))
             (object->GetProto()->type == kTypeOtherOwner ? other : breakable) = probe;
     }
@@ -684,12 +686,12 @@ TEST(HeroLevel, EdgeOwnersFeelTheHeroAndBreakableOnesOnlyAFastHit)
     // Running into the breakable side at 3 per tick leaves it whole.
     level.Press(CONTROL_RIGHT);
     level.Tick(60);
-    EXPECT_NEAR(hero.GetX() + hero.boxX + hero.boxWidth, 100.0f, 0.01f);
+    EXPECT_NEAR(hero.GetX() + InstanceTestAccess::BoxX(hero) + InstanceTestAccess::BoxWidth(hero), 100.0f, 0.01f);
     EXPECT_EQ(breakable->impacts, 0);
     // Any other owner is told of every touch.
     level.Press(CONTROL_LEFT);
     level.Tick(100);
-    EXPECT_NEAR(hero.GetX() + hero.boxX, -100.0f, 0.01f);
+    EXPECT_NEAR(hero.GetX() + InstanceTestAccess::BoxX(hero), -100.0f, 0.01f);
     EXPECT_GT(other->impacts, 0);
     EXPECT_EQ(other->lastSource, &hero);
     level.Release(CONTROL_LEFT);
@@ -890,7 +892,7 @@ TEST(HeroLevel, ALandingSoundsAndPuffsOnlyOutOfTheWater)
         HeroLevel level(layout);
         cHero& hero = *level.hero;
         level.SkipSpawn();
-        level.harness.World().settings[SETTING_FLAGS] = c.flags;
+        WorldTestAccess::Settings(level.harness.World())[SETTING_FLAGS] = c.flags;
         level.Tick(5);
         ASSERT_EQ(HeroTestAccess::Land(hero).airborne, 0) << c.floorY;
         ASSERT_NEAR(level.Bottom(), c.floorY, 1.0f);

@@ -13,6 +13,9 @@
 #include "tests/support/emitter_area_test_access.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/kinematic_test_access.hpp"
+#include "tests/support/particle_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 
 using HeroTest::HeroLevel;
 
@@ -104,7 +107,7 @@ TEST(HeroLimits, LavaBelowMinusOneBurnsAQuarterPointEveryHundredTicks)
         layout.heroY = floorY - 4.0f;
         layout.wallTopY = floorY - 400.0f;
         HeroLevel level(layout);
-        level.harness.World().settings[SETTING_FLAGS] = LEVEL_LAVA;
+        WorldTestAccess::Settings(level.harness.World())[SETTING_FLAGS] = LEVEL_LAVA;
         level.SkipSpawn();
         ASSERT_NEAR(level.Bottom(), floorY, 0.01f);
         const bool burns = floorY > -1.0f;
@@ -219,7 +222,7 @@ TEST(HeroLimits, TheNineEmittersTakeTheirRatesPresetsAndLifetimes)
     for (const auto& l : levels) {
         HeroLevel level;
         cHero& hero = *level.hero;
-        level.harness.World().settings[SETTING_FLAGS] = l.flags;
+        WorldTestAccess::Settings(level.harness.World())[SETTING_FLAGS] = l.flags;
         level.harness.context.SetStage(l.stage);
         hero.Init();
         for (int i = 0; i < kHeroEmitterCount; ++i) {
@@ -247,15 +250,15 @@ TEST(HeroLimits, AResetRestoresTheMasksAndSparklesOverTheFeet)
     HeroLevel level;
     cHero& hero = *level.hero;
     level.Tick(80);  // the sparkle of the level's own reset has ended
-    hero.mask = hero.responseMask = 0;
+    KinematicTestAccess::Mask(hero) = KinematicTestAccess::ResponseMask(hero) = 0;
     hero.Reset();
-    EXPECT_EQ(hero.mask, 0xFFFF);
-    EXPECT_EQ(hero.responseMask, 0x0B72);
+    EXPECT_EQ(hero.GetMask(), 0xFFFF);
+    EXPECT_EQ(hero.GetResponseMask(), 0x0B72);
     auto* system = dynamic_cast<cParticleSystem*>(level.harness.World().GetParticles());
     ASSERT_NE(system, nullptr);
     int sparkles = 0;
-    for (int i = 0; i < system->emitterCount; ++i) {
-        const cParticleEmitter& e = system->emitters[i];
+    for (int i = 0; i < ParticleTestAccess::EmitterCount(*system); ++i) {
+        const cParticleEmitter& e = ParticleTestAccess::Emitters(*system)[i];
         if (!e.IsActive() || (e.Preset(0) != BuiltinPreset(55) && e.Preset(0) != BuiltinPreset(56)))
             continue;
         ++sparkles;
@@ -264,8 +267,8 @@ TEST(HeroLimits, AResetRestoresTheMasksAndSparklesOverTheFeet)
         EXPECT_EQ(AreaOf(e.PositionArea()).kind, kAreaRect);
         EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).y, level.Bottom() - 32.0f);
         EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).dy, level.Bottom());
-        EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).x, hero.GetX() + hero.boxX);
-        EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).dx, hero.GetX() + hero.boxX + hero.boxWidth);
+        EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).x, hero.GetX() + InstanceTestAccess::BoxX(hero));
+        EXPECT_FLOAT_EQ(AreaOf(e.PositionArea()).dx, hero.GetX() + InstanceTestAccess::BoxX(hero) + InstanceTestAccess::BoxWidth(hero));
     }
     EXPECT_EQ(sparkles, 2);
     DestroyBuiltinParticlePresets();
@@ -293,10 +296,10 @@ TEST(HeroLimits, TheSpawnPointDecidesSwimmingAndFloating)
     for (const auto& c : cases) {
         HeroLevel level;
         cHero& hero = *level.hero;
-        level.harness.World().settings[SETTING_FLAGS] = c.flags;
+        WorldTestAccess::Settings(level.harness.World())[SETTING_FLAGS] = c.flags;
         hero.SetSpawn({0.0f, c.heroY});
         hero.Reset();
-        ASSERT_FLOAT_EQ(hero.boxY + hero.boxHeight, 0.0f);
+        ASSERT_FLOAT_EQ(InstanceTestAccess::BoxY(hero) + InstanceTestAccess::BoxHeight(hero), 0.0f);
         EXPECT_EQ(HeroTestAccess::Swim(hero).swimming, c.swimming) << int(c.flags) << " " << c.heroY;
         hero.Update();
         EXPECT_FLOAT_EQ(hero.velocity.y, c.falls ? 0.6f : 0.0f) << int(c.flags) << " " << c.heroY;

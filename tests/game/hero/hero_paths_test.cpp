@@ -36,17 +36,17 @@ struct PathLevel : HeroLevel {
     cInstance* Link(uint32_t n)
     {
         cFolder* folder = Folder();
-        return folder != nullptr && n < folder->children.count ? folder->children.At<cInstance>(n) : nullptr;
+        return folder != nullptr && n < folder->GetChildren().count ? folder->GetChildren().At<cInstance>(n) : nullptr;
     }
     // The folder of the first chain.
     cFolder* Folder()
     {
-        for (uint32_t i = 0; i < harness.World().objectList.count; ++i)
-            if (cFolder* folder = harness.World().objectList.At<cInstance>(i)->AsFolder())
+        for (uint32_t i = 0; i < harness.World().GetObjectList().count; ++i)
+            if (cFolder* folder = harness.World().GetObjectList().At<cInstance>(i)->AsFolder())
                 return folder;
         return nullptr;
     }
-    vec2 Hand() const { return {hero->GetX(), hero->GetY() + hero->boxY + HeroTestAccess::Rope(*hero).handOffset}; }
+    vec2 Hand() const { return {hero->GetX(), hero->GetY() + InstanceTestAccess::BoxY(*hero) + HeroTestAccess::Rope(*hero).handOffset}; }
     // Puts the hero in the air, still, with its feet at the point.
     void PlaceInAir(float feetX, float feetY)
     {
@@ -138,7 +138,7 @@ TEST(HeroPaths, TheHeroGrabsALadderInAJumpAndClimbsAlongItsWayPoints)
     ASSERT_TRUE(level.JumpOntoPath());
     EXPECT_EQ(HeroTestAccess::Rope(hero).handOffset, 0.0f);
     EXPECT_NEAR(level.Hand().x, 0.0f, 0.001f);
-    EXPECT_EQ(hero.mask & MASK_ONE_WAY_TERRAIN, 0);
+    EXPECT_EQ(hero.GetMask() & MASK_ONE_WAY_TERRAIN, 0);
 
     // Hanging still: no gravity.
     level.Tick(20);
@@ -162,7 +162,7 @@ TEST(HeroPaths, TheHeroGrabsALadderInAJumpAndClimbsAlongItsWayPoints)
     level.Release(CONTROL_JUMP_KEY);
     EXPECT_FALSE(hero.IsOnStair());
     EXPECT_EQ(HeroTestAccess::Ride(hero).attached, 0);
-    EXPECT_NE(hero.mask & MASK_ONE_WAY_TERRAIN, 0);
+    EXPECT_NE(hero.GetMask() & MASK_ONE_WAY_TERRAIN, 0);
     EXPECT_LT(hero.velocity.y, 0.0f);
     bool regrabbed = false;
     for (int i = 0; i < 300 && HeroTestAccess::Land(hero).airtimeTicks != 0; ++i) {
@@ -235,7 +235,7 @@ TEST(HeroPaths, ARopeIsFlatUpToASlopeOfAHundredth)
         HeroTestAccess::Ride(hero).attachedObject.Set(level.Link(2));
         const float slope = c.rise / 1600.0f;
         InstanceFields(hero).x = -700.0f;
-        InstanceFields(hero).y = -300.0f + 100.0f * slope - hero.boxY + 15.0f;  // the hand on the rope
+        InstanceFields(hero).y = -300.0f + 100.0f * slope - InstanceTestAccess::BoxY(hero) + 15.0f;  // the hand on the rope
         vec2 point;
         ASSERT_TRUE(hero.FindAttachPoint(point)) << c.rise;
         hero.Attach();
@@ -465,7 +465,7 @@ TEST(HeroPaths, ARopeWithoutLengthGivesNoSwingAndNoSag)
     InstanceFields(last).y = level.Link(0)->GetY();
     HeroTestAccess::Ride(hero).attachedObject.Set(ropeLink);
     InstanceFields(hero).x = 0;
-    InstanceFields(hero).y = -50 - hero.boxY;  // the hand 50 below the anchor
+    InstanceFields(hero).y = -50 - InstanceTestAccess::BoxY(hero);  // the hand 50 below the anchor
     hero.velocity = {3.0f, 0.0f};
     vec2 point;
     hero.FindAttachPoint(point);
@@ -476,11 +476,11 @@ TEST(HeroPaths, ARopeWithoutLengthGivesNoSwingAndNoSag)
 
     // The upright straight rope: the hand exactly at its x.
     cFolder* upright = nullptr;
-    for (uint32_t i = 0; i < level.harness.World().objectList.count; ++i)
-        if (cFolder* folder = level.harness.World().objectList.At<cInstance>(i)->AsFolder())
+    for (uint32_t i = 0; i < level.harness.World().GetObjectList().count; ++i)
+        if (cFolder* folder = level.harness.World().GetObjectList().At<cInstance>(i)->AsFolder())
             upright = folder;
     ASSERT_NE(upright, nullptr);
-    HeroTestAccess::Ride(hero).attachedObject.Set(upright->children.At<cInstance>(1));
+    HeroTestAccess::Ride(hero).attachedObject.Set(upright->GetChildren().At<cInstance>(1));
     InstanceFields(hero).x = 300.0f;
     InstanceFields(hero).y = -120.0f;
     ASSERT_TRUE(hero.FindAttachPoint(point));
@@ -515,7 +515,7 @@ TEST(HeroPaths, AStraightRopesAttachPointFollowsItsSlope)
         vec2 point;
         EXPECT_EQ(hero.FindAttachPoint(point), c.grabs) << c.x;
         EXPECT_FLOAT_EQ(HeroTestAccess::Rope(hero).handOffset, -15.0f);
-        EXPECT_NEAR(point.y, c.ropeY - hero.boxY + 15.0f, 1e-3f) << c.x;
+        EXPECT_NEAR(point.y, c.ropeY - InstanceTestAccess::BoxY(hero) + 15.0f, 1e-3f) << c.x;
     }
 }
 
@@ -544,12 +544,12 @@ TEST(HeroPaths, GrabbingASwingingRopeTakesTheAngleOfTheHand)
         cHero& hero = *level.hero;
         HeroTestAccess::Ride(hero).attachedObject.Set(level.Link(2));
         InstanceFields(hero).x = 0;
-        InstanceFields(hero).y = -140 - hero.boxY;
+        InstanceFields(hero).y = -140 - InstanceTestAccess::BoxY(hero);
         vec2 point;
         ASSERT_TRUE(hero.FindAttachPoint(point));
         ASSERT_FLOAT_EQ(HeroTestAccess::Rope(hero).pathPosition, 60.0f);
         InstanceFields(hero).x = c.dx;
-        InstanceFields(hero).y = -200.0f + c.dy - hero.boxY;
+        InstanceFields(hero).y = -200.0f + c.dy - InstanceTestAccess::BoxY(hero);
         hero.velocity = {3.0f, 0.0f};
         hero.SwingFromMomentum();
         EXPECT_NEAR(HeroTestAccess::Rope(hero).angle, c.angle, 1e-5f) << c.dx << " " << c.dy;
@@ -567,7 +567,7 @@ TEST(HeroPaths, SwingFromMomentumSharesTheSpeedOverTheRope)
     cHero& hero = *level.hero;
     HeroTestAccess::Ride(hero).attachedObject.Set(level.Link(2));
     InstanceFields(hero).x = 0;
-    InstanceFields(hero).y = -140 - hero.boxY;
+    InstanceFields(hero).y = -140 - InstanceTestAccess::BoxY(hero);
     vec2 point;
     ASSERT_TRUE(hero.FindAttachPoint(point));
     EXPECT_FLOAT_EQ(HeroTestAccess::Rope(hero).pathPosition, 60.0f);
@@ -586,7 +586,7 @@ void GrabSlopedRope(PathLevel& level)
     cHero& hero = *level.hero;
     HeroTestAccess::Ride(hero).attachedObject.Set(level.Link(2));
     InstanceFields(hero).x = -700.0f;
-    InstanceFields(hero).y = -275.0f - hero.boxY + 15.0f;  // the hand on the rope
+    InstanceFields(hero).y = -275.0f - InstanceTestAccess::BoxY(hero) + 15.0f;  // the hand on the rope
     vec2 point;
     ASSERT_TRUE(hero.FindAttachPoint(point));
     hero.Attach();
@@ -777,7 +777,7 @@ TEST(HeroPaths, NearItsAnchorTheRopeStopsSwinging)
         level.Tick(20);
         const vec2 anchor = level.Link(0)->GetCenter();
         InstanceFields(hero).x = anchor.x;
-        InstanceFields(hero).y = anchor.y + below - hero.boxY;
+        InstanceFields(hero).y = anchor.y + below - InstanceTestAccess::BoxY(hero);
         hero.velocity = {0, 0};
         HeroTestAccess::Rope(hero).swing = 0.1f;
         HeroTestAccess::Rope(hero).drive = 0.05f;
@@ -853,7 +853,7 @@ TEST(HeroPaths, ASwingingRopeBendsItsPointsUpToTwoShortOfTheHand)
         // The hand 100 along a line 0.3 off the vertical.
         const vec2 direction{std::sin(0.3f), std::cos(0.3f)};
         InstanceFields(hero).x = anchor.x + direction.x * 100.0f;
-        InstanceFields(hero).y = anchor.y + direction.y * 100.0f - hero.boxY - HeroTestAccess::Rope(hero).handOffset;
+        InstanceFields(hero).y = anchor.y + direction.y * 100.0f - InstanceTestAccess::BoxY(hero) - HeroTestAccess::Rope(hero).handOffset;
         hero.velocity = {0.0f, 0.0f};
         HeroTestAccess::Rope(hero).pathPosition = c.pathPosition;
         hero.Advance();

@@ -7,6 +7,7 @@
 #include "game/hero/hero.hpp"
 #include "game/world/world.hpp"
 #include "tests/support/hero_test_access.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -20,10 +21,10 @@ struct PointerHero {
         gViewOriginX = gViewOriginY = 0.0f;
         gViewHalfWidth = 400.0f;
         gViewHalfHeight = 300.0f;
-        hero.boxX = -14;
-        hero.boxY = -44;
-        hero.boxWidth = 28;
-        hero.boxHeight = 44;
+        InstanceTestAccess::BoxX(hero) = -14;
+        InstanceTestAccess::BoxY(hero) = -44;
+        InstanceTestAccess::BoxWidth(hero) = 28;
+        InstanceTestAccess::BoxHeight(hero) = 44;
     }
     cHero hero;
 };

@@ -58,7 +58,7 @@ TEST(HeroTunnel, AShaftOfAHundredIsClimbableAndOneOfAHundredAndOneIsNot)
         if (c.climbable) {
             // Entered, the hero's middle is snapped to the shaft's.
             level.Tick();
-            const float middle = level.hero->GetX() + level.hero->boxX + level.hero->boxWidth / 2.0f;
+            const float middle = level.hero->GetX() + InstanceTestAccess::BoxX(*level.hero) + InstanceTestAccess::BoxWidth(*level.hero) / 2.0f;
             EXPECT_NEAR(middle, (c.left + c.right) / 2.0f, 0.01f);
             EXPECT_EQ(level.hero->action, HERO_TUNNEL);
         }
@@ -77,8 +77,8 @@ TEST(HeroTunnel, ClimbingOutOfTheTopStartsASingleJumpAndTheBottomNone)
         level.Tick();
     ASSERT_EQ(hero.GetTunnel().inTunnel, 0);
     // Out when the box's top passed the walls' top.
-    EXPECT_LT(hero.GetY() + hero.boxY, -200.0f);
-    EXPECT_GT(hero.GetY() + hero.boxY + hero.boxHeight, -200.0f);
+    EXPECT_LT(hero.GetY() + InstanceTestAccess::BoxY(hero), -200.0f);
+    EXPECT_GT(hero.GetY() + InstanceTestAccess::BoxY(hero) + InstanceTestAccess::BoxHeight(hero), -200.0f);
     EXPECT_EQ(HeroTestAccess::Land(hero).impulseState, 1);
     EXPECT_EQ(HeroTestAccess::Land(hero).doubleJumpUsed, 0);
     EXPECT_EQ(hero.action, HERO_JUMP_UP);
@@ -261,8 +261,8 @@ TEST(HeroRides, ARideIsTakenWhereItsBoxOverlapsTheGrabZone)
         level.SkipSpawn();
         hero.velocity = {0.0f, 0.0f};
         HeroTestAccess::Ride(hero).attachedObject.Clear();
-        const float zoneLeft = hero.GetX() + 0.25f * hero.boxX, zoneRight = zoneLeft + 0.25f * hero.boxWidth;
-        const float zoneTop = hero.GetY() + hero.boxY, zoneBottom = zoneTop + hero.boxHeight / 6.0f;
+        const float zoneLeft = hero.GetX() + 0.25f * InstanceTestAccess::BoxX(hero), zoneRight = zoneLeft + 0.25f * InstanceTestAccess::BoxWidth(hero);
+        const float zoneTop = hero.GetY() + InstanceTestAccess::BoxY(hero), zoneBottom = zoneTop + InstanceTestAccess::BoxHeight(hero) / 6.0f;
         ASSERT_GT(zoneRight - zoneLeft, 2.0f);
         ASSERT_GT(zoneBottom - zoneTop, 2.0f);
         BoxedJumpad pad;
@@ -293,7 +293,7 @@ TEST(HeroRides, OfTwoRidesInTheGrabZoneTheNearerOneIsKept)
         level.SkipSpawn();
         hero.velocity = {0.0f, 0.0f};
         HeroTestAccess::Ride(hero).attachedObject.Clear();
-        const float zoneLeft = hero.GetX() + 0.25f * hero.boxX, zoneTop = hero.GetY() + hero.boxY;
+        const float zoneLeft = hero.GetX() + 0.25f * InstanceTestAccess::BoxX(hero), zoneTop = hero.GetY() + InstanceTestAccess::BoxY(hero);
         BoxedJumpad nearPad, farPad;
         for (BoxedJumpad* pad : {&nearPad, &farPad})
             pad->Setup(&level.harness.World(), nullptr);
@@ -303,7 +303,7 @@ TEST(HeroRides, OfTwoRidesInTheGrabZoneTheNearerOneIsKept)
         InstanceFields(nearPad).y = zoneTop;
         InstanceFields(farPad).x = offered == SamePlaceTwice ? zoneLeft : zoneLeft - 5.0f;
         InstanceFields(farPad).y = offered == SamePlaceTwice ? zoneTop : zoneTop - 5.0f;
-        const float cornerX = hero.GetX() + hero.boxX + hero.boxWidth, cornerY = hero.GetY() + hero.boxY + hero.boxHeight;
+        const float cornerX = hero.GetX() + InstanceTestAccess::BoxX(hero) + InstanceTestAccess::BoxWidth(hero), cornerY = hero.GetY() + InstanceTestAccess::BoxY(hero) + InstanceTestAccess::BoxHeight(hero);
         const auto d2 = [&](const BoxedJumpad& pad) {
             return std::pow(pad.GetX() + 10.0f - cornerX, 2.0f) + std::pow(pad.GetY() + 10.0f - cornerY, 2.0f);
         };

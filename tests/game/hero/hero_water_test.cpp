@@ -11,6 +11,8 @@
 #include "tests/support/emitter_area_test_access.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/particle_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 
 using HeroTest::HeroLevel;
 
@@ -23,7 +25,7 @@ struct Swimming : HeroLevel {
     explicit Swimming(uint8_t flags = LEVEL_HAS_WATER)
     {
         harness.context.SetAirState(harness.context.GetAir(), 40000.0f);
-        harness.World().settings[SETTING_FLAGS] = flags;
+        WorldTestAccess::Settings(harness.World())[SETTING_FLAGS] = flags;
         hero->Reset();
         SkipSpawn();
         harness.context.SetAir(40000.0f);
@@ -170,8 +172,8 @@ TEST(HeroWater, TheAttackStretchesTheIdlingHeroUpwardsAndTheSwimmingOneSideways)
             ASSERT_EQ(HeroTestAccess::Swim(hero).waterAttackTimer, uint32_t(100 - tick));
             ASSERT_EQ(hero.action, swimming ? HERO_SWIM : HERO_SWIM_IDLE) << tick;
             const float wide = 1.0f + 0.5f * s * k, narrow = 1.0f - 0.25f * s * k;
-            EXPECT_NEAR(hero.player.scaleX, swimming ? wide : narrow, 1e-5f) << tick;
-            EXPECT_NEAR(hero.player.scaleY, swimming ? narrow : wide, 1e-5f) << tick;
+            EXPECT_NEAR(hero.player.GetScaleX(), swimming ? wide : narrow, 1e-5f) << tick;
+            EXPECT_NEAR(hero.player.GetScaleY(), swimming ? narrow : wide, 1e-5f) << tick;
         }
     }
 }
@@ -210,13 +212,13 @@ TEST(HeroWater, IdleBubblesRiseOnlyWithTheBoxTopUnderTheWaterLine)
         Swimming level(c.flags);
         cHero& hero = *level.hero;
         InstanceFields(hero).x = 10.0f;
-        InstanceFields(hero).y = c.top - hero.boxY;
+        InstanceFields(hero).y = c.top - InstanceTestAccess::BoxY(hero);
         const int32_t before = hero.GetEmitter(EMITTER_IDLE_BUBBLES_1).Elapsed();
         hero.EmitIdleBubbles();
         const cParticleEmitter& bubbles = hero.GetEmitter(EMITTER_IDLE_BUBBLES_1);
         EXPECT_EQ(bubbles.Elapsed() > before, c.bubbles) << int(c.flags) << " " << c.top;
         if (c.bubbles) {
-            EXPECT_FLOAT_EQ(AreaOf(bubbles.PositionArea()).x, 10.0f + hero.boxX + hero.boxWidth / 2) << c.top;
+            EXPECT_FLOAT_EQ(AreaOf(bubbles.PositionArea()).x, 10.0f + InstanceTestAccess::BoxX(hero) + InstanceTestAccess::BoxWidth(hero) / 2) << c.top;
             EXPECT_FLOAT_EQ(AreaOf(bubbles.PositionArea()).y, c.top) << c.top;
         }
     }
@@ -245,8 +247,8 @@ TEST(HeroWater, TheTrailRisesFromTheBoxBelowTheWaterLine)
         Swimming level(c.flags);
         cHero& hero = *level.hero;
         InstanceFields(hero).x = 10.0f;
-        const float top = c.atBottom ? c.top - hero.boxHeight : c.top;
-        InstanceFields(hero).y = top - hero.boxY;
+        const float top = c.atBottom ? c.top - InstanceTestAccess::BoxHeight(hero) : c.top;
+        InstanceFields(hero).y = top - InstanceTestAccess::BoxY(hero);
         const int32_t before = hero.GetEmitter(EMITTER_SWIM_TRAIL_1).Elapsed();
         hero.EmitSwimTrail();
         const cParticleEmitter& trail = hero.GetEmitter(EMITTER_SWIM_TRAIL_1);
@@ -256,9 +258,9 @@ TEST(HeroWater, TheTrailRisesFromTheBoxBelowTheWaterLine)
             continue;
         EXPECT_EQ(AreaOf(trail.PositionArea()).kind, kAreaRect);
         EXPECT_FLOAT_EQ(AreaOf(trail.PositionArea()).y, c.trailTop) << c.top << " " << c.atBottom;
-        EXPECT_FLOAT_EQ(AreaOf(trail.PositionArea()).dy, top + hero.boxHeight) << c.top << " " << c.atBottom;
-        EXPECT_FLOAT_EQ(AreaOf(trail.PositionArea()).x, 10.0f + hero.boxX) << c.top;
-        EXPECT_FLOAT_EQ(AreaOf(trail.PositionArea()).dx, 10.0f + hero.boxX + hero.boxWidth) << c.top;
+        EXPECT_FLOAT_EQ(AreaOf(trail.PositionArea()).dy, top + InstanceTestAccess::BoxHeight(hero)) << c.top << " " << c.atBottom;
+        EXPECT_FLOAT_EQ(AreaOf(trail.PositionArea()).x, 10.0f + InstanceTestAccess::BoxX(hero)) << c.top;
+        EXPECT_FLOAT_EQ(AreaOf(trail.PositionArea()).dx, 10.0f + InstanceTestAccess::BoxX(hero) + InstanceTestAccess::BoxWidth(hero)) << c.top;
     }
 }
 
@@ -284,12 +286,12 @@ TEST(HeroWater, SettlingMovesTheHeroDownOutOfTheTerrainAboveItsFeet)
         map.segments.push_back({300.0f, kCeiling, -300.0f, kCeiling, 4, SEGMENT_SOLID, 0});
         level.Load(map);
         cHero& hero = *level.hero;
-        const float reach = -hero.boxY;
+        const float reach = -InstanceTestAccess::BoxY(hero);
         ASSERT_GT(reach, 12.0f);
-        ASSERT_LE(reach, hero.boxHeight);
+        ASSERT_LE(reach, InstanceTestAccess::BoxHeight(hero));
         const float depth = c.fromReach ? reach + c.depth : c.depth;
         InstanceFields(hero).x = 0.0f;
-        InstanceFields(hero).y = kCeiling + depth - hero.boxY - hero.boxHeight;
+        InstanceFields(hero).y = kCeiling + depth - InstanceTestAccess::BoxY(hero) - InstanceTestAccess::BoxHeight(hero);
         hero.velocity = {0, 0};
         HeroTestAccess::Land(hero).settlePending = 1;
         const float y = hero.GetY();
@@ -318,8 +320,8 @@ int SplashEmitters(cWorld& world)
 {
     auto* system = dynamic_cast<cParticleSystem*>(world.GetParticles());
     int n = 0;
-    for (int32_t i = 0; system != nullptr && i < system->emitterCount; ++i)
-        n += system->emitters[i].IsActive() && AreaOf(system->emitters[i].PositionArea()).y == 32.0f;
+    for (int32_t i = 0; system != nullptr && i < ParticleTestAccess::EmitterCount(*system); ++i)
+        n += ParticleTestAccess::Emitters(*system)[i].IsActive() && AreaOf(ParticleTestAccess::Emitters(*system)[i].PositionArea()).y == 32.0f;
     return n;
 }
 
@@ -334,7 +336,7 @@ TEST(HeroWater, WadingInStartsSwimmingWithOneSplash)
     level.Tick(5);
     ASSERT_EQ(HeroTestAccess::Swim(hero).swimming, 0);
     // The water rises over the standing hero.
-    level.harness.World().settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
+    WorldTestAccess::Settings(level.harness.World())[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
     level.Tick();
     EXPECT_EQ(HeroTestAccess::Swim(hero).swimming, 1);
     EXPECT_FLOAT_EQ(level.harness.context.GetAir(), 40000.0f);
@@ -343,8 +345,8 @@ TEST(HeroWater, WadingInStartsSwimmingWithOneSplash)
     // at 50.
     auto* system = dynamic_cast<cParticleSystem*>(level.harness.World().GetParticles());
     int presetTwoAtForty = 0, presetThreeAtFifty = 0;
-    for (int32_t i = 0; i < system->emitterCount; ++i) {
-        const cParticleEmitter& emitter = system->emitters[i];
+    for (int32_t i = 0; i < ParticleTestAccess::EmitterCount(*system); ++i) {
+        const cParticleEmitter& emitter = ParticleTestAccess::Emitters(*system)[i];
         if (emitter.IsActive() && AreaOf(emitter.PositionArea()).y == 32.0f) {
             EXPECT_EQ(emitter.LifetimeBase(), 200);
             EXPECT_EQ(emitter.LifetimeRange(), 600);
@@ -424,12 +426,12 @@ TEST(HeroWater, TheDashPushesAlongTheKeys)
         level.Tick();
         EXPECT_FLOAT_EQ(c.vertical ? hero.velocity.y : hero.velocity.x, c.firstTick) << c.key;
         EXPECT_EQ(HeroTestAccess::Swim(hero).dashAngle, c.angle) << c.key;
-        EXPECT_FLOAT_EQ(hero.player.speed, 0.3f) << c.key;
+        EXPECT_FLOAT_EQ(hero.player.GetSpeed(), 0.3f) << c.key;
         level.Tick(48);  // 51 ticks left: still dashing
         EXPECT_EQ(HeroTestAccess::Swim(hero).dashAngle, c.angle) << c.key;
         level.Tick();  // 50 left: the dash is over
         EXPECT_EQ(HeroTestAccess::Swim(hero).dashAngle, 0.0f) << c.key;
-        EXPECT_FLOAT_EQ(hero.player.speed, 1.0f) << c.key;
+        EXPECT_FLOAT_EQ(hero.player.GetSpeed(), 1.0f) << c.key;
     }
 }
 

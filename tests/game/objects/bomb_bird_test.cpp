@@ -13,6 +13,7 @@
 #include "tests/game/objects/enemy_level_fixture.hpp"
 #include "tests/support/bomb_bird_test_access.hpp"
 #include "tests/support/enemy_unit_test_access.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace {
 
@@ -39,8 +40,8 @@ struct BomberLevel : ObjectsTest::EnemyLevel {
     // The first projectile in the level, if any.
     cBullet* FindBullet()
     {
-        for (uint32_t i = 0; i < context.GetWorld()->objectList.count; ++i)
-            if (auto* bullet = dynamic_cast<cBullet*>(context.GetWorld()->objectList.At<cInstance>(i)))
+        for (uint32_t i = 0; i < context.GetWorld()->GetObjectList().count; ++i)
+            if (auto* bullet = dynamic_cast<cBullet*>(context.GetWorld()->GetObjectList().At<cInstance>(i)))
                 return bullet;
         return nullptr;
     }
@@ -78,7 +79,7 @@ TEST_F(BomberLevel, ItEntersAtTheViewsEdgeOnItsWaveAndBombsTheHeroBelow)
     EXPECT_EQ(bird->action, BIRD_FLY_EMPTY);
     // Over the hero: the boxes overlap horizontally.
     const vec2 heroCentre = Hero()->GetCenter();
-    EXPECT_LT(std::fabs(bird->GetCenter().x - heroCentre.x), (bird->boxWidth + 20.0f) / 2.0f);
+    EXPECT_LT(std::fabs(bird->GetCenter().x - heroCentre.x), (InstanceTestAccess::BoxWidth(*bird) + 20.0f) / 2.0f);
     // From under its feet with its velocity, falling at 0.3 per update.
     EXPECT_EQ(bomb->velocity.x, bird->velocity.x);
     EXPECT_EQ(bomb->GetVerticalAcceleration(), 0.3f);
@@ -90,8 +91,8 @@ TEST_F(BomberLevel, ItEntersAtTheViewsEdgeOnItsWaveAndBombsTheHeroBelow)
     EXPECT_EQ(bomb->GetBulletFlags(), BULLET_EXPLODE_ON_LAND);
     // Placed before the rider's last step: centred under its box, half the
     // bomb's height below it.
-    EXPECT_FLOAT_EQ(bomb->GetY(), bird->GetY() - bird->velocity.y + bird->boxY + bird->boxHeight + 8.0f);
-    EXPECT_FLOAT_EQ(bomb->GetX(), bird->GetX() - bird->velocity.x + bird->boxX + bird->boxWidth / 2.0f);
+    EXPECT_FLOAT_EQ(bomb->GetY(), bird->GetY() - bird->velocity.y + InstanceTestAccess::BoxY(*bird) + InstanceTestAccess::BoxHeight(*bird) + 8.0f);
+    EXPECT_FLOAT_EQ(bomb->GetX(), bird->GetX() - bird->velocity.x + InstanceTestAccess::BoxX(*bird) + InstanceTestAccess::BoxWidth(*bird) / 2.0f);
 
     const cObjectHandle shot(bomb);
     float lastBottom = 0.0f;
@@ -147,7 +148,7 @@ TEST_F(BomberLevel, WithAWaitOf3000ItEntersAgain301UpdatesAfterLeaving)
             left = tick;
     }
     ASSERT_GE(left, 0);
-    EXPECT_GT(bird->GetX() + bird->boxX, context.GetWorld()->GetViewRight());
+    EXPECT_GT(bird->GetX() + InstanceTestAccess::BoxX(*bird), context.GetWorld()->GetViewRight());
     Tick(300);
     EXPECT_EQ(BirdOf(bird).flying, 0);
     Tick();
@@ -219,8 +220,8 @@ TEST_F(BomberLevel, AFreezeBringsDownARiderWithoutASleepAnimationOnceAndUncounte
     ASSERT_FALSE(BirdOf(bird).birdPreset->HasSleep());
     const auto coins = [&] {
         int count = 0;
-        for (uint32_t i = 0; i < context.GetWorld()->spawnQueue.count; ++i)
-            count += context.GetWorld()->spawnQueue.At<cInstance>(i) != nullptr;
+        for (uint32_t i = 0; i < context.GetWorld()->GetSpawnQueue().count; ++i)
+            count += context.GetWorld()->GetSpawnQueue().At<cInstance>(i) != nullptr;
         return count;
     };
     bird->Freeze();
@@ -343,7 +344,7 @@ TEST_F(BomberLevel, EveryRiderKindTakesItsScaleAndItsVulnerability)
         auto* bird = Object<cBombBird>(numbers[i]);
         ASSERT_NE(bird, nullptr);
         ASSERT_NE(EnemyOf(bird).preset, nullptr) << int(cases[i].kind);
-        EXPECT_FLOAT_EQ(bird->player.scaleX, cases[i].scale) << int(cases[i].kind);
+        EXPECT_FLOAT_EQ(bird->player.GetScaleX(), cases[i].scale) << int(cases[i].kind);
         EXPECT_EQ(bird->IsVulnerable(), cases[i].vulnerable) << int(cases[i].kind);
     }
 }

@@ -5,17 +5,19 @@
 
 #include "game/objects/bonus_glow.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/bonus_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 
 namespace {
 
 cBonusGlow Glow(int32_t base, int32_t delta, int32_t colorPeriod, int32_t rotatePeriod)
 {
+    using Access = BonusTestAccess;
     cBonusGlow glow;
-    glow.baseRed = glow.baseGreen = glow.baseBlue = glow.baseAlpha = base;
-    glow.deltaRed = glow.deltaGreen = glow.deltaBlue = glow.deltaAlpha = delta;
-    glow.colorPeriod = colorPeriod;
-    glow.rotatePeriod = rotatePeriod;
+    Access::BaseRed(glow) = Access::BaseGreen(glow) = Access::BaseBlue(glow) = Access::BaseAlpha(glow) = base;
+    Access::DeltaRed(glow) = Access::DeltaGreen(glow) = Access::DeltaBlue(glow) = Access::DeltaAlpha(glow) = delta;
+    Access::ColorPeriod(glow) = colorPeriod;
+    Access::RotatePeriod(glow) = rotatePeriod;
     return glow;
 }
 
@@ -76,9 +78,9 @@ TEST(BonusGlow, IsDrawnAsATurnedSquareCentredOnThePickupInItsColour)
     gViewOriginX = gViewOriginY = 0;
     auto image = WorldTest::SizedImage(16, 16);
     cBonusGlow glow = Glow(100, 80, 50, 100);
-    glow.size = 40.0f;
+    BonusTestAccess::Size(glow) = 40.0f;
     DrawBonusGlow(0, glow, vec2{100, 50}, 0, vec2{1, 1});
-    glow.image = image.get();
+    BonusTestAccess::Image(glow) = image.get();
     DrawBonusGlow(0, glow, vec2{100, 50}, 0, vec2{1, 1});
     DrawBonusGlow(1, glow, vec2{100, 50}, 0, vec2{1, 1});
     ASSERT_EQ(pass.dest.quads.size(), 2u);  // nothing without an image

@@ -25,8 +25,8 @@ struct BoxOnHeroLevel : ::testing::Test {
         box.Init();
         InstanceFields(box).flags |= INSTANCE_ENABLED;
     }
-    uint32_t Queued() const { return world.spawnQueue.count; }
-    cDynamicCoin* QueuedCoin(uint32_t i) { return dynamic_cast<cDynamicCoin*>(world.spawnQueue.At<cInstance>(i)); }
+    uint32_t Queued() const { return world.GetSpawnQueue().count; }
+    cDynamicCoin* QueuedCoin(uint32_t i) { return dynamic_cast<cDynamicCoin*>(world.GetSpawnQueue().At<cInstance>(i)); }
 };
 
 // An object of the given collision category touching the box.

@@ -11,6 +11,8 @@
 #include "game/world/object_factory.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/kinematic_test_access.hpp"
+#include "tests/support/particle_test_access.hpp"
 
 namespace {
 
@@ -48,8 +50,8 @@ int FreshEmitters(cWorld& world)
 {
     auto* system = dynamic_cast<cParticleSystem*>(world.GetParticles());
     int fresh = 0;
-    for (int i = 0; system != nullptr && i < system->emitterCount; ++i)
-        fresh += system->emitters[i].IsActive() && system->emitters[i].Elapsed() == 10;
+    for (int i = 0; system != nullptr && i < ParticleTestAccess::EmitterCount(*system); ++i)
+        fresh += ParticleTestAccess::Emitters(*system)[i].IsActive() && ParticleTestAccess::Emitters(*system)[i].Elapsed() == 10;
     return fresh;
 }
 
@@ -95,11 +97,11 @@ TEST(Bullet, AMaximumSpeedScalesTheVelocityDownToIt)
     EXPECT_FLOAT_EQ(bullet.velocity.x, 0.6f);
 
     cBullet::SetFlags(&bullet, BULLET_THROUGH_TERRAIN);
-    EXPECT_EQ(bullet.mask, kBulletThroughContactMask);
-    EXPECT_EQ(bullet.responseMask, 0);
+    EXPECT_EQ(bullet.GetMask(), kBulletThroughContactMask);
+    EXPECT_EQ(bullet.GetResponseMask(), 0);
     cBullet::SetFlags(&bullet, BULLET_BOUNCE_DECAY);
-    EXPECT_EQ(bullet.mask, kBulletContactMask);
-    EXPECT_EQ(bullet.responseMask, kBulletCollisionMask);
+    EXPECT_EQ(bullet.GetMask(), kBulletContactMask);
+    EXPECT_EQ(bullet.GetResponseMask(), kBulletCollisionMask);
 }
 
 // Left to itself a projectile falls by 2.0 per update and an update with a
@@ -126,7 +128,7 @@ TEST(Bullet, ItFallsByTwoHalvesAtALandingAndSpinsOnlyAboveATenthOfItsBounce)
     const Case cases[] = {{0.1f, 0.0f}, {0.11f, 1.1f}, {0.35f, 3.5f}, {1.0f, 10.0f}};
     for (const Case& c : cases) {
         bullet.SetAngle(0.0f);
-        bullet.bounce = c.bounce;
+        KinematicTestAccess::Bounce(bullet) = c.bounce;
         bullet.Update();
         EXPECT_FLOAT_EQ(bullet.GetAngle(), c.turn) << c.bounce;
     }
@@ -162,7 +164,7 @@ TEST_F(BulletOnHeroLevel, BouncesDecayByAQuarterAndOnlyTheFirstTwoLandingsExplod
         if (bullet->GetContacts() == 0)
             continue;
         restitution.push_back(-bullet->velocity.y / vin);
-        bounceAfter.push_back(bullet->bounce);
+        bounceAfter.push_back(bullet->GetBounce());
         level.Tick();
         explosions.push_back(FreshEmitters(world));
     }
@@ -216,7 +218,7 @@ TEST_F(BulletOnHeroLevel, ARestingProjectileExplodesOnItsUpdate102WithContacts)
 {
     cBullet* bullet = Launch(300, 150, 0);
     bullet->SetAcceleration(0.0f, 2.0f);
-    bullet->bounce = 0.0f;
+    KinematicTestAccess::Bounce(*bullet) = 0.0f;
     bullet->SetExplodeTime(1000);
     const cObjectHandle shot(bullet);
     level.Tick();
@@ -261,8 +263,8 @@ TEST_F(BulletOnHeroLevel, HitsPushAlongTheLineOfCentresAndSpareOwnersAndWhatStan
     owner.Setup(&world, nullptr);
     bullet->SetSecondOwner(&owner);
     // A 10 x 10 box 30 right and 40 below the projectile's centre.
-    target.boxX = target.boxY = -5;
-    target.boxWidth = target.boxHeight = 10;
+    InstanceTestAccess::BoxX(target) = InstanceTestAccess::BoxY(target) = -5;
+    InstanceTestAccess::BoxWidth(target) = InstanceTestAccess::BoxHeight(target) = 10;
     InstanceFields(target).x = 330;
     InstanceFields(target).y = 140;
     bullet->OnContact(&target);
@@ -318,7 +320,7 @@ TEST_F(BulletOnHeroLevel, AKickedProjectileFallsThroughTheGroundAndGoesOnceOutOf
     EXPECT_GT(lowest, 400.0f);  // far below the floor at 200, never stopped by it
     // The rising one collides again once clear of the floor.
     ASSERT_TRUE(Alive(rising));
-    EXPECT_LT(passing->GetY() + passing->boxY + passing->boxHeight, 200.0f);
+    EXPECT_LT(passing->GetY() + InstanceTestAccess::BoxY(*passing) + InstanceTestAccess::BoxHeight(*passing), 200.0f);
     EXPECT_EQ(passing->GetBulletFlags() & BULLET_THROUGH_TERRAIN, 0);
-    EXPECT_EQ(passing->mask, kBulletContactMask);
+    EXPECT_EQ(passing->GetMask(), kBulletContactMask);
 }

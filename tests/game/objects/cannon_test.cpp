@@ -119,12 +119,12 @@ TEST_F(CannonOnHeroLevel, AShotLeavesTheMuzzleAndASecondWithin200MsDoesNothing)
     const float muzzle = float(CannonOf(cannon).barrelImage->GetCelWidth());
     CannonOf(cannon).angle = kPi / 4.0f;
     cannon->Fire();
-    ASSERT_EQ(world.spawnQueue.count, 1u);
-    auto* shot = dynamic_cast<cBullet*>(world.spawnQueue.At<cInstance>(0));
+    ASSERT_EQ(world.GetSpawnQueue().count, 1u);
+    auto* shot = dynamic_cast<cBullet*>(world.GetSpawnQueue().At<cInstance>(0));
     ASSERT_NE(shot, nullptr);
     EXPECT_TRUE(shot->IsOwnedBy(cannon.get()));
     EXPECT_EQ(shot->GetBulletFlags(), BULLET_BOUNCE_DECAY);
-    EXPECT_EQ(shot->mask, kBulletContactMask);
+    EXPECT_EQ(shot->GetMask(), kBulletContactMask);
     EXPECT_EQ(shot->GetExplodeTime(), 500);
     EXPECT_EQ(shot->GetOutOfRangeLimit(), 100);
     EXPECT_FLOAT_EQ(shot->GetVerticalAcceleration(), 0.3f);
@@ -139,11 +139,11 @@ TEST_F(CannonOnHeroLevel, AShotLeavesTheMuzzleAndASecondWithin200MsDoesNothing)
         cannon->Update();
         cannon->Fire();
     }
-    EXPECT_EQ(world.spawnQueue.count, 1u);
+    EXPECT_EQ(world.GetSpawnQueue().count, 1u);
     EXPECT_EQ(CannonOf(cannon).reloadTimer, 10);
     cannon->Update();
     cannon->Fire();
-    EXPECT_EQ(world.spawnQueue.count, 2u);
+    EXPECT_EQ(world.GetSpawnQueue().count, 2u);
     level.Tick();  // the world takes the shots
 }
 

@@ -10,6 +10,8 @@
 #include "game/world/world.hpp"
 #include "tests/support/dynamic_coin_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/kinematic_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 
 namespace {
 
@@ -148,7 +150,7 @@ TEST(DroppedCoins, AFreshCoinLivesAThousandTicksAndKeeps98PercentOfItsSpeed)
     EXPECT_FALSE(coin.HasFlag(INSTANCE_ENABLED));
 
     cWorld world;
-    world.settings[SETTING_FLAGS] = 2;  // a water level without a surface
+    WorldTestAccess::Settings(world)[SETTING_FLAGS] = 2;  // a water level without a surface
     LooseCoin swimming;
     InstanceFields(swimming.coin).world = &world;
     swimming.coin.velocity = vec2{10.0f, -5.0f};
@@ -182,13 +184,13 @@ TEST(DroppedCoins, EachTerrainContactTakesEightPercentOfTheBounce)
     vec2 position{0, 0}, velocity{0, 0};
     for (int i = 0; i < 19; ++i)
         coin.OnCollide(nullptr, &position, &velocity);
-    EXPECT_NEAR(coin.bounce, 0.205f, 0.001f);
+    EXPECT_NEAR(coin.GetBounce(), 0.205f, 0.001f);
     for (int i = 19; i < 28; ++i)
         coin.OnCollide(nullptr, &position, &velocity);
-    EXPECT_LT(coin.bounce, 0.1f);
-    EXPECT_GT(coin.bounce, 0.0f);
+    EXPECT_LT(coin.GetBounce(), 0.1f);
+    EXPECT_GT(coin.GetBounce(), 0.0f);
     coin.Update();
-    EXPECT_EQ(coin.bounce, 0.0f);
+    EXPECT_EQ(coin.GetBounce(), 0.0f);
 }
 
 // The update zeroes a bounce only below a tenth; 19 contacts leave about
@@ -202,9 +204,9 @@ TEST(DroppedCoins, AnUpdateZeroesOnlyABounceBelowATenth)
                  {0.1001f, 0.1001f},   {0.15f, 0.15f}, {0.205f, 0.205f}, {1.0f, 1.0f}};
     for (const auto& c : cases) {
         LooseCoin loose;
-        loose.coin.bounce = c.bounce;
+        KinematicTestAccess::Bounce(loose.coin) = c.bounce;
         loose.coin.Update();
-        EXPECT_EQ(loose.coin.bounce, c.after) << c.bounce;
+        EXPECT_EQ(loose.coin.GetBounce(), c.after) << c.bounce;
     }
 }
 
@@ -221,7 +223,7 @@ TEST(DroppedCoins, GravityPullsOutsideWaterOnly)
         cWorld world;
         LooseCoin loose;
         InstanceFields(loose.coin).world = &world;
-        world.settings[SETTING_FLAGS] = c.levelFlags;
+        WorldTestAccess::Settings(world)[SETTING_FLAGS] = c.levelFlags;
         InstanceFields(loose.coin).y = c.y;
         loose.coin.Update();
         EXPECT_EQ(loose.coin.velocity.y, c.falls ? 0.3f : 0.0f) << int(c.levelFlags) << " at " << c.y;

@@ -243,8 +243,8 @@ TEST(Elevator, AGrowingPlateStaysCentredOnBothAxes)
     p.Load();
     auto* plate = p.Object<cElevator>(number);
     ASSERT_NE(plate, nullptr);
-    const float offsetX = plate->GetOffsetX(), offsetY = plate->GetOffsetY(), boxX = plate->boxX, boxY = plate->boxY;
-    const float boxWidth = plate->boxWidth, boxHeight = plate->boxHeight;
+    const float offsetX = plate->GetOffsetX(), offsetY = plate->GetOffsetY(), boxX = InstanceTestAccess::BoxX(*plate), boxY = InstanceTestAccess::BoxY(*plate);
+    const float boxWidth = InstanceTestAccess::BoxWidth(*plate), boxHeight = InstanceTestAccess::BoxHeight(*plate);
     const struct {
         int ticks;  // after the one that starts the trip
         float g, h;
@@ -255,12 +255,12 @@ TEST(Elevator, AGrowingPlateStaysCentredOnBothAxes)
         p.Tick(c.ticks);
         EXPECT_FLOAT_EQ(plate->GetWidth(), 64 + c.g) << ElevatorOf(plate).clock;
         EXPECT_FLOAT_EQ(plate->GetHeight(), 24 + c.h) << ElevatorOf(plate).clock;
-        EXPECT_FLOAT_EQ(plate->boxWidth, boxWidth + c.g) << ElevatorOf(plate).clock;
-        EXPECT_FLOAT_EQ(plate->boxHeight, boxHeight + c.h) << ElevatorOf(plate).clock;
+        EXPECT_FLOAT_EQ(InstanceTestAccess::BoxWidth(*plate), boxWidth + c.g) << ElevatorOf(plate).clock;
+        EXPECT_FLOAT_EQ(InstanceTestAccess::BoxHeight(*plate), boxHeight + c.h) << ElevatorOf(plate).clock;
         EXPECT_FLOAT_EQ(plate->GetOffsetX(), offsetX - c.g / 2) << ElevatorOf(plate).clock;
         EXPECT_FLOAT_EQ(plate->GetOffsetY(), offsetY - c.h / 2) << ElevatorOf(plate).clock;
-        EXPECT_FLOAT_EQ(plate->boxX, boxX - c.g / 2) << ElevatorOf(plate).clock;
-        EXPECT_FLOAT_EQ(plate->boxY, boxY - c.h / 2) << ElevatorOf(plate).clock;
+        EXPECT_FLOAT_EQ(InstanceTestAccess::BoxX(*plate), boxX - c.g / 2) << ElevatorOf(plate).clock;
+        EXPECT_FLOAT_EQ(InstanceTestAccess::BoxY(*plate), boxY - c.h / 2) << ElevatorOf(plate).clock;
         EXPECT_FLOAT_EQ(plate->GetX(), 300.0f);
         EXPECT_FLOAT_EQ(plate->GetY(), 100.0f);
     }

@@ -11,6 +11,7 @@
 #include "game/objects/enemy_unit.hpp"
 #include "game/objects/rolling_barell.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/anim_test_access.hpp"
 #include "tests/support/cannon_test_access.hpp"
 #include "tests/support/enemy_unit_test_access.hpp"
 #include "tests/support/level_harness.hpp"
@@ -49,7 +50,7 @@ TEST(ObjectDrawing, AFrozenEnemyDrawsIcyExceptInTheOffStepsOfItsLastSecond)
     cEnemyUnit enemy;
     enemy.Setup(context.GetWorld(), nullptr);
     enemy.Init();
-    enemy.player.desc = &desc;
+    AnimTestAccess::Desc(enemy.player) = &desc;
     InstanceFields(enemy).x = 100;
     InstanceFields(enemy).y = 100;
     InstanceFields(enemy).width = InstanceFields(enemy).height = 32;

@@ -7,6 +7,7 @@
 
 #include "game/effects/particle_system.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
+#include "tests/support/particle_test_access.hpp"
 
 namespace ObjectsTest {
 
@@ -53,8 +54,8 @@ struct EnemyLevel : LevelFixture {
     {
         auto* system = dynamic_cast<cParticleSystem*>(context.GetWorld()->GetParticles());
         int fresh = 0;
-        for (int i = 0; system != nullptr && i < system->emitterCount; ++i)
-            fresh += system->emitters[i].IsActive() && system->emitters[i].Elapsed() == 10;
+        for (int i = 0; system != nullptr && i < ParticleTestAccess::EmitterCount(*system); ++i)
+            fresh += ParticleTestAccess::Emitters(*system)[i].IsActive() && ParticleTestAccess::Emitters(*system)[i].Elapsed() == 10;
         return fresh;
     }
 };

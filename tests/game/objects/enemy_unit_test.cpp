@@ -10,6 +10,7 @@
 #include "game/objects/dynamic_coin.hpp"
 #include "game/objects/enemy_unit.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/anim_test_access.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/enemy_unit_test_access.hpp"
 #include "tests/support/hero_test_access.hpp"
@@ -70,10 +71,10 @@ void PlaceEnemy(TestEnemy& enemy, cWorld* world, float x, float y)
     InstanceTestAccess::ProtoCopy(enemy).type = kTestEnemyType;
     InstanceFields(enemy).x = x;
     InstanceFields(enemy).y = y;
-    enemy.boxX = -25;
-    enemy.boxY = -50;
-    enemy.boxWidth = 50;
-    enemy.boxHeight = 50;
+    InstanceTestAccess::BoxX(enemy) = -25;
+    InstanceTestAccess::BoxY(enemy) = -50;
+    InstanceTestAccess::BoxWidth(enemy) = 50;
+    InstanceTestAccess::BoxHeight(enemy) = 50;
     InstanceFields(enemy).offsetX = -25;  // the sprite covers the box
     InstanceFields(enemy).offsetY = -50;
     InstanceFields(enemy).width = 50;
@@ -97,14 +98,14 @@ struct EnemyOnHeroLevel : ::testing::Test {
     // vulnerable, at full health.
     void PutHero(float centerX, float bottom)
     {
-        InstanceFields(hero).x = centerX - (hero.boxX + hero.boxWidth / 2.0f);
-        InstanceFields(hero).y = bottom - (hero.boxY + hero.boxHeight);
+        InstanceFields(hero).x = centerX - (InstanceTestAccess::BoxX(hero) + InstanceTestAccess::BoxWidth(hero) / 2.0f);
+        InstanceFields(hero).y = bottom - (InstanceTestAccess::BoxY(hero) + InstanceTestAccess::BoxHeight(hero));
         hero.velocity = vec2{0, 0};
         HeroTestAccess::Life(hero).invulnerableTicks = 0;
         HeroTestAccess::Land(hero).impulseState = 0;
         level.harness.context.SetHealthState(4.0f, level.harness.context.GetMaxHealth());
     }
-    float HeroBottom() const { return hero.GetY() + hero.boxY + hero.boxHeight; }
+    float HeroBottom() const { return hero.GetY() + InstanceTestAccess::BoxY(hero) + InstanceTestAccess::BoxHeight(hero); }
 };
 
 }  // namespace
@@ -222,20 +223,20 @@ TEST(EnemyUnit, FreezeAndSleepAreHeardOnceAndTheTintBlinksInTheLastSecond)
     PowerUpContext context;
     TestEnemy enemy;
     PlaceEnemy(enemy, context.GetWorld(), 0, 0);
-    enemy.player.flags |= ANIM_PLAYING;
+    AnimTestAccess::Flags(enemy.player) |= ANIM_PLAYING;
 
     context.freezeOn = context.sleepOn = true;
     enemy.Update();
     enemy.Update();
     EXPECT_EQ(enemy.freezes, 1);
     EXPECT_EQ(enemy.sleeps, 1);
-    EXPECT_EQ(enemy.player.flags & ANIM_PLAYING, 0);
+    EXPECT_EQ(enemy.player.GetFlags() & ANIM_PLAYING, 0);
     context.freezeOn = context.sleepOn = false;
     enemy.Update();
     EXPECT_EQ(EnemyOf(enemy).frozen, 0);
     EXPECT_EQ(EnemyOf(enemy).asleep, 0);
     EXPECT_EQ(enemy.wakes, 1);
-    EXPECT_NE(enemy.player.flags & ANIM_PLAYING, 0);
+    EXPECT_NE(enemy.player.GetFlags() & ANIM_PLAYING, 0);
 
     const uint32_t own = 0xFF204060u, ownSecond = 0x00010203u;
     struct Case {
@@ -274,7 +275,7 @@ TEST_F(EnemyOnHeroLevel, DefeatDropsTwoToFourCoinsExceptInABonusLevel)
     EXPECT_EQ(enemy.DropCount(32767), 4);
 
     cWorld& world = level.harness.World();
-    const auto queued = [&] { return world.spawnQueue.count; };
+    const auto queued = [&] { return world.GetSpawnQueue().count; };
     PutHero(-300, 196);
     const int32_t state = gRandomState;
     int32_t expected = 0;
@@ -285,7 +286,7 @@ TEST_F(EnemyOnHeroLevel, DefeatDropsTwoToFourCoinsExceptInABonusLevel)
     enemy.OnImpact(-1.0f, &hero, vec2{0, 0}, 1);
     ASSERT_EQ(queued(), uint32_t(expected));
     for (uint32_t i = 0; i < queued(); ++i)
-        EXPECT_NE(dynamic_cast<cDynamicCoin*>(world.spawnQueue.At<cInstance>(i)), nullptr);
+        EXPECT_NE(dynamic_cast<cDynamicCoin*>(world.GetSpawnQueue().At<cInstance>(i)), nullptr);
     level.Tick();
 
     level.harness.context.SetLivesKept(true);  // a bonus level
@@ -313,7 +314,7 @@ TEST(EnemyUnit, TheDropCountStaysWithinNoneAndThirtyTwo)
     EXPECT_EQ(enemy.DropCount(10000), 1);
     preset.dropDelta = 0;
     enemy.DropItems();
-    EXPECT_EQ(harness.World().spawnQueue.count, 1u);
+    EXPECT_EQ(harness.World().GetSpawnQueue().count, 1u);
 }
 
 TEST(EnemyPreset, MissingKeysReadAsZeroAndOneKeyGivesOnePreset)
@@ -364,7 +365,7 @@ TEST_F(EnemyOnHeroLevel, HeroProbesAndThePatrolBounds)
 {
     // Enemy box x 275..325, y 100..150.
     PutHero(200, 140);  // box right edge left of the enemy
-    const float heroRight = hero.GetX() + hero.boxX + hero.boxWidth;
+    const float heroRight = hero.GetX() + InstanceTestAccess::BoxX(hero) + InstanceTestAccess::BoxWidth(hero);
     EXPECT_EQ(enemy.HeroInRange(&hero, 275.0f - heroRight + 1.0f, 0), -1);
     EXPECT_EQ(enemy.HeroInRange(&hero, 275.0f - heroRight - 1.0f, 0), 0);
     EXPECT_EQ(enemy.HeroSide(&hero), -1);
@@ -395,7 +396,7 @@ TEST_F(EnemyOnHeroLevel, HeroProbesAndThePatrolBounds)
 TEST_F(EnemyOnHeroLevel, TheReachTheMarginAndTheSideTakeTheirBoundsExactly)
 {
     // Enemy box x 275..325, y 100..150; position (300, 150).
-    const float heroWidth = hero.boxWidth, heroHeight = hero.boxHeight;
+    const float heroWidth = InstanceTestAccess::BoxWidth(hero), heroHeight = InstanceTestAccess::BoxHeight(hero);
     struct Case {
         float centerX, bottom;  // the hero's box
         bool vertical;

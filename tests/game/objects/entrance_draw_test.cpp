@@ -185,5 +185,5 @@ TEST_F(GateDrawing, TheFlagClimbsItsBoxOverTheFirstSecond)
     WorldTest::IdentityView();
     EXPECT_GT(flag->RaisedTime(), 1000u);
     EXPECT_FLOAT_EQ(drawnTop(), boxTop + FlagOf(*flag).frameY);
-    EXPECT_EQ(FlagOf(*flag).player.scaleX, 1.0f);
+    EXPECT_EQ(FlagOf(*flag).player.GetScaleX(), 1.0f);
 }

@@ -165,8 +165,8 @@ TEST_F(FishLevel, AKamikazeDivingAtTheHeroExplodesOnTheFloorUncounted)
     Start(0.0f, kFloorY);
     auto* fish = Object<cFishWarrior>(number);
     ASSERT_NE(fish, nullptr);
-    EXPECT_EQ(fish->mask, 1120);
-    EXPECT_EQ(fish->responseMask, 96);
+    EXPECT_EQ(fish->GetMask(), 1120);
+    EXPECT_EQ(fish->GetResponseMask(), 96);
     int ticks = 0, explosions = 0;
     bool leapt = false;
     while (fish->HasFlag(INSTANCE_ENABLED) && ticks < 300) {
@@ -178,7 +178,7 @@ TEST_F(FishLevel, AKamikazeDivingAtTheHeroExplodesOnTheFloorUncounted)
     EXPECT_TRUE(leapt);
     EXPECT_FALSE(fish->HasFlag(INSTANCE_ENABLED));
     EXPECT_GT(explosions, 0);
-    EXPECT_GT(fish->GetY() + fish->boxY + fish->boxHeight, kFloorY - 10.0f);
+    EXPECT_GT(fish->GetY() + InstanceTestAccess::BoxY(*fish) + InstanceTestAccess::BoxHeight(*fish), kFloorY - 10.0f);
     EXPECT_EQ(context.GetEnemiesDefeated(), 0);
 }
 
@@ -399,7 +399,7 @@ TEST_F(FishLevel, NearHomeIsWithinTheVerticalSpeedPlusTheBoxHeight)
     Start(-100.0f, 500.0f);
     auto* fish = Object<cFishWarrior>(number);
     ASSERT_NE(fish, nullptr);
-    const float h = fish->boxHeight;
+    const float h = InstanceTestAccess::BoxHeight(*fish);
     ASSERT_GT(h, 4.0f);
     const struct {
         float away, speedY;
@@ -462,7 +462,7 @@ TEST_F(FishLevel, EveryKindTakesItsScaleAndItsVulnerability)
         auto* fish = Object<cFishWarrior>(numbers[i]);
         ASSERT_NE(fish, nullptr);
         ASSERT_NE(EnemyOf(fish).preset, nullptr) << int(cases[i].kind);
-        EXPECT_FLOAT_EQ(fish->player.scaleX, cases[i].scale) << int(cases[i].kind);
+        EXPECT_FLOAT_EQ(fish->player.GetScaleX(), cases[i].scale) << int(cases[i].kind);
         EXPECT_EQ(fish->IsVulnerable(), cases[i].vulnerable) << int(cases[i].kind);
     }
 }

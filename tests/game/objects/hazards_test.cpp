@@ -133,7 +133,7 @@ TEST_F(HazardLevel, AMineBlastPushesAndHurtsOnlyHeroesFishAndBirdsWithin150Pixel
     // The hero steps up to 120 to the right of the mine's centre; the fish
     // touches the mine on the next tick.
     const vec2 centre = m->GetCenter();
-    ParkHero(centre.x + 120 - (level.hero->boxX + level.hero->boxWidth / 2.0f));
+    ParkHero(centre.x + 120 - (InstanceTestAccess::BoxX(*level.hero) + InstanceTestAccess::BoxWidth(*level.hero) / 2.0f));
     const vec2 heroCentre = level.hero->GetCenter();
     const float heroDistance = std::hypot(heroCentre.x - centre.x, heroCentre.y - centre.y);
     ASSERT_LT(heroDistance, 150.0f);
@@ -277,7 +277,7 @@ TEST_F(HazardLevel, ACrusherPressingOntoTheHeroHurtsIt)
         {MapWriter::I16(PROP_PRESS_UNIT_STROKE_Y, 110), MapWriter::U16(PROP_PRESS_UNIT_PRESS_TIME, 300),
          MapWriter::U16(PROP_PRESS_UNIT_WAIT_TIME, 0), MapWriter::Byte(PROP_PRESS_UNIT_START_STATE, 0)});
     Load();
-    ParkHero(300 - (level.hero->boxX + level.hero->boxWidth / 2.0f));
+    ParkHero(300 - (InstanceTestAccess::BoxX(*level.hero) + InstanceTestAccess::BoxWidth(*level.hero) / 2.0f));
     for (int i = 0; i < 60 && context.GetHealth() == 4.0f; ++i)
         Tick();
     EXPECT_FLOAT_EQ(context.GetHealth(), 3.0f);
@@ -317,7 +317,7 @@ TEST_F(HazardLevel, SpikesPushTheHeroAwayJetsDoNotAndWarriorsWalkingInDie)
     const Case cases[] = {{p, 20, {10, 10}}, {p, -20, {-10, 10}}, {p, 0, {0, 10}}, {j, 20, {0, 0}}, {g, -5, {-10, 10}}};
     for (const Case& c : cases) {
         const vec2 centre = c.spike->GetCenter();
-        ParkHero(centre.x + c.heroDx - (level.hero->boxX + level.hero->boxWidth / 2.0f));
+        ParkHero(centre.x + c.heroDx - (InstanceTestAccess::BoxX(*level.hero) + InstanceTestAccess::BoxWidth(*level.hero) / 2.0f));
         HeroTestAccess::Life(*level.hero).invulnerableTicks = 0;
         context.SetHealthState(4.0f, context.GetMaxHealth());
         c.spike->OnContact(level.hero);
@@ -507,7 +507,7 @@ TEST_F(RecordedHazardSounds, TheHedgehogRollsWithALoopThroughItsAttackInsteadOfF
     ASSERT_NE(WarriorOf(*h).rollLoop.entry, nullptr);
     HeroTestAccess::Life(*world.level.hero).invulnerableTicks = 1000000;
     sounds->plays.clear();
-    world.ParkHero(300 - 18 - 30 - world.level.hero->boxX - world.level.hero->boxWidth);
+    world.ParkHero(300 - 18 - 30 - InstanceTestAccess::BoxX(*world.level.hero) - InstanceTestAccess::BoxWidth(*world.level.hero));
     world.Tick(10);
     EXPECT_EQ(h->State(), WARRIOR_STATE_HIT_START);
     ASSERT_NE(WarriorOf(*h).rollLoop.instance, nullptr);
@@ -524,7 +524,7 @@ TEST_F(RecordedHazardSounds, TheHedgehogRollsWithALoopThroughItsAttackInsteadOfF
     EXPECT_EQ(WarriorOf(*h).rollLoop.instance, nullptr);
     // Rolling again when the sleep bonus starts: it falls asleep mid-roll,
     // and the roll stops with it.
-    world.ParkHero(300 - 18 - 30 - world.level.hero->boxX - world.level.hero->boxWidth);
+    world.ParkHero(300 - 18 - 30 - InstanceTestAccess::BoxX(*world.level.hero) - InstanceTestAccess::BoxWidth(*world.level.hero));
     world.Tick(10);
     ASSERT_EQ(h->State(), WARRIOR_STATE_HIT_START);
     auto again = std::dynamic_pointer_cast<TestSupport::RecordingSoundInstance>(WarriorOf(*h).rollLoop.instance);

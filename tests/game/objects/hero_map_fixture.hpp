@@ -46,7 +46,7 @@ struct HeroMapLevel {
     template <typename T>
     T* Object(uint16_t number)
     {
-        return dynamic_cast<T*>(level.harness.World().objectList.At<cInstance>(number - 1u));
+        return dynamic_cast<T*>(level.harness.World().GetObjectList().At<cInstance>(number - 1u));
     }
     // Parks the hero still on the floor at x.
     void ParkHero(float x)

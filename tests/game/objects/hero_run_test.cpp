@@ -13,6 +13,7 @@
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/entrance_test_access.hpp"
 #include "tests/support/hero_test_access.hpp"
+#include "tests/support/instance_test_access.hpp"
 #include "tools/datagen/content/level_objects_data.hpp"
 #include "tools/datagen/levels/objects_level.hpp"
 #include "tests/support/build_paths.hpp"
@@ -47,8 +48,8 @@ struct HeroRun : ObjectsTest::LevelFixture {
         run.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/objects_test.map").c_str());
         hero = dynamic_cast<cHero*>(run.GetHero());
         ASSERT_NE(hero, nullptr);
-        for (uint32_t i = 0; i < run.GetWorld()->objectList.count && gate == nullptr; ++i)
-            gate = dynamic_cast<cEntrance*>(run.GetWorld()->objectList.At<cInstance>(i));
+        for (uint32_t i = 0; i < run.GetWorld()->GetObjectList().count && gate == nullptr; ++i)
+            gate = dynamic_cast<cEntrance*>(run.GetWorld()->GetObjectList().At<cInstance>(i));
         ASSERT_NE(gate, nullptr);
         for (int j = 0; j < EntranceOf(*gate).coverage.columns; ++j)
             wallCells += EntranceOf(*gate).coverage.cellsLeft[size_t(j)];
@@ -89,8 +90,8 @@ TEST_F(HeroRun, RightThroughTheGeneratedLevel)
     int32_t coinScores = 0;
     std::vector<cStaticCoin*> coins;
     cCheckpoint* checkpoint = nullptr;
-    for (uint32_t i = 0; i < run.GetWorld()->objectList.count; ++i) {
-        cInstance* object = run.GetWorld()->objectList.At<cInstance>(i);
+    for (uint32_t i = 0; i < run.GetWorld()->GetObjectList().count; ++i) {
+        cInstance* object = run.GetWorld()->GetObjectList().At<cInstance>(i);
         if (auto* coin = dynamic_cast<cStaticCoin*>(object)) {
             coins.push_back(coin);
             coinScores += run.GetBonusKind(coin->GetBonusKind()).score;
@@ -124,7 +125,7 @@ TEST_F(HeroRun, RightThroughTheGeneratedLevel)
 
     // Over the pit this time, on to the gate.
     Press(CONTROL_RIGHT);
-    ASSERT_TRUE(RunUntil([&] { return hero->GetX() + hero->boxX + hero->boxWidth >= layout.pitLeft - 4.0f; }));
+    ASSERT_TRUE(RunUntil([&] { return hero->GetX() + InstanceTestAccess::BoxX(*hero) + InstanceTestAccess::BoxWidth(*hero) >= layout.pitLeft - 4.0f; }));
     Press(CONTROL_JUMP_KEY);
     ASSERT_TRUE(RunUntil([&] { return hero->GetWinState() != WIN_NONE || run.GetLives() < 2; }))
         << "hero at " << hero->GetX() << ", " << hero->GetY();
@@ -183,8 +184,8 @@ TEST_F(HeroAndBox, TheHeroBreaksABoxAndIsBouncedUp)
     EXPECT_EQ(HeroTestAccess::Land(*hero).boost.y, -1.7f);
     EXPECT_LT(hero->velocity.y, 0.0f);
     int coins = 0;
-    for (uint32_t i = 0; i < context.GetWorld()->objectList.count; ++i)
-        coins += dynamic_cast<cDynamicCoin*>(context.GetWorld()->objectList.At<cInstance>(i)) != nullptr;
+    for (uint32_t i = 0; i < context.GetWorld()->GetObjectList().count; ++i)
+        coins += dynamic_cast<cDynamicCoin*>(context.GetWorld()->GetObjectList().At<cInstance>(i)) != nullptr;
     EXPECT_GE(coins, 5);
     EXPECT_LE(coins, 9);
 }

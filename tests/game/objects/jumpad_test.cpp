@@ -139,7 +139,7 @@ TEST(Jumpad, AFixedPadTurnedBy90ThrowsAlongItsTurnOnceAtATime)
     EXPECT_EQ(HeroTestAccess::Land(hero).boostTicksTotal, 29u);  // 300 ms, less the tick of the kick
     EXPECT_EQ(JumpadOf(pad).state, JUMPAD_ACTIVE);
     EXPECT_EQ(JumpadOf(pad).launchTimer, 600u);
-    EXPECT_EQ(JumpadOf(pad).player.desc, &JumpadOf(pad).preset->active);
+    EXPECT_EQ(JumpadOf(pad).player.GetDesc(), &JumpadOf(pad).preset->active);
     EXPECT_EQ(p.sound.Played(), (Strings{"JUMPAD_1"}));
     // Touched again while active: nothing.
     const vec2 thrown = hero.velocity;
@@ -160,7 +160,7 @@ TEST(Jumpad, AFixedPadTurnedBy90ThrowsAlongItsTurnOnceAtATime)
     EXPECT_EQ(JumpadOf(pad).state, JUMPAD_ACTIVE);
     p.TickHeld(2);
     EXPECT_EQ(JumpadOf(pad).state, JUMPAD_IDLE);
-    EXPECT_EQ(JumpadOf(pad).player.desc, &JumpadOf(pad).preset->idle);
+    EXPECT_EQ(JumpadOf(pad).player.GetDesc(), &JumpadOf(pad).preset->idle);
     p.TickHeld(60);
     EXPECT_EQ(JumpadOf(pad).launchTimer, 0u);
     EXPECT_FLOAT_EQ(JumpadOf(pad).deformation[1], 0.0f);
@@ -366,7 +366,7 @@ TEST(Jumpad, ABurstingPadStaysWhileItsWobbleOutlastsItsAnimation)
     bool ended = false;
     for (int tick = 1; tick < 60; ++tick) {
         p.TickHeld();
-        ended = ended || JumpadOf(pad).player.loops != JumpadOf(pad).player.previousLoops;
+        ended = ended || JumpadOf(pad).player.GetLoops() != JumpadOf(pad).player.GetPreviousLoops();
         EXPECT_TRUE(pad->HasFlag(INSTANCE_ENABLED)) << tick;
         EXPECT_EQ(JumpadOf(pad).state, JUMPAD_ACTIVE) << tick;
     }

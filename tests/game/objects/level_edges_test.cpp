@@ -18,6 +18,7 @@
 #include "tests/support/build_paths.hpp"
 #include "tests/support/grid_test_access.hpp"
 #include "tests/support/hero_test_access.hpp"
+#include "tests/support/instance_test_access.hpp"
 #include "tests/support/world_map_levels.hpp"
 
 namespace {
@@ -55,7 +56,7 @@ struct Terrain {
     explicit Terrain(const cWorld& world)
         : halfWidth(float(world.GetLevelWidth()) / 2.0f), halfHeight(float(world.GetLevelHeight()) / 2.0f)
     {
-        for (const cCollisionSegment& s : world.collisionGrid.Segments())
+        for (const cCollisionSegment& s : world.GetCollisionGrid().Segments())
             if (s.x0 != s.x1 && (s.flags & (SEGMENT_SWITCHABLE | SEGMENT_OFF)) == 0)
                 surfaces.push_back(s);
     }
@@ -173,8 +174,8 @@ struct LevelEdges : ObjectsTest::LevelFixture {
     // win instead.
     bool NearGate(float x) const
     {
-        for (uint32_t i = 0; i < run.GetWorld()->objectList.count; ++i) {
-            const cInstance* object = run.GetWorld()->objectList.At<cInstance>(i);
+        for (uint32_t i = 0; i < run.GetWorld()->GetObjectList().count; ++i) {
+            const cInstance* object = run.GetWorld()->GetObjectList().At<cInstance>(i);
             if (object == nullptr || object->GetProto() == nullptr || object->GetProto()->type != kTypeEntrance)
                 continue;
             if (x + 40.0f > object->GetX() && x - 40.0f < object->GetX() + object->GetWidth())
@@ -237,7 +238,7 @@ struct LevelEdges : ObjectsTest::LevelFixture {
             run.SetHeroControl(control, false, run.GetPlayTimeMs() + 1);
         const float halfWidth = float(run.GetWorld()->GetLevelWidth()) / 2.0f;
         const float halfHeight = float(run.GetWorld()->GetLevelHeight()) / 2.0f;
-        const float left = hero->GetX() + hero->boxX, right = left + hero->boxWidth;
+        const float left = hero->GetX() + InstanceTestAccess::BoxX(*hero), right = left + InstanceTestAccess::BoxWidth(*hero);
         outcome.outside = left < -halfWidth || right > halfWidth || hero->GetY() > halfHeight;
         char text[160];
         std::snprintf(text, sizeof text, "%s at (%.0f, %.0f)%s%s", outcome.lost ? "lost a life" : "kept his life",
@@ -288,7 +289,7 @@ TEST_F(LevelEdges, EveryEndAndHoleOfEveryLevelCostsALifeOrMeetsAWall)
         // Out of the water: from the middle of its widest pool, swimming
         // off to either side or down, the hero stays in the map or loses a
         // life.
-        if (const std::optional<Pool> pool = FindPool(terrain, run.GetWorld()->settings[SETTING_FLAGS])) {
+        if (const std::optional<Pool> pool = FindPool(terrain, run.GetWorld()->GetSettings()[SETTING_FLAGS])) {
             ++poolsSwum;
             for (int control : {CONTROL_LEFT, CONTROL_RIGHT, CONTROL_DOWN}) {
                 PlaceHero(pool->x, pool->feetY);
@@ -310,7 +311,7 @@ TEST(LevelEdgesHoles, HolesAreTheStretchesWithoutAnythingToLandOn)
     // end; switchable segments (a plate that may fall) do not count.
     cWorld world(nullptr);
     world.SetLevelSize(2000, 1000);
-    CollisionGridTestAccess::Segments(world.collisionGrid) = {
+    CollisionGridTestAccess::Segments(world.GetCollisionGrid()) = {
         {-1000, 100, -300, 100, 0, SEGMENT_SOLID, 0},   {-300, 100, -300, 400, 0, SEGMENT_SOLID, 0},
         {-100, 400, -100, 100, 0, SEGMENT_SOLID, 0},     {-100, 100, 800, 120, 0, SEGMENT_SOLID, 0},
         {-280, 60, -200, 60, 0, 0, 0},                   {-200, 100, -120, 100, 0, SEGMENT_SWITCHABLE, 0},

@@ -65,8 +65,8 @@ struct LevelExits : ObjectsTest::LevelFixture {
         EXPECT_NE(hero, nullptr) << level;
         if (hero == nullptr)
             return -1;
-        for (uint32_t i = 0; beforeWarriors && i < run.GetWorld()->objectList.count; ++i)
-            if (auto* warrior = dynamic_cast<cWarrior*>(run.GetWorld()->objectList.At<cInstance>(i)))
+        for (uint32_t i = 0; beforeWarriors && i < run.GetWorld()->GetObjectList().count; ++i)
+            if (auto* warrior = dynamic_cast<cWarrior*>(run.GetWorld()->GetObjectList().At<cInstance>(i)))
                 if (warrior->Kind() != kDogKind && warrior->Kind() != kArcherKind)
                     jumps.push_back(warrior->GetX() - 200.0f);
         std::sort(jumps.begin(), jumps.end());

@@ -18,6 +18,8 @@
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/dynamic_coin_test_access.hpp"
 #include "tests/support/entrance_test_access.hpp"
+#include "tests/support/kinematic_test_access.hpp"
+#include "tests/support/particle_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/level_objects_test_access.hpp"
@@ -98,8 +100,8 @@ struct SmallLevel : ObjectsTest::LevelFixture {
     std::vector<cDynamicCoin*> SpawnedCoins()
     {
         std::vector<cDynamicCoin*> coins;
-        for (uint32_t i = 0; i < context.GetWorld()->spawnQueue.count; ++i)
-            if (auto* coin = dynamic_cast<cDynamicCoin*>(context.GetWorld()->spawnQueue.At<cInstance>(i)))
+        for (uint32_t i = 0; i < context.GetWorld()->GetSpawnQueue().count; ++i)
+            if (auto* coin = dynamic_cast<cDynamicCoin*>(context.GetWorld()->GetSpawnQueue().At<cInstance>(i)))
                 coins.push_back(coin);
         return coins;
     }
@@ -233,7 +235,7 @@ TEST_F(SmallLevel, TheLoseTriggerIsTouchableByTheHero)
     auto* trigger = Object<cLoseTrigger>(pit);
     ASSERT_NE(trigger, nullptr);
     EXPECT_EQ(trigger->GetCollisionCategory(), 128);
-    EXPECT_NE(Hero()->mask & trigger->GetCollisionCategory(), 0);
+    EXPECT_NE(Hero()->GetMask() & trigger->GetCollisionCategory(), 0);
 }
 
 TEST_F(SmallLevel, WayPointsKnowTheirPlaceAndTheDistanceToTheNextChild)
@@ -304,8 +306,8 @@ TEST_F(SmallLevel, AGateWithoutAFlagCrumblesAtOnceWithoutDustOrShake)
     EXPECT_EQ(context.GetCamera().GetShakeCount(), 0);
     // No sparks were lit over the crystal.
     int active = 0;
-    for (int i = 0; i < EntranceOf(*gate).sparks.emitterCount; ++i)
-        active += EntranceOf(*gate).sparks.emitters[i].IsActive();
+    for (int i = 0; i < ParticleTestAccess::EmitterCount(EntranceOf(*gate).sparks); ++i)
+        active += ParticleTestAccess::Emitters(EntranceOf(*gate).sparks)[i].IsActive();
     EXPECT_EQ(active, 0);
     Tick(400);
     EXPECT_EQ(gate->GetGateState(), ENTRANCE_OPEN);
@@ -462,8 +464,8 @@ TEST_P(DustByStage, TheDustOfTheCrumblingWallFollowsTheStage)
     EXPECT_EQ(context.GetCamera().GetShakeAmplitude().y, 2.0f);
     auto* particles = dynamic_cast<cParticleSystem*>(context.GetWorld()->GetParticles());
     int dust = 0;
-    for (int i = 0; i < particles->emitterCount; ++i) {
-        const cParticleEmitter& emitter = particles->emitters[i];
+    for (int i = 0; i < ParticleTestAccess::EmitterCount(*particles); ++i) {
+        const cParticleEmitter& emitter = ParticleTestAccess::Emitters(*particles)[i];
         if (emitter.IsActive() && emitter.Duration() == 2000) {
             EXPECT_EQ(emitter.Preset(0), gBuiltinParticlePresets[preset]);
             ++dust;
@@ -590,7 +592,7 @@ TEST_F(SoundingLevel, AProjectileLandingSoundsOnlyAboveAFifthOfItsBounce)
     const Case cases[] = {{0.2f, false}, {0.21f, true}, {0.5f, true}, {1.0f, true}};
     for (const Case& c : cases) {
         const size_t before = sound->sounds->plays.size();
-        bullet->bounce = c.bounce;
+        KinematicTestAccess::Bounce(*bullet) = c.bounce;
         bullet->CountTerrainContact();
         bullet->Update();
         ASSERT_EQ(sound->sounds->plays.size(), before + (c.sounds ? 1u : 0u)) << c.bounce;

@@ -141,8 +141,8 @@ struct Controller {
     void Start(cWorld& world)
     {
         beastJumps.clear();
-        for (uint32_t i = 0; beforeBeasts && i < world.objectList.count; ++i)
-            if (auto* warrior = dynamic_cast<cWarrior*>(world.objectList.At<cInstance>(i)))
+        for (uint32_t i = 0; beforeBeasts && i < world.GetObjectList().count; ++i)
+            if (auto* warrior = dynamic_cast<cWarrior*>(world.GetObjectList().At<cInstance>(i)))
                 beastJumps.push_back(warrior->GetX() - 200.0f);
         std::sort(beastJumps.begin(), beastJumps.end());
     }

@@ -14,6 +14,7 @@
 #include "game/world/res_ids.hpp"
 #include "game/world/object_factory.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
+#include "tests/support/particle_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/map_hero_test_access.hpp"
@@ -51,8 +52,8 @@ struct MapObjects : ObjectsTest::LevelFixture {
     {
         cParticleSystem* system = WorldParticleSystem(context.GetWorld());
         int active = 0;
-        for (int i = 0; system != nullptr && i < system->emitterCount; ++i)
-            active += system->emitters[size_t(i)].IsActive() ? 1 : 0;
+        for (int i = 0; system != nullptr && i < ParticleTestAccess::EmitterCount(*system); ++i)
+            active += ParticleTestAccess::Emitters(*system)[size_t(i)].IsActive() ? 1 : 0;
         return active;
     }
     // A token spawned at the point and taken in by one update.
@@ -87,9 +88,9 @@ TEST_F(MapObjects, PointsReadTheirPropertiesAndSortByStageAndLevel)
     EXPECT_TRUE(Bonus()->IsBonus());
     EXPECT_EQ(Bonus()->TipName(), "tu_stars");
     EXPECT_EQ(Bonus()->GetSortKey(), 204u);
-    ASSERT_EQ(Folder()->children.count, 2u);
-    EXPECT_EQ(Folder()->children.At<cInstance>(0), Priced());
-    EXPECT_EQ(Folder()->children.At<cInstance>(1), Bonus());
+    ASSERT_EQ(Folder()->GetChildren().count, 2u);
+    EXPECT_EQ(Folder()->GetChildren().At<cInstance>(0), Priced());
+    EXPECT_EQ(Folder()->GetChildren().At<cInstance>(1), Bonus());
     // The look's frame gives the point its size (48 x 48 about its position).
     EXPECT_FLOAT_EQ(Bonus()->GetWidth(), 48.0f);
     EXPECT_FLOAT_EQ(Bonus()->GetOffsetX(), -24.0f);
@@ -97,10 +98,10 @@ TEST_F(MapObjects, PointsReadTheirPropertiesAndSortByStageAndLevel)
 
 TEST_F(MapObjects, TheFirstLookFollowsTheCostAndEveryLaterOneTheLockAndThePurchase)
 {
-    EXPECT_EQ(Bonus()->Body().desc, Look(MAP_LOOK_STAR_ENABLE));
-    EXPECT_EQ(Priced()->Body().desc, Look(MAP_LOOK_STAR_ENABLE));
+    EXPECT_EQ(Bonus()->Body().GetDesc(), Look(MAP_LOOK_STAR_ENABLE));
+    EXPECT_EQ(Priced()->Body().GetDesc(), Look(MAP_LOOK_STAR_ENABLE));
     Priced()->SetLocked(false);
-    EXPECT_EQ(Priced()->Body().desc, Look(MAP_LOOK_ENABLE));
+    EXPECT_EQ(Priced()->Body().GetDesc(), Look(MAP_LOOK_ENABLE));
     struct Case {
         bool locked;
         uint8_t bought;
@@ -114,7 +115,7 @@ TEST_F(MapObjects, TheFirstLookFollowsTheCostAndEveryLaterOneTheLockAndThePurcha
         Bonus()->SetProgress(0, c.bought != 0);
         Bonus()->SetLocked(c.locked);
         EXPECT_EQ(Bonus()->IsLocked(), c.locked);
-        EXPECT_EQ(Bonus()->Body().desc, Look(c.look)) << c.locked << " " << int(c.bought);
+        EXPECT_EQ(Bonus()->Body().GetDesc(), Look(c.look)) << c.locked << " " << int(c.bought);
     }
 }
 
@@ -152,8 +153,8 @@ TEST_F(MapObjects, TheStarRowShowsThreeSlotsOrABonusCountAndNothingWhenLockedOrF
 TEST_F(MapObjects, AHoveredPointIsDrawnAtOnePointTwoAndAPressedOneAtZeroPointSeven)
 {
     cMapPoint* point = Priced();
-    ASSERT_NE(point->Body().desc, nullptr);
-    ASSERT_NE(point->Body().desc->image, nullptr);
+    ASSERT_NE(point->Body().GetDesc(), nullptr);
+    ASSERT_NE(point->Body().GetDesc()->image, nullptr);
     InstanceFields(point).offsetX = -4.0f, InstanceFields(point).offsetY = -6.0f;
     struct Box {
         float left, top, right, bottom;
@@ -166,7 +167,7 @@ TEST_F(MapObjects, AHoveredPointIsDrawnAtOnePointTwoAndAPressedOneAtZeroPointSev
         point->Draw();
         Box box{1e9f, 1e9f, -1e9f, -1e9f};
         for (const WorldTest::RecordedQuad& quad : pass.dest.quads) {
-            if (quad.image != point->Body().desc->image)
+            if (quad.image != point->Body().GetDesc()->image)
                 continue;
             for (const SpriteVertex& v : quad.vertices) {
                 box.left = std::min(box.left, v.x), box.right = std::max(box.right, v.x);

@@ -99,7 +99,7 @@ struct LevelFixture : ::testing::Test {
         if (standIn)
             InstallObjectFactory(kStandInHeroEntry, 1);
         InitImageCache(&cache);
-        cache.loader = &LoadGameDataImage;
+        cache.SetLoader(&LoadGameDataImage);
         gImageCache = &cache;
         CreateBuiltinParticlePresets(nullptr);
     }
@@ -134,7 +134,7 @@ struct LevelFixture : ::testing::Test {
     template <typename T>
     T* Object(uint32_t number)
     {
-        return dynamic_cast<T*>(context.GetWorld()->objectList.At<cInstance>(number - 1));
+        return dynamic_cast<T*>(context.GetWorld()->GetObjectList().At<cInstance>(number - 1));
     }
 };
 

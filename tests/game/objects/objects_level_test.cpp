@@ -104,14 +104,14 @@ TEST_F(GeneratedLevel, TheBoxBouncesOpenIntoFiveToNineCoinsThatIgnoreTheHeroAtFi
 {
     auto* box = Object<cBox>(BOX);
     ASSERT_NE(box, nullptr);
-    const uint32_t before = context.GetWorld()->objectList.count;
+    const uint32_t before = context.GetWorld()->GetObjectList().count;
     int32_t state = gRandomState;
     const int expected = 5 + NextRandom(state, 5);
     Visit(box);
     EXPECT_FALSE(box->HasFlag(INSTANCE_ENABLED));
-    ASSERT_EQ(context.GetWorld()->objectList.count, before + uint32_t(expected));
-    for (uint32_t i = before; i < context.GetWorld()->objectList.count; ++i) {
-        auto* coin = context.GetWorld()->objectList.At<cDynamicCoin>(i);
+    ASSERT_EQ(context.GetWorld()->GetObjectList().count, before + uint32_t(expected));
+    for (uint32_t i = before; i < context.GetWorld()->GetObjectList().count; ++i) {
+        auto* coin = context.GetWorld()->GetObjectList().At<cDynamicCoin>(i);
         ASSERT_NE(coin, nullptr);
         EXPECT_EQ(CoinOf(coin).owner.Get(), context.GetHero());
         EXPECT_TRUE(CoinOf(coin).kind == 0 || CoinOf(coin).kind == 1 || CoinOf(coin).kind == 12 || CoinOf(coin).kind == 13);
@@ -245,7 +245,7 @@ TEST_F(GeneratedLevel, TheRaisedFlagUnfoldsOverHalfASecond)
     auto* flag = Object<cEntranceFlag>(FLAG);
     ASSERT_NE(gate, nullptr);
     ASSERT_NE(flag, nullptr);
-    EXPECT_EQ(FlagOf(*flag).player.scaleX, 0.0f);
+    EXPECT_EQ(FlagOf(*flag).player.GetScaleX(), 0.0f);
     context.SetReachedExit(gate);
     Visit(gate);
     ASSERT_TRUE(flag->IsRaised());
@@ -254,14 +254,14 @@ TEST_F(GeneratedLevel, TheRaisedFlagUnfoldsOverHalfASecond)
     while (flag->RaisedTime() < 250u)
         Tick();
     Tick();
-    EXPECT_FLOAT_EQ(FlagOf(*flag).player.scaleX, 0.5f);
-    EXPECT_FLOAT_EQ(FlagOf(*flag).player.scaleY, 0.5f);
+    EXPECT_FLOAT_EQ(FlagOf(*flag).player.GetScaleX(), 0.5f);
+    EXPECT_FLOAT_EQ(FlagOf(*flag).player.GetScaleY(), 0.5f);
     while (flag->RaisedTime() < 490u)
         Tick();
     Tick();
-    EXPECT_FLOAT_EQ(FlagOf(*flag).player.scaleX, 0.98f);
+    EXPECT_FLOAT_EQ(FlagOf(*flag).player.GetScaleX(), 0.98f);
     Tick();
-    EXPECT_FLOAT_EQ(FlagOf(*flag).player.scaleX, 1.0f);
+    EXPECT_FLOAT_EQ(FlagOf(*flag).player.GetScaleX(), 1.0f);
     EXPECT_LE(start, 10u);
 }
 

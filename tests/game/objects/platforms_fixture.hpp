@@ -115,12 +115,12 @@ struct PlatformLevel {
     template <typename T>
     T* Object(uint16_t number)
     {
-        return dynamic_cast<T*>(World().objectList.At<cInstance>(number - 1u));
+        return dynamic_cast<T*>(World().GetObjectList().At<cInstance>(number - 1u));
     }
     // The terrain segment with the tag.
     const cCollisionSegment* Segment(int32_t tag)
     {
-        const cCollisionGrid& grid = World().collisionGrid;
+        const cCollisionGrid& grid = World().GetCollisionGrid();
         for (const cCollisionSegment& s : grid.Segments())
             if (s.tag == tag)
                 return &s;

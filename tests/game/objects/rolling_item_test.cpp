@@ -17,6 +17,7 @@
 #include "tests/game/hero/hero_fixture.hpp"
 #include "tests/support/emitter_area_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/particle_test_access.hpp"
 #include "tests/support/rolling_item_test_access.hpp"
 
 namespace {
@@ -40,8 +41,8 @@ struct Loose {
     Loose()
     {
         item.Setup(nullptr, nullptr);
-        item.boxX = item.boxY = -24;
-        item.boxWidth = item.boxHeight = 48;
+        InstanceTestAccess::BoxX(item) = InstanceTestAccess::BoxY(item) = -24;
+        InstanceTestAccess::BoxWidth(item) = InstanceTestAccess::BoxHeight(item) = 48;
     }
 };
 
@@ -49,15 +50,15 @@ void PlaceBox(cKinematic& object, float x, float y)
 {
     InstanceFields(object).x = x;
     InstanceFields(object).y = y;
-    object.boxX = object.boxY = -5;
-    object.boxWidth = object.boxHeight = 10;
+    InstanceTestAccess::BoxX(object) = InstanceTestAccess::BoxY(object) = -5;
+    InstanceTestAccess::BoxWidth(object) = InstanceTestAccess::BoxHeight(object) = 10;
 }
 
 // The first barrel of the world; null when there is none.
 cRollingBarell* FirstBarrel(cWorld& world)
 {
-    for (uint32_t i = 0; i < world.objectList.count; ++i)
-        if (auto* barrel = dynamic_cast<cRollingBarell*>(world.objectList.At<cInstance>(i)))
+    for (uint32_t i = 0; i < world.GetObjectList().count; ++i)
+        if (auto* barrel = dynamic_cast<cRollingBarell*>(world.GetObjectList().At<cInstance>(i)))
             return barrel;
     return nullptr;
 }
@@ -104,7 +105,7 @@ TEST(RollingBarell, AKickByTheHeroRollsItWithDustUntilAWallThenItBreaksAfter200M
     }
     EXPECT_GT(fastest, 2.5f);
     EXPECT_GT(barrel->Dust().EmittedCount(), 0);
-    EXPECT_NEAR(barrel->GetX() + barrel->boxX + barrel->boxWidth, 400.0f, 1.0f);  // against the wall
+    EXPECT_NEAR(barrel->GetX() + InstanceTestAccess::BoxX(*barrel) + InstanceTestAccess::BoxWidth(*barrel), 400.0f, 1.0f);  // against the wall
     ASSERT_GT(firstStill, 0);
     ASSERT_GT(broken, 0);
     EXPECT_EQ(broken - firstStill, 20);
@@ -113,8 +114,8 @@ TEST(RollingBarell, AKickByTheHeroRollsItWithDustUntilAWallThenItBreaksAfter200M
     auto* system = dynamic_cast<cParticleSystem*>(world.GetParticles());
     ASSERT_NE(system, nullptr);
     int started = 0;
-    for (int i = 0; i < system->emitterCount; ++i)
-        started += system->emitters[i].IsActive() && system->emitters[i].Elapsed() == 10;
+    for (int i = 0; i < ParticleTestAccess::EmitterCount(*system); ++i)
+        started += ParticleTestAccess::Emitters(*system)[i].IsActive() && ParticleTestAccess::Emitters(*system)[i].Elapsed() == 10;
     EXPECT_GT(started, 0);
     const float at = barrel->GetX();
     level.Tick(10);
@@ -353,7 +354,7 @@ TEST(LaunchStone, ItSparesItsThrowerAndSizesItselfAroundItsPosition)
     EXPECT_FLOAT_EQ(stone.GetWidth(), 32.0f);
     EXPECT_FLOAT_EQ(stone.GetHeight(), 16.0f);
     EXPECT_FLOAT_EQ(stone.GetOffsetX(), -16.0f);
-    EXPECT_FLOAT_EQ(stone.boxY, -8.0f);
+    EXPECT_FLOAT_EQ(InstanceTestAccess::BoxY(stone), -8.0f);
     // Reset keeps it rolling; leaving the range removes it.
     stone.Reset();
     EXPECT_EQ(RollingOf(stone).rolling, 1);
@@ -389,9 +390,9 @@ TEST(RollingItem, EveryStageRaisesItsOwnTrailAndLandingDust)
         auto* system = dynamic_cast<cParticleSystem*>(world.GetParticles());
         ASSERT_NE(system, nullptr);
         const cParticleEmitter* landed = nullptr;
-        for (int32_t i = 0; i < system->emitterCount && landed == nullptr; ++i)
-            if (system->emitters[i].IsActive() && system->emitters[i].Preset(0) == gBuiltinParticlePresets[c.landing])
-                landed = &system->emitters[i];
+        for (int32_t i = 0; i < ParticleTestAccess::EmitterCount(*system) && landed == nullptr; ++i)
+            if (ParticleTestAccess::Emitters(*system)[i].IsActive() && ParticleTestAccess::Emitters(*system)[i].Preset(0) == gBuiltinParticlePresets[c.landing])
+                landed = &ParticleTestAccess::Emitters(*system)[i];
         ASSERT_NE(landed, nullptr) << int(c.stage);
         // One burst of 10, spread five times wider than high, rising.
         EXPECT_EQ(landed->Duration(), 0);

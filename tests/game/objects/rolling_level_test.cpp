@@ -19,8 +19,8 @@ namespace {
 template <typename T>
 T* FirstOf(cWorld& world)
 {
-    for (uint32_t i = 0; i < world.objectList.count; ++i)
-        if (auto* object = dynamic_cast<T*>(world.objectList.At<cInstance>(i)))
+    for (uint32_t i = 0; i < world.GetObjectList().count; ++i)
+        if (auto* object = dynamic_cast<T*>(world.GetObjectList().At<cInstance>(i)))
             return object;
     return nullptr;
 }

@@ -42,9 +42,9 @@ struct StairLevel : ObjectsTest::LevelFixture {
     }
     cStair* Link(uint32_t n)
     {
-        for (uint32_t i = 0; i < context.GetWorld()->objectList.count; ++i)
-            if (cFolder* folder = context.GetWorld()->objectList.At<cInstance>(i)->AsFolder())
-                return n < folder->children.count ? dynamic_cast<cStair*>(folder->children.At<cInstance>(n)) : nullptr;
+        for (uint32_t i = 0; i < context.GetWorld()->GetObjectList().count; ++i)
+            if (cFolder* folder = context.GetWorld()->GetObjectList().At<cInstance>(i)->AsFolder())
+                return n < folder->GetChildren().count ? dynamic_cast<cStair*>(folder->GetChildren().At<cInstance>(n)) : nullptr;
         return nullptr;
     }
 };

@@ -323,8 +323,8 @@ TEST_F(RiderTrapLevel, TheGeneratedLevelLoadsEveryRiderFishAndTrapWithItsPreset)
     ASSERT_NE(level.Hero(), nullptr);
     level.context.GetCamera().SetSnap(true);
     int birds = 0, fish = 0, traps = 0;
-    for (uint32_t i = 0; i < level.context.GetWorld()->objectList.count; ++i) {
-        cInstance* object = level.context.GetWorld()->objectList.At<cInstance>(i);
+    for (uint32_t i = 0; i < level.context.GetWorld()->GetObjectList().count; ++i) {
+        cInstance* object = level.context.GetWorld()->GetObjectList().At<cInstance>(i);
         if (auto* bird = dynamic_cast<cBombBird*>(object)) {
             ++birds;
             EXPECT_NE(BirdOf(bird).birdPreset, nullptr);

@@ -36,7 +36,7 @@ struct GuideLevel : ::testing::Test {
     {
         InstallObjectFactory(ObjectsTest::kStandInHeroEntry, 1);
         InitImageCache(&cache);
-        cache.loader = &ObjectsTest::LoadGameDataImage;
+        cache.SetLoader(&ObjectsTest::LoadGameDataImage);
         gImageCache = &cache;
         map.width = 4000;
         map.height = 2000;
@@ -85,8 +85,8 @@ struct GuideLevel : ::testing::Test {
     cTutorial* Guide(uint32_t index = 0)
     {
         std::vector<cTutorial*> guides;
-        for (uint32_t i = 0; i < context.GetWorld()->objectList.count; ++i)
-            if (auto* guide = dynamic_cast<cTutorial*>(context.GetWorld()->objectList.At<cInstance>(i)))
+        for (uint32_t i = 0; i < context.GetWorld()->GetObjectList().count; ++i)
+            if (auto* guide = dynamic_cast<cTutorial*>(context.GetWorld()->GetObjectList().At<cInstance>(i)))
                 guides.push_back(guide);
         return index < guides.size() ? guides[index] : nullptr;
     }
@@ -211,7 +211,7 @@ TEST_F(GuideLevel, ATalkingGuideAsksEveryTickAndPlaysItsTalkToTheEndAfterTheHero
     EXPECT_EQ(guide->action, TUTORIAL_IDLE);
     ASSERT_GE(actions.size(), 2u);
     EXPECT_EQ(actions[actions.size() - 2], talk);  // never another talk
-    EXPECT_EQ(guide->player.flags & ANIM_LOOP, ANIM_LOOP);
+    EXPECT_EQ(guide->player.GetFlags() & ANIM_LOOP, ANIM_LOOP);
 }
 
 TEST_F(GuideLevel, TheTalkSoundFirstPlaysAfterItsPeriodAndOffsetThenEveryPeriod)
@@ -240,9 +240,9 @@ TEST_F(GuideLevel, WithoutAHeroTheGuideOnlyAnimatesItsIdle)
     ASSERT_EQ(context.GetHero(), nullptr);
     cTutorial* guide = Guide();
     ASSERT_NE(guide, nullptr);
-    const int32_t position = guide->player.position;
+    const int32_t position = guide->player.GetPosition();
     Tick(3);
-    EXPECT_NE(guide->player.position, position);
+    EXPECT_NE(guide->player.GetPosition(), position);
     EXPECT_TRUE(context.requests.empty());
     EXPECT_EQ(guide->action, TUTORIAL_IDLE);
 }

@@ -108,8 +108,8 @@ struct WarriorLevel : ::testing::Test, ObjectsTest::HeroMapLevel {
     {
         std::vector<cDynamicCoin*> coins;
         cWorld& world = level.harness.World();
-        for (uint32_t i = 0; i < world.objectList.count; ++i)
-            if (auto* coin = dynamic_cast<cDynamicCoin*>(world.objectList.At<cInstance>(i)))
+        for (uint32_t i = 0; i < world.GetObjectList().count; ++i)
+            if (auto* coin = dynamic_cast<cDynamicCoin*>(world.GetObjectList().At<cInstance>(i)))
                 coins.push_back(coin);
         return coins;
     }
@@ -125,7 +125,7 @@ TEST_F(WarriorLevel, AStompedWarriorDiesDropsTwoToFourCoinsAndTheirKindsAddToThe
     ASSERT_NE(dog, nullptr);
     ASSERT_NE(WarriorOf(*dog).warriorPreset, nullptr);
     EXPECT_EQ(dog->State(), WARRIOR_STATE_IDLE);
-    EXPECT_FLOAT_EQ(dog->player.scaleX, 1.2f);  // the dog's scale
+    EXPECT_FLOAT_EQ(dog->player.GetScaleX(), 1.2f);  // the dog's scale
 
     // The hero drops onto the dog from above.
     InstanceFields(level.hero).x = 300;
@@ -137,7 +137,7 @@ TEST_F(WarriorLevel, AStompedWarriorDiesDropsTwoToFourCoinsAndTheirKindsAddToThe
     EXPECT_EQ(context.GetEnemiesDefeated(), 1);
     EXPECT_FLOAT_EQ(context.GetHealth(), 4.0f);
     EXPECT_EQ(dog->GetCollisionCategory(), 0);
-    EXPECT_EQ(dog->mask, 0);
+    EXPECT_EQ(dog->GetMask(), 0);
     level.Tick();
     const std::vector<cDynamicCoin*> coins = Coins();
     ASSERT_GE(coins.size(), 2u);
@@ -181,8 +181,8 @@ TEST_F(WarriorLevel, AnArchersArrowFliesFromItsBoxEdgeAndExplodesAtTheFirstWall)
     // when it explodes).
     const auto flying = [&]() -> cBullet* {
         cWorld& world = level.harness.World();
-        for (uint32_t k = 0; k < world.objectList.count; ++k)
-            if (auto* bullet = dynamic_cast<cBullet*>(world.objectList.At<cInstance>(k)))
+        for (uint32_t k = 0; k < world.GetObjectList().count; ++k)
+            if (auto* bullet = dynamic_cast<cBullet*>(world.GetObjectList().At<cInstance>(k)))
                 return bullet;
         return nullptr;
     };
@@ -196,16 +196,16 @@ TEST_F(WarriorLevel, AnArchersArrowFliesFromItsBoxEdgeAndExplodesAtTheFirstWall)
     EXPECT_EQ(arrow->GetBulletFlags(), BULLET_EXPLODE_ON_LAND);
     EXPECT_EQ(arrow->GetOwner(), archer);
     EXPECT_EQ(arrow->GetLauncher(), archer);
-    EXPECT_EQ(arrow->mask, kBulletContactMask);
-    EXPECT_EQ(arrow->responseMask, kBulletCollisionMask);
+    EXPECT_EQ(arrow->GetMask(), kBulletContactMask);
+    EXPECT_EQ(arrow->GetResponseMask(), kBulletCollisionMask);
     EXPECT_EQ(arrow->GetOutOfRangeLimit(), 25);
     EXPECT_FLOAT_EQ(arrow->GetVerticalAcceleration(), 0.0f);
     ASSERT_NE(arrow->GetProtoCopy().image, nullptr);
     EXPECT_FALSE(arrow->GetProtoCopy().flags & PROTO_FLIP_X);  // the image points left already
     EXPECT_EQ(arrow->velocity.y, 0.0f);
     // Spawned at the archer's left box edge, 0.4 of the box down.
-    EXPECT_NEAR(arrow->GetSpawn().x, archer->GetX() + archer->boxX, 10.0f);
-    EXPECT_NEAR(arrow->GetSpawn().y, archer->GetY() + archer->boxY + 0.4f * archer->boxHeight, 1.0f);
+    EXPECT_NEAR(arrow->GetSpawn().x, archer->GetX() + InstanceTestAccess::BoxX(*archer), 10.0f);
+    EXPECT_NEAR(arrow->GetSpawn().y, archer->GetY() + InstanceTestAccess::BoxY(*archer) + 0.4f * InstanceTestAccess::BoxHeight(*archer), 1.0f);
     // It flies to the wall and is gone there, well before its range limit.
     int ticks = 0;
     for (; ticks < 20 && (arrow = flying()) != nullptr; ++ticks) {
@@ -260,9 +260,9 @@ TEST_F(WarriorLevel, APatrolTurnsAtItsEndsAtLedgesAndAtSteps)
     EXPECT_GT(maxX[0], 400.0f);
     EXPECT_LT(maxX[0], 406.0f);
     // Never over the platform's edge, never down the step.
-    EXPECT_LT(maxX[1] + walkers[1]->boxX + walkers[1]->boxWidth, 440.0f);
+    EXPECT_LT(maxX[1] + InstanceTestAccess::BoxX(*(walkers[1])) + InstanceTestAccess::BoxWidth(*(walkers[1])), 440.0f);
     EXPECT_GT(maxX[1], 380.0f);
-    EXPECT_LT(maxX[2] + walkers[2]->boxX + walkers[2]->boxWidth, -340.0f);
+    EXPECT_LT(maxX[2] + InstanceTestAccess::BoxX(*(walkers[2])) + InstanceTestAccess::BoxWidth(*(walkers[2])), -340.0f);
     EXPECT_GT(maxX[2], -420.0f);
     EXPECT_NEAR(walkers[1]->GetY(), 80.0f, 0.5f);
     EXPECT_NEAR(walkers[2]->GetY(), 190.0f, 0.5f);
@@ -397,7 +397,7 @@ TEST_F(WarriorLevel, AnAttackWithoutAHitPhaseEndsInsteadOfRestartingForEver)
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->State(), WARRIOR_STATE_IDLE);
     // Within reach but not touching.
-    ParkHero(300 - 18 - 30 - level.hero->boxX - level.hero->boxWidth);
+    ParkHero(300 - 18 - 30 - InstanceTestAccess::BoxX(*level.hero) - InstanceTestAccess::BoxWidth(*level.hero));
     std::vector<int> states;
     for (int i = 0; i < 6; ++i) {
         Tick();
@@ -577,10 +577,10 @@ TEST_F(WarriorLevel, BurstsThrowInTheFacingDirectionWhereverTheHeroIs)
     std::vector<cLaunchStone*> stones;
     cWorld& world = level.harness.World();
     for (int i = 0; i < 40; ++i) {
-        const uint32_t before = world.objectList.count;
+        const uint32_t before = world.GetObjectList().count;
         Tick();
-        for (uint32_t k = before; k < world.objectList.count; ++k) {
-            cInstance* made = world.objectList.At<cInstance>(k);
+        for (uint32_t k = before; k < world.GetObjectList().count; ++k) {
+            cInstance* made = world.GetObjectList().At<cInstance>(k);
             if (auto* arrow = dynamic_cast<cBullet*>(made))
                 arrows.push_back(arrow);
             else if (auto* stone = dynamic_cast<cLaunchStone*>(made))
@@ -599,8 +599,8 @@ TEST_F(WarriorLevel, BurstsThrowInTheFacingDirectionWhereverTheHeroIs)
     ASSERT_NE(stone->GetProtoCopy().image, nullptr);
     EXPECT_FLOAT_EQ(stone->GetWidth(), 16.0f);  // the stone image at scale 1
     EXPECT_GT(stone->velocity.x, 0.0f);
-    EXPECT_FLOAT_EQ(stone->GetSpawn().x, t->GetX() + t->boxX + t->boxWidth);
-    EXPECT_FLOAT_EQ(stone->GetSpawn().y, t->GetY() + t->boxY + 0.5f * t->boxHeight);
+    EXPECT_FLOAT_EQ(stone->GetSpawn().x, t->GetX() + InstanceTestAccess::BoxX(*t) + InstanceTestAccess::BoxWidth(*t));
+    EXPECT_FLOAT_EQ(stone->GetSpawn().y, t->GetY() + InstanceTestAccess::BoxY(*t) + 0.5f * InstanceTestAccess::BoxHeight(*t));
 }
 
 TEST_F(WarriorLevel, AChaseRunsPastThePatrolEndAndStopsAtTheLedge)
@@ -627,7 +627,7 @@ TEST_F(WarriorLevel, AChaseRunsPastThePatrolEndAndStopsAtTheLedge)
     for (int i = 0; i < 200; ++i) {
         Tick();
         chased = chased || w->State() == WARRIOR_STATE_CHASE;
-        maxRight = std::max(maxRight, w->GetX() + w->boxX + w->boxWidth);
+        maxRight = std::max(maxRight, w->GetX() + InstanceTestAccess::BoxX(*w) + InstanceTestAccess::BoxWidth(*w));
     }
     EXPECT_TRUE(chased);
     EXPECT_GT(maxRight, 340.0f + 18.0f);  // beyond the patrol end
@@ -683,10 +683,10 @@ int StonesThrown(ObjectsTest::HeroMapLevel& fixture, int count)
     cWorld& world = fixture.level.harness.World();
     int stones = 0;
     for (int i = 0; i < count; ++i) {
-        const uint32_t before = world.objectList.count;
+        const uint32_t before = world.GetObjectList().count;
         fixture.Tick();
-        for (uint32_t k = before; k < world.objectList.count; ++k)
-            stones += dynamic_cast<cLaunchStone*>(world.objectList.At<cInstance>(k)) != nullptr;
+        for (uint32_t k = before; k < world.GetObjectList().count; ++k)
+            stones += dynamic_cast<cLaunchStone*>(world.GetObjectList().At<cInstance>(k)) != nullptr;
     }
     return stones;
 }
@@ -783,7 +783,7 @@ TEST_F(WarriorLevel, AHitThrowsTheHeroUpWhenItsFeetAreAboveTheWarriorsMiddleElse
     const Case cases[] = {{-40, 10, -5, 5}, {40, 10, 5, 5}, {-40, -10, -5, -5}, {40, -10, 5, -5}};
     for (const Case& c : cases) {
         InstanceFields(hero).x = middle.x + c.dx;
-        InstanceFields(hero).y = middle.y + c.feetBelowMiddle - (hero.boxY + hero.boxHeight);
+        InstanceFields(hero).y = middle.y + c.feetBelowMiddle - (InstanceTestAccess::BoxY(hero) + InstanceTestAccess::BoxHeight(hero));
         hero.velocity = vec2{0, 0};
         HeroTestAccess::Life(hero).invulnerableTicks = 0;
         w->DealHit();
@@ -799,8 +799,8 @@ TEST_F(WarriorLevel, AChaseOrAttackHoldsAtOnePointOneTimesItsReachWhereNoneStart
     cHero& hero = *level.hero;
     // The hero's box edge a gap away from the warrior's, on its right.
     auto heroAtGap = [&](float gap) {
-        InstanceFields(hero).x = w->GetX() + w->boxX + w->boxWidth + gap - hero.boxX;
-        InstanceFields(hero).y = w->GetY() + w->boxY + w->boxHeight - (hero.boxY + hero.boxHeight);
+        InstanceFields(hero).x = w->GetX() + InstanceTestAccess::BoxX(*w) + InstanceTestAccess::BoxWidth(*w) + gap - InstanceTestAccess::BoxX(hero);
+        InstanceFields(hero).y = w->GetY() + InstanceTestAccess::BoxY(*w) + InstanceTestAccess::BoxHeight(*w) - (InstanceTestAccess::BoxY(hero) + InstanceTestAccess::BoxHeight(hero));
     };
     for (const float reach : {200.0f, 50.0f}) {
         heroAtGap(1.1f * reach);
@@ -825,8 +825,8 @@ TEST_F(WarriorLevel, EveryKindTakesTheScaleOfItsTableRow)
         cWarrior* w = Warrior(numbers[kind]);
         ASSERT_NE(w, nullptr);
         ASSERT_NE(WarriorOf(*w).warriorPreset, nullptr) << int(kind);
-        EXPECT_FLOAT_EQ(w->player.scaleX, scales[kind]) << int(kind);
-        EXPECT_FLOAT_EQ(w->player.scaleY, scales[kind]) << int(kind);
+        EXPECT_FLOAT_EQ(w->player.GetScaleX(), scales[kind]) << int(kind);
+        EXPECT_FLOAT_EQ(w->player.GetScaleY(), scales[kind]) << int(kind);
     }
 }
 
@@ -852,10 +852,10 @@ TEST_F(WarriorLevel, ThrownThingsLeaveAtTheirSpeedsAndAKilledWarriorJumpsUp)
         cWarrior* w = Warrior(c.number);
         ASSERT_NE(w, nullptr);
         WarriorOf(*w).facing = c.facing;
-        const uint32_t before = world.spawnQueue.count;
+        const uint32_t before = world.GetSpawnQueue().count;
         w->Throw();
-        ASSERT_EQ(world.spawnQueue.count, before + 1) << c.number << " " << c.facing;
-        auto* made = dynamic_cast<cUnit*>(world.spawnQueue.At<cInstance>(before));
+        ASSERT_EQ(world.GetSpawnQueue().count, before + 1) << c.number << " " << c.facing;
+        auto* made = dynamic_cast<cUnit*>(world.GetSpawnQueue().At<cInstance>(before));
         ASSERT_NE(made, nullptr);
         EXPECT_FLOAT_EQ(made->velocity.x, c.vx) << c.number << " " << c.facing;
         EXPECT_FLOAT_EQ(made->velocity.y, c.vy) << c.number << " " << c.facing;
@@ -897,9 +897,9 @@ TEST_F(WarriorLevel, AWarriorIsAtHomeHeadingForTheSpawnEndWithTheSpawnInItsBox)
     for (const Case& c : cases) {
         cWarrior* w = Warrior(numbers[size_t(c.extent)]);
         ASSERT_NE(w, nullptr);
-        ASSERT_FLOAT_EQ(w->boxWidth, 36.0f);
+        ASSERT_FLOAT_EQ(InstanceTestAccess::BoxWidth(*w), 36.0f);
         WarriorOf(*w).headingRight = c.headingRight;
-        InstanceFields(w).x = w->GetSpawn().x + c.boxLeftFromSpawn - w->boxX;
+        InstanceFields(w).x = w->GetSpawn().x + c.boxLeftFromSpawn - InstanceTestAccess::BoxX(*w);
         EXPECT_EQ(w->IsAtHome(), c.home) << extents[c.extent] << " " << c.headingRight << " " << c.boxLeftFromSpawn;
     }
 }
@@ -995,7 +995,7 @@ TEST_F(WarriorLevel, AnIdleTurnsAwayFromAWallBlockingTheFartherEnd)
     // The ends are 0 and 200, the wall at 40: every x here is nearer the left end.
     for (const Case& c : {Case{1, 0}, Case{30, 1}}) {
         w->EnterIdle(false);
-        InstanceFields(w).x = 40.0f - c.boxRightToWall - (w->boxX + w->boxWidth);
+        InstanceFields(w).x = 40.0f - c.boxRightToWall - (InstanceTestAccess::BoxX(*w) + InstanceTestAccess::BoxWidth(*w));
         w->velocity = vec2{0, 0};
         EndIdleIntoPatrol(w, c.heading, c.boxRightToWall);
     }

@@ -17,6 +17,7 @@
 #include "platform/files/files.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 #include "tests/support/hero_test_access.hpp"
+#include "tests/support/instance_test_access.hpp"
 
 namespace LevelEnds {
 
@@ -98,7 +99,7 @@ TEST_F(LevelEndsTest, AtBothEndsOfEveryLevelTheHerosWholePictureIsInTheView)
             float floor = 0;
             ASSERT_TRUE(TopFloorAt(segments, startX, floor)) << level << " side " << side;
             // Set down on the floor, its box's bottom on the floor's top.
-            cat->SetPosition(startX - cat->boxX - cat->boxWidth / 2, floor - cat->boxY - cat->boxHeight - 1);
+            cat->SetPosition(startX - InstanceTestAccess::BoxX(*cat) - InstanceTestAccess::BoxWidth(*cat) / 2, floor - InstanceTestAccess::BoxY(*cat) - InstanceTestAccess::BoxHeight(*cat) - 1);
             // The camera comes along, so that the world goes on around the hero.
             InitCamera(vec2{cat->GetX(), cat->GetY()}, &game->Level(), &game->Level().GetCamera());
             for (int i = 0; i < 1000 && (i <= kHeroSpawnTicks || HeroTestAccess::Life(*cat).spawning); ++i)
@@ -117,9 +118,9 @@ TEST_F(LevelEndsTest, AtBothEndsOfEveryLevelTheHerosWholePictureIsInTheView)
             ASSERT_EQ(cat->GetDeathState(), DEATH_NONE) << where;
             // The hero stands at the end: its box within a picture's width
             // of the map's edge.
-            const float boxSide = side < 0 ? cat->GetX() + cat->boxX : cat->GetX() + cat->boxX + cat->boxWidth;
+            const float boxSide = side < 0 ? cat->GetX() + InstanceTestAccess::BoxX(*cat) : cat->GetX() + InstanceTestAccess::BoxX(*cat) + InstanceTestAccess::BoxWidth(*cat);
             EXPECT_LT(std::abs(edge - boxSide), 64.0f) << where << ": the box reached " << boxSide;
-            const float parallax = cat->GetDrawLayer() != nullptr ? cat->GetDrawLayer()->parallaxX : 1.0f;
+            const float parallax = cat->GetDrawLayer() != nullptr ? cat->GetDrawLayer()->GetParallaxX() : 1.0f;
             const float viewLeft = parallax * world.GetViewCenterX() - float(world.GetViewWidth()) / 2.0f;
             const float pictureLeft = cat->GetX() + cat->GetOffsetX();
             EXPECT_GE(pictureLeft, viewLeft) << where;

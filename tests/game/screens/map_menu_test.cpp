@@ -25,6 +25,7 @@
 #include "game/world/layer.hpp"
 #include "game/world/world.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/folder_test_access.hpp"
 #include "tools/datagen/content/world_map_data.hpp"
 #include "tools/mapwriter/map_writer.hpp"
 #include "tests/support/map_hero_test_access.hpp"
@@ -129,7 +130,7 @@ TEST_F(MapMenuTest, TheSamplePointsSortByStageAndLevelInTheirFolder)
 {
     Open();
     ASSERT_NE(map->PointFolder(), nullptr);
-    EXPECT_EQ(map->PointFolder()->sortMode, FOLDER_SORT_KEY);
+    EXPECT_EQ(FolderTestAccess::SortMode(*(map->PointFolder())), FOLDER_SORT_KEY);
     ASSERT_EQ(map->PointSlots(), uint32_t(kSamplePointCount));
     for (int i = 0; i < kSamplePointCount; ++i) {
         const PointSpec& spec = kSamplePoints[i];
@@ -175,10 +176,10 @@ TEST_F(MapMenuTest, LocksFollowTheFurthestPointTheStarsAndThePurchase)
     P().stars = 0;
     P().levels[0][3].bought = 0;
     map->UpdateMapPointStates();
-    EXPECT_EQ(Point(3)->Body().desc, &MapPointOf(Point(3)).preset->looks[MAP_LOOK_STAR_DISABLE]);
+    EXPECT_EQ(Point(3)->Body().GetDesc(), &MapPointOf(Point(3)).preset->looks[MAP_LOOK_STAR_DISABLE]);
     P().levels[0][3].bought = 1;
     map->UpdateMapPointStates();
-    EXPECT_EQ(Point(3)->Body().desc, &MapPointOf(Point(3)).preset->looks[MAP_LOOK_ENABLE]);
+    EXPECT_EQ(Point(3)->Body().GetDesc(), &MapPointOf(Point(3)).preset->looks[MAP_LOOK_ENABLE]);
     // The stars taken come from the level's mask.
     P().levels[0][1].starMask = 0x5u | (1u << 30);
     map->UpdateMapPointStates();
@@ -407,7 +408,7 @@ TEST_F(MapMenuTest, TheCameraKeepsTheWalkingTokenInView)
         cMapHero* token = map->Token();
         ASSERT_NE(token, nullptr);
         EXPECT_NEAR(token->GetX(), Point(walk.from)->GetX(), 1.0f) << walk.what;
-        const float parallax = token->GetDrawLayer() != nullptr ? token->GetDrawLayer()->parallaxX : 1.0f;
+        const float parallax = token->GetDrawLayer() != nullptr ? token->GetDrawLayer()->GetParallaxX() : 1.0f;
         int steps = 0;
         for (; steps < 2000 && !(token->Mode() == MAP_HERO_WALKING && token->Arrived()); ++steps) {
             map->Update();

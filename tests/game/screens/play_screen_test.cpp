@@ -23,9 +23,11 @@
 #include "game/world/level_links.hpp"
 #include "game/world/world.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/anim_test_access.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/screens_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 #include "tools/mapwriter/sample_level.hpp"
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/level_objects_test_access.hpp"
@@ -145,8 +147,8 @@ protected:
     std::vector<cStaticCoin*> Coins()
     {
         std::vector<cStaticCoin*> coins;
-        for (uint32_t i = 0; i < game->Level().GetWorld()->objectList.count; ++i)
-            if (auto* coin = dynamic_cast<cStaticCoin*>(game->Level().GetWorld()->objectList.At<cInstance>(i)))
+        for (uint32_t i = 0; i < game->Level().GetWorld()->GetObjectList().count; ++i)
+            if (auto* coin = dynamic_cast<cStaticCoin*>(game->Level().GetWorld()->GetObjectList().At<cInstance>(i)))
                 coins.push_back(coin);
         return coins;
     }
@@ -712,12 +714,12 @@ TEST_F(PlayScreenTest, APowerUpPlateShowsItsKindsIconAnimated)
     Build();
     const PowerUpPlate& freeze = game->PowerUp(POWER_FREEZE);
     const cAnimDesc& desc = game->Level().GetBonusKind(14).animation;
-    EXPECT_EQ(freeze.icon.player.desc, &desc);
-    EXPECT_EQ(freeze.icon.player.flags & (ANIM_PLAYING | ANIM_LOOP), ANIM_PLAYING | ANIM_LOOP);
-    EXPECT_EQ(freeze.icon.iconX, 4);
-    EXPECT_EQ(freeze.icon.iconSizeX, 24);
-    EXPECT_EQ(freeze.icon.textX, 40);
-    ASSERT_GT(freeze.icon.player.step, 0);
+    EXPECT_EQ(freeze.icon.GetPlayer().GetDesc(), &desc);
+    EXPECT_EQ(freeze.icon.GetPlayer().GetFlags() & (ANIM_PLAYING | ANIM_LOOP), ANIM_PLAYING | ANIM_LOOP);
+    EXPECT_EQ(AnimTestAccess::IconX(freeze.icon), 4);
+    EXPECT_EQ(AnimTestAccess::IconSizeX(freeze.icon), 24);
+    EXPECT_EQ(freeze.icon.GetTextX(), 40);
+    ASSERT_GT(freeze.icon.GetPlayer().GetStep(), 0);
     // A stand-in strip for the kind's picture, which the test draws nowhere.
     std::unique_ptr<Orvo::Image> strip = WorldTest::SizedImage(24, 24 * desc.frames, desc.frames);
     game->Level().GetBonusKind(14).animation.image = strip.get();
@@ -727,8 +729,8 @@ TEST_F(PlayScreenTest, APowerUpPlateShowsItsKindsIconAnimated)
     game->Level().OnItemCollected(coins[0]);
     for (int i = 0; i < 7; ++i)
         game->Update();
-    EXPECT_EQ(freeze.icon.player.position, (7 * freeze.icon.player.step) % freeze.icon.player.end);
-    EXPECT_EQ(game->PowerUp(POWER_SLEEP).icon.player.position, 0) << "a plate not shown stands still";
+    EXPECT_EQ(freeze.icon.GetPlayer().GetPosition(), (7 * freeze.icon.GetPlayer().GetStep()) % freeze.icon.GetPlayer().GetEnd());
+    EXPECT_EQ(game->PowerUp(POWER_SLEEP).icon.GetPlayer().GetPosition(), 0) << "a plate not shown stands still";
 
     // The frame on a 24-pixel quad at the first plate point (10, 90) plus
     // the icon offset, faded in for 70 of its 200 ms.
@@ -833,8 +835,8 @@ TEST_F(PlayScreenTest, TheBonusPlatesShowTheTimeLeftAndTheItemsWhenTheLevelHasAG
     hud.timeTextX = 2;
     hud.itemTextX = 3;
     game->SetHud(hud);
-    game->Level().GetWorld()->settings[SETTING_TIME_LIMIT] = 125;
-    game->Level().GetWorld()->settings[SETTING_TIME_LIMIT + 1] = 0;
+    WorldTestAccess::Settings(*(game->Level().GetWorld()))[SETTING_TIME_LIMIT] = 125;
+    WorldTestAccess::Settings(*(game->Level().GetWorld()))[SETTING_TIME_LIMIT + 1] = 0;
     game->Level().SetCoinCount(7, game->Level().GetCoinsTotal());
     struct Case {
         uint32_t playTimeMs;
@@ -850,8 +852,8 @@ TEST_F(PlayScreenTest, TheBonusPlatesShowTheTimeLeftAndTheItemsWhenTheLevelHasAG
     };
     for (const Case& c : cases) {
         game->Level().SetPlayTime(c.playTimeMs);
-        game->Level().GetWorld()->settings[SETTING_ITEMS_GOAL] = uint8_t(c.itemsGoal);
-        game->Level().GetWorld()->settings[SETTING_COINS_PER_RAIN] = uint8_t(c.coinsPerRain);
+        WorldTestAccess::Settings(*(game->Level().GetWorld()))[SETTING_ITEMS_GOAL] = uint8_t(c.itemsGoal);
+        WorldTestAccess::Settings(*(game->Level().GetWorld()))[SETTING_COINS_PER_RAIN] = uint8_t(c.coinsPerRain);
         font.drawn.clear();
         WorldTest::RecordingPass pass;
         game->Draw(&pass.graphics);
@@ -899,16 +901,16 @@ TEST_F(PlayScreenTest, AFlightStartsWithTheCoinsFrameAndMirroring)
     Build();
     cStaticCoin* coin = Coins()[0];
     ASSERT_GE(StaticCoinOf(coin).animation.frames, 2);
-    coin->player.position = 1024 + 300;
+    AnimTestAccess::Position(coin->player) = 1024 + 300;
     coin->SetFlip(true);
     game->Level().OnItemCollected(coin);
     ASSERT_EQ(game->FlyingPickups()->Flying().size(), 1u);
     const cFlyingPickup& flight = *game->FlyingPickups()->Flying()[0];
     EXPECT_EQ(flight.StartFrame(), 1);
-    EXPECT_EQ(flight.Player().position / 1024, 1);
+    EXPECT_EQ(flight.Player().GetPosition() / 1024, 1);
     EXPECT_TRUE(flight.FlipX());
     EXPECT_FALSE(flight.FlipY());
-    EXPECT_NE(flight.Player().flags & ANIM_FLIP_X, 0);
+    EXPECT_NE(flight.Player().GetFlags() & ANIM_FLIP_X, 0);
 }
 
 TEST_F(PlayScreenTest, WinningTheMapOnABonusLevelReplacesItsEarlierStarsWithThisPlays)
@@ -1111,13 +1113,13 @@ TEST_F(PlayScreenTest, TheAirGaugeFadesInWhileTheHeroIsInWaterAndOutAfter)
     EXPECT_EQ(game->OxygenFade(), 0);
     // Water below y = 0: the whole floor lies under water, until the water
     // is taken away.
-    game->Level().GetWorld()->settings[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
+    WorldTestAccess::Settings(*(game->Level().GetWorld()))[SETTING_FLAGS] = LEVEL_HAS_WATER | LEVEL_WATER_SURFACE;
     game->Update();
     EXPECT_EQ(game->OxygenFade(), 1);
     for (int i = 0; i < 30; ++i)
         game->Update();
     EXPECT_EQ(game->OxygenFade(), 20);
-    game->Level().GetWorld()->settings[SETTING_FLAGS] = LEVEL_WATER_SURFACE;
+    WorldTestAccess::Settings(*(game->Level().GetWorld()))[SETTING_FLAGS] = LEVEL_WATER_SURFACE;
     game->Update();
     EXPECT_EQ(game->OxygenFade(), 19);
     for (int i = 0; i < 30; ++i)

@@ -94,8 +94,8 @@ protected:
             ASSERT_NE(game->Level().GetWorld(), nullptr);
             ASSERT_NE(game->Level().GetHero(), nullptr);
             cEntrance* gate = nullptr;
-            for (uint32_t i = 0; i < game->Level().GetWorld()->objectList.count && gate == nullptr; ++i)
-                gate = dynamic_cast<cEntrance*>(game->Level().GetWorld()->objectList.At<cInstance>(i));
+            for (uint32_t i = 0; i < game->Level().GetWorld()->GetObjectList().count && gate == nullptr; ++i)
+                gate = dynamic_cast<cEntrance*>(game->Level().GetWorld()->GetObjectList().At<cInstance>(i));
             ASSERT_NE(gate, nullptr) << file;
             // On the ground the gate stands on: the hero's box ends where
             // the gate's does (a level need not end as high as it starts).

@@ -53,8 +53,8 @@ TEST(UiParticles, EndlessEmitterKeepsRateTimesLifetimeParticlesAlive)
     auto* emitter = s.Add<cEmitterInterface>(
         "emit", {{"_strOwnerName", "sparks"}, {"_floatRate", "20"}, {"_intMinTime", "1000"}, {"_intDeltaTime", "500"}},
         10, 10, 50, 50);
-    EXPECT_EQ(host->system.particleCount, 200);
-    EXPECT_EQ(host->system.emitterCount, 2);
+    EXPECT_EQ(ParticleTestAccess::ParticleCount(host->system), 200);
+    EXPECT_EQ(ParticleTestAccess::EmitterCount(host->system), 2);
     EXPECT_EQ(emitter->emitter.Duration(), -1);
     EXPECT_EQ(emitter->emitter.System(), &host->system);
     s.Update(150);
@@ -229,8 +229,8 @@ TEST(UiParticles, ExtremeValuesFromTheDataAreHeldToWhatTheEngineCounts)
     SeedRand(2);
     SpriteList s;
     auto* pool = s.Add<cParticleInterface>("pool", {{"_intMaxParticles", "2000000000"}, {"_intMaxEmitters", "-4"}});
-    EXPECT_EQ(pool->system.particleCount, kMaxUiParticles);
-    EXPECT_EQ(pool->system.emitterCount, 0);
+    EXPECT_EQ(ParticleTestAccess::ParticleCount(pool->system), kMaxUiParticles);
+    EXPECT_EQ(ParticleTestAccess::EmitterCount(pool->system), 0);
     auto* emitter = s.Add<cEmitterInterface>("e", {{"_strOwnerName", "pool"}, {"_floatRate", "1e30"},
                                                    {"_intMinTime", "2147483647"}, {"_intDeltaTime", "2147483647"},
                                                    {"_intStartDelay", "-50"}});

@@ -7,6 +7,7 @@
 #include "game/world/anim_desc.hpp"
 #include "game/world/image_cache.hpp"
 #include "game/world/ini_reader.hpp"
+#include "tests/support/anim_test_access.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/world_draw.hpp"
 
@@ -22,7 +23,7 @@ struct Anim {
         desc.frames = frames;
         desc.time = ticks;
         desc.image = image.get();
-        player.speed = speed;
+        AnimTestAccess::Speed(player) = speed;
         SetAnimationDesc(player, &desc, true);
     }
 };
@@ -39,8 +40,8 @@ TEST(AnimPlayer, StepFromFramesTimeAndSpeed)
                  {8, 7, 0.5f, 2048}};                                                          // 3.5 -> 4
     for (const Case& c : cases) {
         Anim a(c.frames, c.ticks, c.speed);
-        EXPECT_EQ(a.player.end, c.frames * 1024);
-        EXPECT_EQ(a.player.step, c.step) << c.ticks << " x " << c.speed;
+        EXPECT_EQ(a.player.GetEnd(), c.frames * 1024);
+        EXPECT_EQ(a.player.GetStep(), c.step) << c.ticks << " x " << c.speed;
     }
 }
 
@@ -48,15 +49,15 @@ TEST(AnimPlayer, LoopingForwardWrapsAfter41Steps)
 {
     Anim a(8, 40);
     StartAnimation(a.player, 0, true, false);
-    EXPECT_EQ(a.player.flags, ANIM_PLAYING | ANIM_LOOP);
+    EXPECT_EQ(a.player.GetFlags(), ANIM_PLAYING | ANIM_LOOP);
     for (int i = 0; i < 40; ++i)
         EXPECT_FALSE(StepAnimation(a.player)) << i;
     EXPECT_TRUE(StepAnimation(a.player));
-    EXPECT_EQ(a.player.position, 172);
-    EXPECT_EQ(a.player.loops, 1);
-    EXPECT_EQ(a.player.previousLoops, 0);
+    EXPECT_EQ(a.player.GetPosition(), 172);
+    EXPECT_EQ(a.player.GetLoops(), 1);
+    EXPECT_EQ(a.player.GetPreviousLoops(), 0);
     EXPECT_FALSE(StepAnimation(a.player));
-    EXPECT_EQ(a.player.previousLoops, 1);
+    EXPECT_EQ(a.player.GetPreviousLoops(), 1);
 }
 
 TEST(AnimPlayer, LoopsWrapOnReachingTheEndAndOnGoingBelowZero)
@@ -76,11 +77,11 @@ TEST(AnimPlayer, LoopsWrapOnReachingTheEndAndOnGoingBelowZero)
     for (const Case& c : cases) {
         Anim a(2, 4);
         StartAnimation(a.player, 0, true, c.backwards);
-        a.player.position = c.from;
+        AnimTestAccess::Position(a.player) = c.from;
         EXPECT_EQ(StepAnimation(a.player), c.wrapped) << c.backwards << " from " << c.from;
-        EXPECT_EQ(a.player.position, c.to) << c.backwards << " from " << c.from;
-        EXPECT_EQ(a.player.loops, c.wrapped ? 1 : 0) << c.backwards << " from " << c.from;
-        EXPECT_EQ(a.player.previousLoops, 0);
+        EXPECT_EQ(a.player.GetPosition(), c.to) << c.backwards << " from " << c.from;
+        EXPECT_EQ(a.player.GetLoops(), c.wrapped ? 1 : 0) << c.backwards << " from " << c.from;
+        EXPECT_EQ(a.player.GetPreviousLoops(), 0);
     }
 }
 
@@ -90,32 +91,32 @@ TEST(AnimPlayer, OnceAnimationsStopOnTheLastFrameAndKeepReporting)
     StartAnimation(a.player, 1, false, false);
     EXPECT_FALSE(StepAnimation(a.player));  // 1536
     EXPECT_TRUE(StepAnimation(a.player));
-    EXPECT_EQ(a.player.position, 2047);
+    EXPECT_EQ(a.player.GetPosition(), 2047);
     EXPECT_TRUE(StepAnimation(a.player));
-    EXPECT_EQ(a.player.loops, 2);
-    EXPECT_TRUE(a.player.flags & ANIM_PLAYING);
+    EXPECT_EQ(a.player.GetLoops(), 2);
+    EXPECT_TRUE(a.player.GetFlags() & ANIM_PLAYING);
 
     // Backwards once stops at 0.
     StartAnimation(a.player, 0, false, true);
-    EXPECT_EQ(a.player.position, 2047);
-    EXPECT_EQ(a.player.flags, ANIM_PLAYING | ANIM_BACKWARDS);
+    EXPECT_EQ(a.player.GetPosition(), 2047);
+    EXPECT_EQ(a.player.GetFlags(), ANIM_PLAYING | ANIM_BACKWARDS);
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(StepAnimation(a.player));
     EXPECT_TRUE(StepAnimation(a.player));
-    EXPECT_EQ(a.player.position, 0);
+    EXPECT_EQ(a.player.GetPosition(), 0);
 
     // Backwards looping wraps to the end.
     StartAnimation(a.player, 0, true, true);
-    a.player.position = 100;
+    AnimTestAccess::Position(a.player) = 100;
     EXPECT_TRUE(StepAnimation(a.player));
-    EXPECT_EQ(a.player.position, 100 - 512 + 2048);
+    EXPECT_EQ(a.player.GetPosition(), 100 - 512 + 2048);
 
     // Time 0: step 0, a once-animation never ends.
     Anim still(8, 0);
     StartAnimation(still.player, 0, false, false);
     for (int i = 0; i < 100; ++i)
         EXPECT_FALSE(StepAnimation(still.player));
-    EXPECT_EQ(still.player.position, 0);
+    EXPECT_EQ(still.player.GetPosition(), 0);
 }
 
 TEST(AnimPlayer, NothingToPlayReportsTheEnd)
@@ -126,13 +127,13 @@ TEST(AnimPlayer, NothingToPlayReportsTheEnd)
     EXPECT_TRUE(StepAnimBackwardLoop(idle));
     EXPECT_TRUE(StepAnimForwardOnce(idle));
     StartAnimation(idle, 0, true, false);  // no description: nothing
-    EXPECT_EQ(idle.flags, 0);
+    EXPECT_EQ(idle.GetFlags(), 0);
 
     Anim a(8, 40);
     StartAnimation(a.player, 0, true, false);
     a.desc.image = nullptr;
     EXPECT_TRUE(StepAnimation(a.player));
-    EXPECT_EQ(a.player.position, 0);
+    EXPECT_EQ(a.player.GetPosition(), 0);
 }
 
 TEST(AnimPlayer, StartingRestartsTheCountsAndClearsTheOtherFlags)
@@ -154,14 +155,14 @@ TEST(AnimPlayer, StartingRestartsTheCountsAndClearsTheOtherFlags)
     for (const Case& c : cases) {
         Anim a(8, 40);
         a.desc.reverse = c.reversed ? 1 : 0;
-        a.player.flags = ANIM_FLIP_X | ANIM_FLIP_Y | ANIM_LOOP | ANIM_BACKWARDS;
-        a.player.loops = 5;
-        a.player.previousLoops = 4;
+        AnimTestAccess::Flags(a.player) = ANIM_FLIP_X | ANIM_FLIP_Y | ANIM_LOOP | ANIM_BACKWARDS;
+        AnimTestAccess::Loops(a.player) = 5;
+        AnimTestAccess::PreviousLoops(a.player) = 4;
         StartAnimation(a.player, c.first, c.loop, c.backwards);
-        EXPECT_EQ(a.player.position, c.position) << c.first << c.loop << c.backwards << c.reversed;
-        EXPECT_EQ(a.player.flags, c.flags) << c.first << c.loop << c.backwards << c.reversed;
-        EXPECT_EQ(a.player.loops, 0);
-        EXPECT_EQ(a.player.previousLoops, 0);
+        EXPECT_EQ(a.player.GetPosition(), c.position) << c.first << c.loop << c.backwards << c.reversed;
+        EXPECT_EQ(a.player.GetFlags(), c.flags) << c.first << c.loop << c.backwards << c.reversed;
+        EXPECT_EQ(a.player.GetLoops(), 0);
+        EXPECT_EQ(a.player.GetPreviousLoops(), 0);
     }
 }
 
@@ -170,41 +171,41 @@ TEST(AnimPlayer, ReversedDescriptionsStartAtTheEnd)
     Anim a(8, 40);
     a.desc.reverse = 1;
     StartAnimation(a.player, 0, false, false);
-    EXPECT_EQ(a.player.position, 8191);
-    EXPECT_EQ(a.player.position >> 10, 7);
-    EXPECT_TRUE(a.player.flags & ANIM_BACKWARDS);
+    EXPECT_EQ(a.player.GetPosition(), 8191);
+    EXPECT_EQ(a.player.GetPosition() >> 10, 7);
+    EXPECT_TRUE(a.player.GetFlags() & ANIM_BACKWARDS);
 }
 
 TEST(AnimPlayer, SwitchingDescriptionsKeepsTheFraction)
 {
     Anim eight(8, 40), four(4, 20), none(0, 10);
-    eight.player.position = 4096;
-    eight.player.loops = 3;
+    AnimTestAccess::Position(eight.player) = 4096;
+    AnimTestAccess::Loops(eight.player) = 3;
     SetAnimationDesc(eight.player, &four.desc, false);
-    EXPECT_EQ(eight.player.position, 2048);
-    EXPECT_EQ(eight.player.loops, 3);
-    EXPECT_EQ(eight.player.end, 4096);
+    EXPECT_EQ(eight.player.GetPosition(), 2048);
+    EXPECT_EQ(eight.player.GetLoops(), 3);
+    EXPECT_EQ(eight.player.GetEnd(), 4096);
 
     // A product beyond 32 bits stays exact.
     cAnimDesc many;
     many.frames = 60000;
     many.image = eight.image.get();
-    eight.player.position = 4000;
+    AnimTestAccess::Position(eight.player) = 4000;
     SetAnimationDesc(eight.player, &many, false);
-    EXPECT_EQ(eight.player.position, 60000 * 4000 / 4);
+    EXPECT_EQ(eight.player.GetPosition(), 60000 * 4000 / 4);
 
     // From a description without frames nothing divides by zero.
-    none.player.position = 77;
+    AnimTestAccess::Position(none.player) = 77;
     SetAnimationDesc(none.player, &four.desc, false);
-    EXPECT_EQ(none.player.position, 0);
+    EXPECT_EQ(none.player.GetPosition(), 0);
 
     // With restart, loops clear and the position stays.
-    eight.player.position = 1234;
+    AnimTestAccess::Position(eight.player) = 1234;
     SetAnimationDesc(eight.player, &four.desc, true);
-    EXPECT_EQ(eight.player.position, 1234);
-    EXPECT_EQ(eight.player.loops, 0);
+    EXPECT_EQ(eight.player.GetPosition(), 1234);
+    EXPECT_EQ(eight.player.GetLoops(), 0);
     SetAnimationDesc(eight.player, nullptr, false);
-    EXPECT_EQ(eight.player.desc, nullptr);
+    EXPECT_EQ(eight.player.GetDesc(), nullptr);
 }
 
 TEST(AnimPlayer, FrameGeometryMirrorsAboutTheBox)
@@ -223,9 +224,9 @@ TEST(AnimPlayer, FrameGeometryMirrorsAboutTheBox)
     EXPECT_EQ(size.x, 32.0f);
     EXPECT_EQ(offset.x, -10.0f);
     EXPECT_EQ(offset.y, -30.0f);
-    a.player.flags = ANIM_FLIP_X | ANIM_FLIP_Y;
-    a.player.scaleX = 2.0f;
-    a.player.scaleY = 0.5f;
+    AnimTestAccess::Flags(a.player) = ANIM_FLIP_X | ANIM_FLIP_Y;
+    AnimTestAccess::ScaleX(a.player) = 2.0f;
+    AnimTestAccess::ScaleY(a.player) = 0.5f;
     GetFrameGeometry(a.player, size, offset, boxAt, boxSize, false);
     EXPECT_EQ(offset.x, float(-8 - (-10 + 32 - (-8 + 12)) + 1) * 2);
     EXPECT_EQ(offset.y, float(-28 - (-30 + 32 - (-28 + 26)) + 2) * 0.5f);
@@ -248,9 +249,9 @@ TEST(AnimDesc, ReadFromASectionWithDefaults)
                           "sprx=-12\nflip_dx=3\nreverse=1\n[jump]\nframes=2\n[still]\nname=data\\hero\\run.png\nframes=0\n");
     cImageCache cache;
     InitImageCache(&cache);
-    cache.loader = [](const char* name) -> Orvo::Image* {
+    cache.SetLoader([](const char* name) -> Orvo::Image* {
         return std::string(name) == "data\\hero\\run.png" ? WorldTest::SizedImage(16, 96).release() : nullptr;
-    };
+    });
     gImageCache = &cache;
     cAnimDesc run, jump, still;
     ReadAnimDesc(dir.File("anim.ini"), "run", run);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/world/animated_sprite.hpp"
+#include "tests/support/anim_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 
 TEST(AnimatedSprite, SetupCopiesTheLayoutAndLoopsFromTheFirstFrameOrBackwardsFromTheLast)
@@ -13,21 +14,21 @@ TEST(AnimatedSprite, SetupCopiesTheLayoutAndLoopsFromTheFirstFrameOrBackwardsFro
         desc.image = image.get();
         desc.reverse = reverse;
         cAnimatedSprite sprite;
-        sprite.player.position = 3000;
+        AnimTestAccess::Position(AnimTestAccess::Player(sprite)) = 3000;
         SetupAnimatedSprite(&desc, sprite, 4, 5, 24, 25, 1, 2, image.get(), 40, 24, nullptr);
-        EXPECT_EQ(sprite.iconX, 4);
-        EXPECT_EQ(sprite.iconSizeY, 25);
-        EXPECT_EQ(sprite.plateY, 2);
-        EXPECT_EQ(sprite.plate, image.get());
-        EXPECT_EQ(sprite.textX, 40);
-        EXPECT_EQ(sprite.player.desc, &desc);
-        EXPECT_EQ(sprite.player.step, 4 * 1024 / 20);
+        EXPECT_EQ(AnimTestAccess::IconX(sprite), 4);
+        EXPECT_EQ(AnimTestAccess::IconSizeY(sprite), 25);
+        EXPECT_EQ(sprite.GetPlateY(), 2);
+        EXPECT_EQ(sprite.GetPlate(), image.get());
+        EXPECT_EQ(sprite.GetTextX(), 40);
+        EXPECT_EQ(sprite.GetPlayer().GetDesc(), &desc);
+        EXPECT_EQ(sprite.GetPlayer().GetStep(), 4 * 1024 / 20);
         if (reverse == 0) {
-            EXPECT_EQ(sprite.player.position, 0);
-            EXPECT_EQ(sprite.player.flags, ANIM_PLAYING | ANIM_LOOP);
+            EXPECT_EQ(sprite.GetPlayer().GetPosition(), 0);
+            EXPECT_EQ(sprite.GetPlayer().GetFlags(), ANIM_PLAYING | ANIM_LOOP);
         } else {
-            EXPECT_EQ(sprite.player.position, 4 * 1024 - 1) << "the last frame";
-            EXPECT_EQ(sprite.player.flags, ANIM_PLAYING | ANIM_LOOP | ANIM_BACKWARDS);
+            EXPECT_EQ(sprite.GetPlayer().GetPosition(), 4 * 1024 - 1) << "the last frame";
+            EXPECT_EQ(sprite.GetPlayer().GetFlags(), ANIM_PLAYING | ANIM_LOOP | ANIM_BACKWARDS);
         }
     }
 }
@@ -41,7 +42,7 @@ TEST(AnimatedSprite, TheIconDrawsItsCurrentFrameAtItsOffsetAndSize)
     desc.image = image.get();
     cAnimatedSprite sprite;
     SetupAnimatedSprite(&desc, sprite, 4, 5, 24, 24, 0, 0, nullptr, 0, 0, nullptr);
-    sprite.player.position = 2 * 1024 + 10;
+    AnimTestAccess::Position(AnimTestAccess::Player(sprite)) = 2 * 1024 + 10;
     WorldTest::RecordingPass pass;
     DrawAnimatedSpriteIcon(sprite, 100.0f, 50.0f, 0x80FFFFFFu);
     ASSERT_EQ(pass.dest.quads.size(), 1u);

@@ -5,6 +5,7 @@
 #include "game/world/camera.hpp"
 #include "game/world/context.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/world_test_access.hpp"
 
 namespace {
 
@@ -20,7 +21,7 @@ struct CameraFixture : ::testing::Test {
     CameraFixture()
     {
         context.GetWorld()->SetLevelSize(4000, 4000);
-        context.GetWorld()->settings[SETTING_FLAGS] = 0;
+        WorldTestAccess::Settings(*context.GetWorld())[SETTING_FLAGS] = 0;
         camera.SetContext(&context);
         gRandomState = kRandomSeed;
     }
@@ -113,7 +114,7 @@ TEST_F(Camera, ClampKeepsTheViewInsideTheLevel)
 
 TEST_F(Camera, LevelFlagCapsTheViewAbove80)
 {
-    context.GetWorld()->settings[SETTING_FLAGS] = kLevelFlagCapCamera;
+    WorldTestAccess::Settings(*context.GetWorld())[SETTING_FLAGS] = kLevelFlagCapCamera;
     for (float y : {0.0f, -79.0f, 300.0f}) {
         vec2 p{0, y};
         ClampCamera(p, &camera);

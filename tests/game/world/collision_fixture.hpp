@@ -12,6 +12,7 @@
 #include "game/world/kinematic.hpp"
 #include "game/world/world.hpp"
 #include "tests/support/grid_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 
 namespace CollisionTest {
 
@@ -90,15 +91,15 @@ struct World {
 
     explicit World(const std::vector<cCollisionSegment>& segments = {})
     {
-        InitCollisionGrid(kCollisionCellSize, 2000, 1200, world.collisionGrid);
-        CollisionGridTestAccess::Segments(world.collisionGrid) = segments;
-        FillCollisionCells(world.collisionGrid);
+        InitCollisionGrid(kCollisionCellSize, 2000, 1200, world.GetCollisionGrid());
+        CollisionGridTestAccess::Segments(world.GetCollisionGrid()) = segments;
+        FillCollisionCells(world.GetCollisionGrid());
     }
     Body& Add(const std::string& name, float w = 20, float h = 20)
     {
         bodies.push_back(std::make_unique<Body>(world, name, w, h));
         bodies.back()->log = &log;
-        PushObject(world.activeList, bodies.back().get());
+        PushObject(WorldTestAccess::ActiveList(world), bodies.back().get());
         return *bodies.back();
     }
 };

@@ -14,8 +14,10 @@
 #include "game/world/instance.hpp"
 #include "game/world/level_links.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/bonus_test_access.hpp"
 #include "tests/support/game_sound.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 
 using TestSupport::ScopedWorkingDir;
 using TestSupport::TempDir;
@@ -124,14 +126,14 @@ struct ContextFixture : ::testing::Test {
     T& Add(std::unique_ptr<T> object, std::vector<std::unique_ptr<cInstance>>& keep)
     {
         T& ref = *object;
-        PushObject(context.GetWorld()->objectList, object.get());
+        PushObject(WorldTestAccess::ObjectList(*context.GetWorld()), object.get());
         keep.push_back(std::move(object));
         return ref;
     }
     ~ContextFixture() override
     {
         // The test's objects go before the world that lists them.
-        context.GetWorld()->objectList.count = 0;
+        WorldTestAccess::ObjectList(*context.GetWorld()).count = 0;
     }
 };
 
@@ -188,12 +190,12 @@ TEST_F(Context, ResetLevelReadsTheBonusKindsAndClearsTheLevel)
     EXPECT_EQ(context.GetBonusKind(0).animation.frames, 1);  // from [default]
     // An empty glow0 stops that layer; glow1 is read on.
     const cBonusType& diamond = context.GetBonusKind(2);
-    EXPECT_EQ(diamond.glows[0].image, nullptr);
-    EXPECT_EQ(diamond.glows[0].size, 0.0f);
-    EXPECT_EQ(diamond.glows[1].rotatePeriod, 100);
-    EXPECT_EQ(diamond.glows[1].deltaRed, -2);
-    EXPECT_EQ(diamond.glows[1].colorPeriod, 0);
-    EXPECT_EQ(diamond.glows[1].size, 24.0f);
+    EXPECT_EQ(BonusTestAccess::Image(diamond.glows[0]), nullptr);
+    EXPECT_EQ(BonusTestAccess::Size(diamond.glows[0]), 0.0f);
+    EXPECT_EQ(BonusTestAccess::RotatePeriod(diamond.glows[1]), 100);
+    EXPECT_EQ(BonusTestAccess::DeltaRed(diamond.glows[1]), -2);
+    EXPECT_EQ(BonusTestAccess::ColorPeriod(diamond.glows[1]), 0);
+    EXPECT_EQ(BonusTestAccess::Size(diamond.glows[1]), 24.0f);
 
     ASSERT_NE(context.GetWorld(), nullptr);
     EXPECT_EQ(context.GetWorld()->GetOwner(), &context);
@@ -254,7 +256,7 @@ TEST_F(Context, AllItemsTakenOnlyInLevelsWonByCoins)
 {
     context.SetCoinCount(3, 3);
     EXPECT_FALSE(context.AreAllItemsTaken());
-    context.GetWorld()->settings[SETTING_ITEMS_GOAL] = 1;
+    WorldTestAccess::Settings(*context.GetWorld())[SETTING_ITEMS_GOAL] = 1;
     EXPECT_TRUE(context.AreAllItemsTaken());
     context.SetCoinCount(2, 3);
     EXPECT_FALSE(context.AreAllItemsTaken());

@@ -6,6 +6,7 @@
 #include "game/world/kinematic.hpp"
 #include "game/world/object_factory.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/instance_test_access.hpp"
 #include "tests/support/level_harness.hpp"
 #include "tools/mapwriter/sample_level.hpp"
 
@@ -44,12 +45,12 @@ TEST(FallingBox, AGeneratedLevelLoadsAndItsBoxComesToRestOnTheFloor)
     std::string error;
     ASSERT_TRUE(harness.Load(MapWriter::MakeSampleLevel(options), 0, 0, &error)) << error;
     cWorld& world = harness.World();
-    EXPECT_EQ(world.objectList.count, 201u);
-    EXPECT_EQ(world.collisionGrid.Segments().size(), 1u);
+    EXPECT_EQ(world.GetObjectList().count, 201u);
+    EXPECT_EQ(world.GetCollisionGrid().Segments().size(), 1u);
 
     FallingBox* box = nullptr;
-    for (uint32_t i = 0; i < world.objectList.count; ++i)
-        if (auto* found = dynamic_cast<FallingBox*>(world.objectList.At<cInstance>(i)))
+    for (uint32_t i = 0; i < world.GetObjectList().count; ++i)
+        if (auto* found = dynamic_cast<FallingBox*>(world.GetObjectList().At<cInstance>(i)))
             box = found;
     ASSERT_NE(box, nullptr);
     const float startY = box->GetY();
@@ -66,6 +67,6 @@ TEST(FallingBox, AGeneratedLevelLoadsAndItsBoxComesToRestOnTheFloor)
     EXPECT_EQ(stillTicks, 50);
     EXPECT_GT(box->GetY(), startY + 100);
     EXPECT_TRUE(box->HasFlag(INSTANCE_ACTIVE));
-    EXPECT_NEAR(box->GetY() + box->boxY + box->boxHeight, options.floorY, 0.5f);
+    EXPECT_NEAR(box->GetY() + InstanceTestAccess::BoxY(*box) + InstanceTestAccess::BoxHeight(*box), options.floorY, 0.5f);
     EXPECT_LT(std::fabs(box->velocity.y), 1.0f);
 }

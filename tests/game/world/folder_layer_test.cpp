@@ -8,8 +8,11 @@
 #include "game/world/folder.hpp"
 #include "game/world/layer.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/folder_test_access.hpp"
+#include "tests/support/layer_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 
 namespace {
 
@@ -49,8 +52,8 @@ public:
 std::vector<float> CentresX(cFolder& folder)
 {
     std::vector<float> xs;
-    for (uint32_t i = 0; i < folder.children.count; ++i)
-        xs.push_back(folder.children.At<cInstance>(i)->GetCenter().x);
+    for (uint32_t i = 0; i < folder.GetChildren().count; ++i)
+        xs.push_back(folder.GetChildren().At<cInstance>(i)->GetCenter().x);
     return xs;
 }
 
@@ -59,31 +62,31 @@ std::vector<float> CentresX(cFolder& folder)
 TEST(Folder, SortModesPlaceNewChildrenAfterEqualOnes)
 {
     cFolder byX;
-    byX.sortMode = FOLDER_SORT_CENTER_X;
+    FolderTestAccess::SortMode(byX) = FOLDER_SORT_CENTER_X;
     Child a(30, 0), b(10, 0), c(20, 0), d(10, 0);
     for (Child* child : {&a, &b, &c, &d})
         byX.AddChild(child);
     EXPECT_EQ(CentresX(byX), (std::vector<float>{10, 10, 20, 30}));
-    EXPECT_EQ(byX.children.At<cInstance>(0), &b);  // the second 10 after the first
-    EXPECT_EQ(byX.children.At<cInstance>(1), &d);
+    EXPECT_EQ(byX.GetChildren().At<cInstance>(0), &b);  // the second 10 after the first
+    EXPECT_EQ(byX.GetChildren().At<cInstance>(1), &d);
     EXPECT_EQ(d.GetParent(), &byX);
 
     cFolder byY, byKey, appended;
-    byY.sortMode = FOLDER_SORT_CENTER_Y;
-    byKey.sortMode = FOLDER_SORT_KEY;
+    FolderTestAccess::SortMode(byY) = FOLDER_SORT_CENTER_Y;
+    FolderTestAccess::SortMode(byKey) = FOLDER_SORT_KEY;
     Child k1(0, 5, 0x80000000u), k2(0, -5, 2), k3(0, 0, 2);
     for (Child* child : {&k1, &k2, &k3}) {
         byY.AddChild(child);
         byKey.AddChild(child);
         appended.AddChild(child);
     }
-    EXPECT_EQ(byY.children.At<cInstance>(0), &k2);
-    EXPECT_EQ(byY.children.At<cInstance>(2), &k1);
+    EXPECT_EQ(byY.GetChildren().At<cInstance>(0), &k2);
+    EXPECT_EQ(byY.GetChildren().At<cInstance>(2), &k1);
     // Keys compare unsigned: 0x80000000 is the largest.
-    EXPECT_EQ(byKey.children.At<cInstance>(0), &k2);
-    EXPECT_EQ(byKey.children.At<cInstance>(1), &k3);
-    EXPECT_EQ(byKey.children.At<cInstance>(2), &k1);
-    EXPECT_EQ(appended.children.At<cInstance>(0), &k1);
+    EXPECT_EQ(byKey.GetChildren().At<cInstance>(0), &k2);
+    EXPECT_EQ(byKey.GetChildren().At<cInstance>(1), &k3);
+    EXPECT_EQ(byKey.GetChildren().At<cInstance>(2), &k1);
+    EXPECT_EQ(appended.GetChildren().At<cInstance>(0), &k1);
 }
 
 TEST(Folder, MovesAndHitsItsWholeTree)
@@ -126,8 +129,8 @@ TEST(Folder, PropertiesInitAndLayer)
     buffer.data = bytes.data();
     buffer.capacity = int32_t(bytes.size());
     EXPECT_TRUE(ReadPropertyBlock(buffer.capacity, &buffer, &folder));
-    EXPECT_EQ(folder.sortMode, FOLDER_SORT_CENTER_Y);
-    EXPECT_EQ(folder.extraByte, 9);
+    EXPECT_EQ(FolderTestAccess::SortMode(folder), FOLDER_SORT_CENTER_Y);
+    EXPECT_EQ(FolderTestAccess::ExtraByte(folder), 9);
     EXPECT_EQ(folder.GetX(), 10.0f);
 
     InstanceTestAccess::ProtoCopy(folder).flags = 0;
@@ -174,8 +177,8 @@ TEST(Folder, ActivationListsAndActivatesEnabledChildren)
     // The fresh child is listed (draw list and update list) and activated.
     EXPECT_EQ(fresh.GetFlags(), INSTANCE_ENABLED | INSTANCE_LISTED | INSTANCE_ACTIVE);
     EXPECT_EQ(fresh.activations, 1);
-    EXPECT_EQ(layer.drawList.count, 1u);
-    EXPECT_EQ(world.activeList.count, 1u);
+    EXPECT_EQ(layer.GetDrawList().count, 1u);
+    EXPECT_EQ(world.GetActiveList().count, 1u);
     EXPECT_EQ(listed.activations, 0);
     EXPECT_EQ(off.activations, 0);
     EXPECT_EQ(off.GetFlags(), 0);
@@ -185,7 +188,7 @@ TEST(Folder, ActivationListsAndActivatesEnabledChildren)
     EXPECT_EQ(darkLight.activations, 0);
     EXPECT_TRUE(light.HasFlag(INSTANCE_ACTIVE));
     EXPECT_EQ(fresh.activations, 1);
-    EXPECT_EQ(layer.drawList.count, 1u);
+    EXPECT_EQ(layer.GetDrawList().count, 1u);
 }
 
 TEST(Folder, RangeIsAnyChildsRange)
@@ -310,8 +313,8 @@ TEST(Layer, HeaderNamesItsMembersAndDrawsTheEnabledOnes)
 {
     cWorld world;
     Child a(0, 0), b(0, 0);
-    PushObject(world.objectList, &a);
-    PushObject(world.objectList, &b);
+    PushObject(WorldTestAccess::ObjectList(world), &a);
+    PushObject(WorldTestAccess::ObjectList(world), &b);
     cLayer layer;
     layer.Setup(&world, nullptr);
     std::vector<uint8_t> bytes(30, 0);
@@ -323,34 +326,34 @@ TEST(Layer, HeaderNamesItsMembersAndDrawsTheEnabledOnes)
     buffer.data = bytes.data();
     buffer.capacity = int32_t(bytes.size());
     layer.ReadHeader(&buffer);
-    EXPECT_STREQ(layer.name, "player");
+    EXPECT_STREQ(layer.GetName(), "player");
     EXPECT_EQ(a.GetDrawLayer(), &layer);
     EXPECT_EQ(b.GetDrawLayer(), &layer);
-    EXPECT_EQ(layer.drawList.count, 0u);  // members are not listed here
+    EXPECT_EQ(layer.GetDrawList().count, 0u);  // members are not listed here
     EXPECT_EQ(layer.GetLayer(), &layer);
 
-    PushObject(layer.drawList, &a);
-    PushObject(layer.drawList, &b);
+    PushObject(LayerTestAccess::DrawList(layer), &a);
+    PushObject(LayerTestAccess::DrawList(layer), &b);
     InstanceFields(b).flags = 0;
     layer.Draw();
     EXPECT_EQ(a.draws, 1);
     EXPECT_EQ(b.draws, 0);
     // The objects are the test's, not the world's to delete.
-    world.objectList.count = 0;
+    WorldTestAccess::ObjectList(world).count = 0;
 }
 
 TEST(Layer, ParallaxIsReadExactlyAndMemberListsAreBounded)
 {
     cLayer layer;
     layer.Setup(nullptr, nullptr);
-    EXPECT_EQ(layer.parallaxX, 1.0f);
+    EXPECT_EQ(layer.GetParallaxX(), 1.0f);
     std::vector<uint8_t> bytes = {49, 0, 4, 0, 0, 0, 0x3F, 50, 0, 4, 0xCD, 0xCC, 0x4C, 0x3F};
     cTransferBuffer buffer;
     buffer.data = bytes.data();
     buffer.capacity = int32_t(bytes.size());
     EXPECT_TRUE(ReadPropertyBlock(buffer.capacity, &buffer, &layer));
-    EXPECT_EQ(layer.parallaxX, 0.5f);
-    EXPECT_EQ(layer.parallaxY, 0.8f);
+    EXPECT_EQ(layer.GetParallaxX(), 0.5f);
+    EXPECT_EQ(layer.GetParallaxY(), 0.8f);
 
     // A member count beyond the file ends the header at the file end.
     std::vector<uint8_t> header(30, 0);
@@ -381,8 +384,8 @@ TEST(WorldLists, DrawListGroupsImagePairsInIdOrder)
     for (int i : {2, 1, 0, 3, 4})
         ListWorldObject(&world, objects[size_t(i)].get());
     std::vector<cInstance*> order;
-    for (uint32_t i = 0; i < layer.drawList.count; ++i)
-        order.push_back(layer.drawList.At<cInstance>(i));
+    for (uint32_t i = 0; i < layer.GetDrawList().count; ++i)
+        order.push_back(layer.GetDrawList().At<cInstance>(i));
     EXPECT_EQ(order, (std::vector<cInstance*>{objects[0].get(), objects[2].get(), objects[1].get(),
                                               objects[3].get(), objects[4].get()}));
 
@@ -392,9 +395,9 @@ TEST(WorldLists, DrawListGroupsImagePairsInIdOrder)
     InstanceTestAccess::ProtoCopy(light).flags = PROTO_LIGHT_CHANNEL_2;
     for (Child* c : {&always, &light, &plain})
         ListWorldObject(&world, c);
-    EXPECT_EQ(world.alwaysList.count, 1u);
-    EXPECT_EQ(world.lights.count, 1u);
-    EXPECT_EQ(world.activeList.count, 0u);
+    EXPECT_EQ(world.GetAlwaysList().count, 1u);
+    EXPECT_EQ(world.GetLights().count, 1u);
+    EXPECT_EQ(world.GetActiveList().count, 0u);
 }
 
 namespace {
@@ -470,11 +473,11 @@ TEST(WorldLists, ListingManyAtOnceKeepsTheOneByOneOrder)
                 lights.push_back(o);
         }
         ListWorldObjects(&world, batch);
-        EXPECT_EQ(Entries(layers[0].drawList), drawn[0]);
-        EXPECT_EQ(Entries(layers[1].drawList), drawn[1]);
-        EXPECT_EQ(Entries(world.alwaysList), always);
-        EXPECT_EQ(Entries(world.activeList), active);
-        EXPECT_EQ(Entries(world.lights), lights);
+        EXPECT_EQ(Entries(layers[0].GetDrawList()), drawn[0]);
+        EXPECT_EQ(Entries(layers[1].GetDrawList()), drawn[1]);
+        EXPECT_EQ(Entries(world.GetAlwaysList()), always);
+        EXPECT_EQ(Entries(world.GetActiveList()), active);
+        EXPECT_EQ(Entries(world.GetLights()), lights);
     }
 }
 
@@ -504,7 +507,7 @@ TEST(WorldLists, ListingManyAtOnceIntoAListOfAnyShapeKeepsTheOneByOneOrder)
         };
         for (auto [image, id] : c.listed) {
             cInstance* o = make(image, id);
-            PushObject(layer.drawList, o);
+            PushObject(LayerTestAccess::DrawList(layer), o);
             expected.push_back(o);
         }
         for (int i = 0; i < 12; ++i)
@@ -512,7 +515,7 @@ TEST(WorldLists, ListingManyAtOnceIntoAListOfAnyShapeKeepsTheOneByOneOrder)
         for (cInstance* o : batch)
             ReferenceInsert(expected, o);
         ListWorldObjects(nullptr, batch);
-        EXPECT_EQ(Entries(layer.drawList), expected);
+        EXPECT_EQ(Entries(layer.GetDrawList()), expected);
     }
 }
 

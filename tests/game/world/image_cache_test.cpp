@@ -8,6 +8,7 @@
 #include "game/world/image_cache.hpp"
 #include "platform/files/png_file.hpp"
 #include "tests/support/game_test_app.hpp"
+#include "tests/support/image_cache_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 
 namespace {
@@ -29,7 +30,7 @@ struct CacheFixture : ::testing::Test {
     {
         gLoads = 0;
         InitImageCache(&cache);
-        cache.loader = CountingLoader;
+        cache.SetLoader(CountingLoader);
         gImageCache = &cache;
         gImageCacheGeneration = 5;
     }
@@ -40,8 +41,8 @@ struct CacheFixture : ::testing::Test {
     }
     bool Has(const char* name) const
     {
-        for (uint32_t i = 0; i < cache.first.count; ++i)
-            if (std::string(cache.first.At<cImageCacheEntry>(i)->name) == name)
+        for (uint32_t i = 0; i < ImageCacheTestAccess::First(cache).count; ++i)
+            if (std::string(ImageCacheTestAccess::First(cache).At<cImageCacheEntry>(i)->name) == name)
                 return true;
         return false;
     }
@@ -53,8 +54,8 @@ using ImageCache = CacheFixture;
 
 TEST_F(ImageCache, FindsByNameAndLoadsOnce)
 {
-    EXPECT_EQ(cache.first.capacity, 1000u);
-    EXPECT_EQ(cache.second.capacity, 10u);
+    EXPECT_EQ(ImageCacheTestAccess::First(cache).capacity, 1000u);
+    EXPECT_EQ(ImageCacheTestAccess::Second(cache).capacity, 10u);
     cImageCacheEntry* a = FindOrLoadImage(&cache, "tree", 0);
     cImageCacheEntry* b = FindOrLoadImage(&cache, "tree", 0);
     EXPECT_EQ(a, b);
@@ -74,28 +75,28 @@ TEST_F(ImageCache, FindsByNameAndLoadsOnce)
 
     // The second list is separate.
     EXPECT_NE(FindOrLoadImage2("tree", &cache), a);
-    EXPECT_EQ(cache.second.count, 1u);
+    EXPECT_EQ(ImageCacheTestAccess::Second(cache).count, 1u);
 }
 
 TEST_F(ImageCache, LocksAndGenerationsDecideThePurges)
 {
     FindOrLoadImage(&cache, "locked", 1);
-    cache.lockNew = 1;
+    cache.SetLockNew(1);
     FindOrLoadImage(&cache, "preloaded", 0);
-    cache.lockNew = 0;
+    cache.SetLockNew(0);
     FindOrLoadImage(&cache, "menu", 0);
     for (int tag : {4, 5}) {
-        cache.levelTag = tag;
+        cache.SetLevelTag(tag);
         FindOrLoadImage(&cache, ("level" + std::to_string(tag)).c_str(), 0);
     }
-    cache.levelTag = 4;
+    cache.SetLevelTag(4);
     FindOrLoadImage2("second4", &cache);
-    cache.levelTag = 0;
+    cache.SetLevelTag(0);
     EXPECT_EQ(FindOrLoadImage(&cache, "preloaded", 0)->lock, 1);
 
     PurgeOtherLevelImages();
     EXPECT_FALSE(Has("level4"));
-    EXPECT_EQ(cache.second.count, 0u);
+    EXPECT_EQ(ImageCacheTestAccess::Second(cache).count, 0u);
     EXPECT_TRUE(Has("level5"));
     EXPECT_TRUE(Has("menu"));
 
@@ -105,15 +106,15 @@ TEST_F(ImageCache, LocksAndGenerationsDecideThePurges)
     EXPECT_TRUE(Has("locked"));
     EXPECT_TRUE(Has("preloaded"));
     // The order of the rest is kept.
-    EXPECT_EQ(std::string(cache.first.At<cImageCacheEntry>(0)->name), "locked");
-    EXPECT_EQ(std::string(cache.first.At<cImageCacheEntry>(2)->name), "level5");
+    EXPECT_EQ(std::string(ImageCacheTestAccess::First(cache).At<cImageCacheEntry>(0)->name), "locked");
+    EXPECT_EQ(std::string(ImageCacheTestAccess::First(cache).At<cImageCacheEntry>(2)->name), "level5");
 }
 
 TEST_F(ImageCache, AMenuFetchKeepsALevelImagesTag)
 {
-    cache.levelTag = 5;
+    cache.SetLevelTag(5);
     cImageCacheEntry* shared = FindOrLoadImage(&cache, "coin", 0);
-    cache.levelTag = 0;
+    cache.SetLevelTag(0);
     // A menu fetches the same image after the level loaded: the level's
     // objects still hold it, so the menu purge must not take it.
     EXPECT_EQ(FindOrLoadImage(&cache, "coin", 0), shared);
@@ -122,9 +123,9 @@ TEST_F(ImageCache, AMenuFetchKeepsALevelImagesTag)
     EXPECT_TRUE(Has("coin"));
     // A later level that fetches it again takes it over.
     gImageCacheGeneration = 6;
-    cache.levelTag = 6;
+    cache.SetLevelTag(6);
     FindOrLoadImage(&cache, "coin", 0);
-    cache.levelTag = 0;
+    cache.SetLevelTag(0);
     PurgeOtherLevelImages();
     EXPECT_TRUE(Has("coin"));
 }
@@ -133,10 +134,10 @@ TEST_F(ImageCache, HeldImagesOutliveThePurges)
 {
     cImageCacheEntry* held = FindOrLoadImage(&cache, "hud", 0);
     HoldCachedImage(held);
-    cache.levelTag = 3;
+    cache.SetLevelTag(3);
     cImageCacheEntry* level = FindOrLoadImage(&cache, "old", 0);
     HoldCachedImage(level);
-    cache.levelTag = 0;
+    cache.SetLevelTag(0);
     PurgeUnlockedImages();
     PurgeOtherLevelImages();
     EXPECT_TRUE(Has("hud"));
@@ -158,11 +159,11 @@ TEST_F(ImageCache, RemoveAndClear)
     RemoveCachedImage(nullptr);
     RemoveCachedImage(tree);
     EXPECT_FALSE(Has("tree"));
-    EXPECT_EQ(cache.first.count, 1u);
+    EXPECT_EQ(ImageCacheTestAccess::First(cache).count, 1u);
     FindOrLoadImage2("glow", &cache);
     ClearImageCache(&cache);
-    EXPECT_EQ(cache.first.count, 0u);
-    EXPECT_EQ(cache.second.count, 0u);
+    EXPECT_EQ(ImageCacheTestAccess::First(cache).count, 0u);
+    EXPECT_EQ(ImageCacheTestAccess::Second(cache).count, 0u);
 }
 
 TEST(ImageCacheLoader, NeedsAnApplicationAndAName)

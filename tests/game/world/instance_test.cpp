@@ -10,6 +10,8 @@
 #include "game/world/instance.hpp"
 #include "game/world/layer.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/image_cache_test_access.hpp"
+#include "tests/support/layer_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
 
@@ -183,12 +185,12 @@ TEST(Instance, AfterLoadTakesItsImagesFromTheCache)
 {
     cImageCache cache;
     InitImageCache(&cache);
-    cache.loader = [](const char*) -> Orvo::Image* {
+    cache.SetLoader([](const char*) -> Orvo::Image* {
         auto* image = new Orvo::Image();
         image->width = 8;
         image->height = 32;
         return image;
-    };
+    });
     gImageCache = &cache;
     cProto proto;
     std::strcpy(proto.imageName, "tree");
@@ -200,8 +202,8 @@ TEST(Instance, AfterLoadTakesItsImagesFromTheCache)
     ASSERT_NE(proto.image, nullptr);
     EXPECT_EQ(proto.image->celRows, 4);
     ASSERT_NE(proto.image2, nullptr);
-    EXPECT_EQ(cache.first.count, 1u);
-    EXPECT_EQ(cache.second.count, 1u);
+    EXPECT_EQ(ImageCacheTestAccess::First(cache).count, 1u);
+    EXPECT_EQ(ImageCacheTestAccess::Second(cache).count, 1u);
 
     // The no-image flag keeps the first image and clears the second.
     proto.flags = PROTO_NO_IMAGE;
@@ -277,7 +279,7 @@ using InstanceDraw = DrawFixture;
 
 TEST_F(InstanceDraw, PlainQuadMapsThroughTheLayerParallax)
 {
-    layer.parallaxX = 0.5f;
+    LayerTestAccess::ParallaxX(layer) = 0.5f;
     gViewCenterX = 100;
     gViewCenterY = 10;
     gViewOriginX = 3;

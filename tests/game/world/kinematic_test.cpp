@@ -3,6 +3,7 @@
 #include "game/world/kinematic.hpp"
 #include "tests/game/world/collision_fixture.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/kinematic_test_access.hpp"
 
 using CollisionTest::Segment;
 
@@ -10,7 +11,7 @@ TEST(KinematicMove, BoxDroppedOnASolidFloorRestsWithAnUpwardNormal)
 {
     CollisionTest::World w({Segment(-500, 0, 500, 0, SEGMENT_SOLID)});
     CollisionTest::Body& box = w.Add("box").At(0, -100.5f);
-    box.mask = MASK_SOLID_TERRAIN;
+    KinematicTestAccess::Mask(box) = MASK_SOLID_TERRAIN;
     for (int tick = 0; tick < 100; ++tick)
         box.Tick(0.5f);
     EXPECT_NEAR(box.GetY(), 0.0f, 1e-4f);
@@ -19,7 +20,7 @@ TEST(KinematicMove, BoxDroppedOnASolidFloorRestsWithAnUpwardNormal)
     const cContact& last = box.collisions.back();
     EXPECT_EQ(last.normal.x, 0.0f);
     EXPECT_EQ(last.normal.y, -1.0f);
-    EXPECT_EQ(last.segment, &w.world.collisionGrid.Segments()[0]);
+    EXPECT_EQ(last.segment, &w.world.GetCollisionGrid().Segments()[0]);
     EXPECT_EQ(last.object, nullptr);
 }
 
@@ -27,8 +28,8 @@ TEST(KinematicMove, RestingContactKeepsTheSlidingPartLessFriction)
 {
     CollisionTest::World w({Segment(-500, 0, 500, 0, SEGMENT_SOLID)});
     CollisionTest::Body& box = w.Add("box").At(0, 0, 2, 1);
-    box.mask = MASK_SOLID_TERRAIN;
-    box.friction = 0.25f;
+    KinematicTestAccess::Mask(box) = MASK_SOLID_TERRAIN;
+    KinematicTestAccess::Friction(box) = 0.25f;
     box.Move();
     ASSERT_EQ(box.collisions.size(), 1u);
     EXPECT_EQ(box.collisions[0].t, 0.0f);
@@ -37,7 +38,7 @@ TEST(KinematicMove, RestingContactKeepsTheSlidingPartLessFriction)
 
     // A bounce turns the normal part round.
     box.At(0, 0, 0, 2);
-    box.bounce = 0.5f;
+    KinematicTestAccess::Bounce(box) = 0.5f;
     box.Move();
     EXPECT_EQ(box.velocity.y, -1.0f);
 }
@@ -49,7 +50,7 @@ TEST(KinematicMove, ABoxSunkIntoTheFloorIsPushedOut)
     for (const float depth : {0.25f, 0.5f, 1.0f, 2.0f}) {
         CollisionTest::World w({Segment(-500, 0, 500, 0, SEGMENT_SOLID)});
         CollisionTest::Body& box = w.Add("box").At(0, depth);
-        box.mask = MASK_SOLID_TERRAIN;
+        KinematicTestAccess::Mask(box) = MASK_SOLID_TERRAIN;
         box.Move();
         ASSERT_FALSE(box.collisions.empty()) << depth;
         EXPECT_NEAR(box.collisions[0].t, -depth, 1e-5f);
@@ -62,15 +63,15 @@ TEST(KinematicMove, WallAndFloorAreResolvedInTimeOrder)
 {
     CollisionTest::World w({Segment(-500, 0, 500, 0, SEGMENT_SOLID), Segment(18, -500, 18, 0, SEGMENT_SOLID)});
     CollisionTest::Body& box = w.Add("box").At(0, -4, 8, 8);
-    box.mask = MASK_SOLID_TERRAIN;
+    KinematicTestAccess::Mask(box) = MASK_SOLID_TERRAIN;
     box.Move();
     ASSERT_EQ(box.collisions.size(), 2u);
     // The floor is reached first, at t 0.5 (the wall at 1.0). From the
     // touching point the box slides on and the wall, queried again, is
     // reached after half of the rest.
-    EXPECT_EQ(box.collisions[0].segment, &w.world.collisionGrid.Segments()[0]);
+    EXPECT_EQ(box.collisions[0].segment, &w.world.GetCollisionGrid().Segments()[0]);
     EXPECT_EQ(box.collisions[0].t, 0.5f);
-    EXPECT_EQ(box.collisions[1].segment, &w.world.collisionGrid.Segments()[1]);
+    EXPECT_EQ(box.collisions[1].segment, &w.world.GetCollisionGrid().Segments()[1]);
     EXPECT_EQ(box.collisions[1].t, 0.5f);
     EXPECT_EQ(box.collisions[1].normal.x, -1.0f);
     EXPECT_EQ(box.GetX(), 8.0f);
@@ -83,7 +84,7 @@ TEST(KinematicMove, OneWayPlatformsStopOnlyFromAbove)
 {
     CollisionTest::World w({Segment(-500, 0, 500, 0, 0)});
     CollisionTest::Body& box = w.Add("box").At(0, 30, 0, -10);
-    box.mask = MASK_ONE_WAY_TERRAIN;
+    KinematicTestAccess::Mask(box) = MASK_ONE_WAY_TERRAIN;
     // Rising through it: never stopped.
     for (int tick = 0; tick < 6; ++tick)
         box.Tick(0.0f);
@@ -99,7 +100,7 @@ TEST(KinematicMove, OneWayPlatformsStopOnlyFromAbove)
     EXPECT_EQ(box.collisions.back().normal.y, -1.0f);
 
     // Without a terrain bit in the mask Move does nothing.
-    box.mask = 0x02;
+    KinematicTestAccess::Mask(box) = 0x02;
     box.At(0, -1, 0, 5);
     box.Move();
     EXPECT_EQ(box.GetY(), -1.0f);
@@ -117,10 +118,10 @@ TEST(KinematicMove, ASwitchedOffPlateLetsTheBoxFallThrough)
     quad.bottom = 16;
     const vec2 outline[5] = {{-32, 0}, {-32, 16}, {32, 16}, {32, 0}, {32, 0}};
     std::copy(outline, outline + 5, quad.points);
-    DisableSegmentsOnQuad(quad, w.world.collisionGrid);
+    DisableSegmentsOnQuad(quad, w.world.GetCollisionGrid());
 
     CollisionTest::Body& box = w.Add("box").At(0, -10);
-    box.mask = MASK_SOLID_TERRAIN;
+    KinematicTestAccess::Mask(box) = MASK_SOLID_TERRAIN;
     for (int tick = 0; tick < 60; ++tick)
         box.Tick(0.5f);
     EXPECT_NEAR(box.GetY(), 200.0f, 1e-4f);
@@ -137,7 +138,7 @@ TEST(SweepAndCollide, NothingInTheWayLeavesTheResultAtItsStart)
 
     EXPECT_TRUE(SweepAndCollide(result, {-5, 0}, {5, 0}, {0, 200}, 0x62, nullptr, false, w.world, false));
     EXPECT_EQ(result.t, 0.5f);
-    EXPECT_EQ(result.segment, &w.world.collisionGrid.Segments()[0]);
+    EXPECT_EQ(result.segment, &w.world.GetCollisionGrid().Segments()[0]);
     // The terrain is left out without a terrain bit.
     EXPECT_FALSE(SweepAndCollide(result, {-5, 0}, {5, 0}, {0, 200}, 0x02, nullptr, false, w.world, false));
 }

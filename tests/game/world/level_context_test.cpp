@@ -17,6 +17,7 @@
 #include "tests/support/level_harness.hpp"
 #include "tests/support/instance_test_access.hpp"
 #include "tests/support/level_objects_test_access.hpp"
+#include "tests/support/particle_test_access.hpp"
 
 namespace {
 
@@ -98,8 +99,8 @@ struct LevelFixture : ::testing::Test {
     {
         auto* system = dynamic_cast<cParticleSystem*>(context.GetWorld()->GetParticles());
         int n = 0;
-        for (int i = 0; system != nullptr && i < system->emitterCount; ++i)
-            n += system->emitters[i].IsActive();
+        for (int i = 0; system != nullptr && i < ParticleTestAccess::EmitterCount(*system); ++i)
+            n += ParticleTestAccess::Emitters(*system)[i].IsActive();
         return n;
     }
 };
@@ -124,8 +125,8 @@ TEST_F(LevelContext, LoadingFindsTheHeroResetsItAndStartsTheCameraOnIt)
     EXPECT_EQ(context.GetCamera().GetPosition().x, 300.0f);
     EXPECT_EQ(context.GetCamera().GetShakeTicks(), -1);
     // Every object is enabled again.
-    for (uint32_t i = 0; i < context.GetWorld()->objectList.count; ++i)
-        EXPECT_TRUE(context.GetWorld()->objectList.At<cInstance>(i)->GetFlags() & INSTANCE_ENABLED) << i;
+    for (uint32_t i = 0; i < context.GetWorld()->GetObjectList().count; ++i)
+        EXPECT_TRUE(context.GetWorld()->GetObjectList().At<cInstance>(i)->GetFlags() & INSTANCE_ENABLED) << i;
 }
 
 TEST_F(LevelContext, WithoutAHeroTheCameraStartsAtTheOriginAndStays)
@@ -177,13 +178,13 @@ TEST_F(LevelContext, CoinRainDropsCopiesOfTheStaticCoinsInTurn)
     EXPECT_FALSE(context.GetRainSources().At<cInstance>(0)->GetFlags() & INSTANCE_ENABLED);
 
     context.RainCoins();
-    ASSERT_EQ(context.GetWorld()->spawnQueue.count, 3u);
+    ASSERT_EQ(context.GetWorld()->GetSpawnQueue().count, 3u);
     EXPECT_EQ(context.GetRainCoinsAlive(), 3);
     EXPECT_EQ(context.GetRainIndex(), 3u);
     EXPECT_EQ(ActiveEmitters(), 6);  // two sparkle emitters per coin
     const float xs[3] = {100, 200, 100};
     for (uint32_t i = 0; i < 3; ++i) {
-        auto* coin = context.GetWorld()->spawnQueue.At<cDynamicCoin>(i);
+        auto* coin = context.GetWorld()->GetSpawnQueue().At<cDynamicCoin>(i);
         EXPECT_EQ(coin->GetX(), xs[i]) << i;
         EXPECT_EQ(CoinOf(coin).kind, i == 1 ? 4 : 0) << i;
         EXPECT_EQ(CoinOf(coin).kindRecord, &context.GetBonusKind(CoinOf(coin).kind));
@@ -196,12 +197,12 @@ TEST_F(LevelContext, CoinRainDropsCopiesOfTheStaticCoinsInTurn)
     }
     // No new rain while coins of the last one are alive.
     context.RainCoins();
-    EXPECT_EQ(context.GetWorld()->spawnQueue.count, 3u);
+    EXPECT_EQ(context.GetWorld()->GetSpawnQueue().count, 3u);
     while (context.GetRainCoinsAlive() > 0)
         context.CountRainCoinGone();
     context.RainCoins();
-    EXPECT_EQ(context.GetWorld()->spawnQueue.count, 6u);
-    EXPECT_EQ(context.GetWorld()->spawnQueue.At<cDynamicCoin>(3)->GetX(), 200.0f);  // the cycle goes on
+    EXPECT_EQ(context.GetWorld()->GetSpawnQueue().count, 6u);
+    EXPECT_EQ(context.GetWorld()->GetSpawnQueue().At<cDynamicCoin>(3)->GetX(), 200.0f);  // the cycle goes on
 }
 
 TEST_F(LevelContext, ARainLevelLoadedAgainListsEachCoinOnce)
@@ -234,7 +235,7 @@ TEST_F(LevelContext, RainInAGatheringLevelIsLimitedToTheCoinsStillMissing)
     EXPECT_TRUE(context.AreAllItemsTaken());
     context.RainCoins();
     EXPECT_EQ(context.GetRainCoinsAlive(), 0);
-    EXPECT_EQ(context.GetWorld()->spawnQueue.count, 1u);
+    EXPECT_EQ(context.GetWorld()->GetSpawnQueue().count, 1u);
 }
 
 TEST_F(LevelContext, NoRainWithoutCoinsPerRainWithoutStaticCoinsOrWhilePlayStops)
@@ -268,7 +269,7 @@ TEST_F(LevelContext, RainCoinsTakenCountAndDroppedOnesDoNot)
     AddCoin(100, 10);
     Load();
     context.RainCoins();
-    auto* rain = context.GetWorld()->spawnQueue.At<cDynamicCoin>(0);
+    auto* rain = context.GetWorld()->GetSpawnQueue().At<cDynamicCoin>(0);
     context.OnItemCollected(rain);
     EXPECT_EQ(context.GetCoinsTaken(), 1);
     CoinOf(rain).rainCoin = 0;  // as an enemy's drop

@@ -9,6 +9,8 @@
 #include "game/world/proto.hpp"
 #include "game/world/world.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/layer_test_access.hpp"
+#include "tests/support/world_test_access.hpp"
 
 namespace {
 
@@ -29,8 +31,8 @@ struct LightsFixture : ::testing::Test {
     LightsFixture()
     {
         for (int i = 0; i < 3; ++i)
-            layers[i].index = uint8_t(i);
-        layers[2].parallaxX = 0.5f;
+            LayerTestAccess::Index(layers[i]) = uint8_t(i);
+        LayerTestAccess::ParallaxX(layers[2]) = 0.5f;
         objectProto.flags = PROTO_LIGHT_CHANNEL_2;
         objectProto.baseColor = 0xFFC86432;   // red 200
         objectProto.secondColor = 0x00000000;
@@ -57,7 +59,7 @@ struct LightsFixture : ::testing::Test {
         InstanceFields(light).width = 2 * radius;
         InstanceFields(light).height = 1;
         light->AfterLoad();
-        PushObject(world.lights, light.get());
+        PushObject(WorldTestAccess::Lights(world), light.get());
         lightProtos.push_back(std::move(proto));
         lights.push_back(std::move(light));
         return *lights.back();
@@ -123,7 +125,7 @@ TEST_F(Lights, FalloffRaisesTheDistanceTermToItsPower)
         uint8_t red;  // 200 dimmed by the intensity
     };
     for (const Case& c : {Case{16, 150}, Case{8, 100}, Case{0, 0}}) {
-        world.lights.count = 0;
+        WorldTestAccess::Lights(world).count = 0;
         AddLight(25, 25, 50, c.falloff);
         ApplyLights(&object);
         EXPECT_EQ(Red(object.GetCornerColor(0)), c.red) << int(c.falloff);
@@ -142,7 +144,7 @@ TEST_F(Lights, LightsOfEarlierLayersOtherParallaxOrChannelsDoNothing)
         EXPECT_EQ(object.GetCornerColor(i), 0xFEC86432u) << i;
     // A light of a later layer does reach.
     AddLight(0, 0, 50, 0, 2);
-    layers[2].parallaxX = 1.0f;
+    LayerTestAccess::ParallaxX(layers[2]) = 1.0f;
     ApplyLights(&object);
     EXPECT_EQ(Red(object.GetCornerColor(0)), 0);
 }
@@ -172,10 +174,10 @@ TEST_F(Lights, TheTopLeftCornerTakesWhatReachesItAtEachBound)
         {"half response over its own second colour", 0, 0, 50, 0, 1, c2, c2, 0x00640000, 0x00800000, 0x00330000,
          100, 126},
     };
-    layers[2].parallaxX = 1.0f;
-    layers[2].parallaxY = 0.5f;
+    LayerTestAccess::ParallaxX(layers[2]) = 1.0f;
+    LayerTestAccess::ParallaxY(layers[2]) = 0.5f;
     for (const Case& c : cases) {
-        world.lights.count = 0;
+        WorldTestAccess::Lights(world).count = 0;
         objectProto.flags = c.objectFlags;
         objectProto.secondColor = c.objectSecond;
         objectProto.lightColor = c.response;

@@ -30,8 +30,8 @@ struct Loaded {
         ResetWorld(&world);
         ok = ReadMapImage(&world, bytes.data(), int32_t(bytes.size()), &error);
     }
-    cInstance* Object(uint32_t number) { return world.objectList.At<cInstance>(number - 1); }
-    cLayer* Layer(uint32_t i) { return world.layers.At<cLayer>(i); }
+    cInstance* Object(uint32_t number) { return world.GetObjectList().At<cInstance>(number - 1); }
+    cLayer* Layer(uint32_t i) { return world.GetLayers().At<cLayer>(i); }
 
     cWorld world;
     bool ok = false;
@@ -87,9 +87,9 @@ TEST_F(MapFile, VersionThreeHasNoSettingsAndLaterVersionsCopyThem)
     map.settings[0] = 9;  // not written
     Loaded old(MapWriter::EncodeMap(map));
     ASSERT_TRUE(old.ok) << old.error;
-    EXPECT_EQ(old.world.settings[0], 1);
+    EXPECT_EQ(old.world.GetSettings()[0], 1);
     for (int i = 1; i < 64; ++i)
-        EXPECT_EQ(old.world.settings[i], 0);
+        EXPECT_EQ(old.world.GetSettings()[i], 0);
     EXPECT_EQ(old.world.GetLevelWidth(), 1000);
     EXPECT_EQ(old.Object(2)->GetX(), 2.0f);
 
@@ -102,10 +102,10 @@ TEST_F(MapFile, VersionThreeHasNoSettingsAndLaterVersionsCopyThem)
     map.rawHeader[5] = 0x55;
     Loaded current(MapWriter::EncodeMap(map));
     ASSERT_TRUE(current.ok) << current.error;
-    EXPECT_EQ(current.world.settings[0], 0x0A);
-    EXPECT_EQ(current.world.settings[2] | current.world.settings[3] << 8, 300);
-    EXPECT_EQ(current.world.settings[63], 7);
-    EXPECT_EQ(current.world.rawHeader[5], 0x55);
+    EXPECT_EQ(current.world.GetSettings()[0], 0x0A);
+    EXPECT_EQ(current.world.GetSettings()[2] | current.world.GetSettings()[3] << 8, 300);
+    EXPECT_EQ(current.world.GetSettings()[63], 7);
+    EXPECT_EQ(current.world.GetRawHeader()[5], 0x55);
     EXPECT_EQ(current.Object(1)->GetX(), 1.0f);
 }
 
@@ -143,12 +143,12 @@ TEST_F(MapFile, LayersTakeTheirMembersWhateverTheObjectRecordsSay)
     map.layers[size_t(front)].properties = {MapWriter::Float(PROP_WIDTH, 300), MapWriter::Float(PROP_HEIGHT, 200)};
     Loaded loaded(MapWriter::EncodeMap(map));
     ASSERT_TRUE(loaded.ok) << loaded.error;
-    ASSERT_EQ(loaded.world.layers.count, 2u);
+    ASSERT_EQ(loaded.world.GetLayers().count, 2u);
     cLayer* layer = loaded.Layer(1);
-    EXPECT_STREQ(layer->name, "front");
-    EXPECT_EQ(layer->index, 1);
-    EXPECT_EQ(layer->parallaxX, 0.5f);
-    EXPECT_EQ(layer->parallaxY, 2.0f);
+    EXPECT_STREQ(layer->GetName(), "front");
+    EXPECT_EQ(layer->GetIndex(), 1);
+    EXPECT_EQ(layer->GetParallaxX(), 0.5f);
+    EXPECT_EQ(layer->GetParallaxY(), 2.0f);
     EXPECT_EQ(loaded.Object(5)->GetDrawLayer(), layer);
     EXPECT_EQ(loaded.Object(4)->GetDrawLayer(), loaded.Layer(0));
     // Each layer and object is set up once read: the layer's bounds come
@@ -185,8 +185,8 @@ TEST_F(MapFile, FactoryBuildsTheTableClassesAndPlainDynamicsForUnknownTypes)
     EXPECT_EQ(object->GetProto(), &static_cast<cDynamic*>(object)->GetProtoCopy());
     EXPECT_EQ(object->GetProto()->type, kTypeWithoutClass);
     // The object list keeps room for 1000 objects spawned in play.
-    EXPECT_EQ(loaded.world.objectList.count, 1u);
-    EXPECT_EQ(loaded.world.objectList.capacity, 1001u);
+    EXPECT_EQ(loaded.world.GetObjectList().count, 1u);
+    EXPECT_EQ(loaded.world.GetObjectList().capacity, 1001u);
 }
 
 TEST_F(MapFile, ObjectsReadTheirClassProperties)
@@ -218,10 +218,10 @@ TEST_F(MapFile, UnusableRecordsBecomeEmptyPlaceholdersThatKeepTheNumbering)
     bytes[counts + 2] = uint8_t(bytes[counts + 2] - 1);
     Loaded loaded(bytes);
     ASSERT_TRUE(loaded.ok) << loaded.error;
-    ASSERT_EQ(loaded.world.objectList.count, 4u);
-    EXPECT_EQ(loaded.world.plainCount, 1u);
+    ASSERT_EQ(loaded.world.GetObjectList().count, 4u);
+    EXPECT_EQ(loaded.world.GetPlainCount(), 1u);
     EXPECT_EQ(loaded.Object(1)->GetProto()->type, 0);  // placeholder
-    EXPECT_EQ(loaded.Object(2), &loaded.world.plainObjects[0]);
+    EXPECT_EQ(loaded.Object(2), loaded.world.GetPlainObjects());
     EXPECT_EQ(loaded.Object(3)->GetProto()->type, 0);  // beyond the announced plain sprites
     EXPECT_EQ(loaded.Object(4)->GetX(), 4.0f);         // still object 4
     for (uint32_t n = 1; n <= 4; ++n)
@@ -238,9 +238,9 @@ TEST_F(MapFile, TruncatedAndCorruptMapsFailWithAClearErrorAndLeaveNothing)
         Loaded cut(Bytes(good.begin(), good.begin() + long(n)));
         EXPECT_FALSE(cut.ok) << n;
         EXPECT_FALSE(cut.error.empty()) << n;
-        EXPECT_EQ(cut.world.objectList.count, 0u) << n;
-        EXPECT_EQ(cut.world.layers.count, 0u) << n;
-        EXPECT_EQ(cut.world.settings[0], 1) << n;
+        EXPECT_EQ(cut.world.GetObjectList().count, 0u) << n;
+        EXPECT_EQ(cut.world.GetLayers().count, 0u) << n;
+        EXPECT_EQ(cut.world.GetSettings()[0], 1) << n;
     }
     // A record size below its header, and one past the end.
     const size_t firstObject = ObjectCountsOffset(map) + 4;
@@ -263,7 +263,7 @@ TEST_F(MapFile, TruncatedAndCorruptMapsFailWithAClearErrorAndLeaveNothing)
         flipped[i] ^= 0xFF;
         Loaded any(flipped);
         if (!any.ok) {
-            EXPECT_EQ(any.world.objectList.count, 0u) << i;
+            EXPECT_EQ(any.world.GetObjectList().count, 0u) << i;
         }
     }
 }
@@ -298,8 +298,8 @@ TEST_F(MapFile, ParentsLinkIntoFoldersAndCyclesAreRefused)
     EXPECT_EQ(loaded.Object(6)->GetParent(), nullptr);
     EXPECT_EQ(loaded.Object(7)->GetParent(), loaded.Object(8));
     EXPECT_EQ(loaded.Object(8)->GetParent(), nullptr);
-    EXPECT_EQ(one->children.count, 1u);
-    EXPECT_EQ(two->children.count, 1u);
+    EXPECT_EQ(one->GetChildren().count, 1u);
+    EXPECT_EQ(two->GetChildren().count, 1u);
     // The range walk ends at the top folder, whose range is its children's.
     EXPECT_EQ(IsTopFolderInRange(one, loaded.Object(4)), loaded.Object(4)->IsInRange());
 }
@@ -310,11 +310,11 @@ TEST_F(MapFile, LoadMapReportsAMissingFileAndStillMakesTheSegmentFile)
     std::string error;
     EXPECT_FALSE(LoadMap(&world, harness.folder.File("none.map"), &error));
     EXPECT_NE(error.find("missing"), std::string::npos) << error;
-    EXPECT_EQ(world.objectList.count, 0u);
+    EXPECT_EQ(world.GetObjectList().count, 0u);
 
     ASSERT_TRUE(harness.Load(SmallMap(1, 3), 0, 0, &error)) << error;
-    EXPECT_EQ(harness.World().objectList.count, 3u);
-    EXPECT_EQ(harness.World().collisionGrid.Segments().size(), 0u);
+    EXPECT_EQ(harness.World().GetObjectList().count, 3u);
+    EXPECT_EQ(harness.World().GetCollisionGrid().Segments().size(), 0u);
 }
 
 // Each part a damaged map loses is named on the debug output, once, with
@@ -363,5 +363,5 @@ TEST_F(MapFile, EveryRecoveryFromADamagedMapWritesOneDebugLineNamingTheFile)
         "levels/broken.map: object 3 names parent -5 of 4 objects; not linked",
     };
     EXPECT_EQ(lines, expected);
-    EXPECT_EQ(world.objectList.At<cInstance>(2)->GetParent(), nullptr);
+    EXPECT_EQ(world.GetObjectList().At<cInstance>(2)->GetParent(), nullptr);
 }

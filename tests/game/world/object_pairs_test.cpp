@@ -3,6 +3,7 @@
 #include "game/world/object_pairs.hpp"
 #include "tests/game/world/collision_fixture.hpp"
 #include "tests/support/instance_test_access.hpp"
+#include "tests/support/kinematic_test_access.hpp"
 
 namespace {
 
@@ -10,9 +11,9 @@ namespace {
 CollisionTest::Body& Responding(CollisionTest::Body& body, float mass = 0)
 {
     InstanceFields(body).collisionCategory = 0x02;
-    body.mask = 0x02;
-    body.responseMask = 0x02;
-    body.mass = mass;
+    KinematicTestAccess::Mask(body) = 0x02;
+    KinematicTestAccess::ResponseMask(body) = 0x02;
+    KinematicTestAccess::Mass(body) = mass;
     return body;
 }
 
@@ -33,8 +34,8 @@ TEST(ObjectPairs, KinematicResponseIsSharedByMass)
         {1, 0.001f, {2, 0}, {2, 0}},
     };
     for (const Case& c : cases) {
-        a.mass = c.massA;
-        b.mass = c.massB;
+        KinematicTestAccess::Mass(a) = c.massA;
+        KinematicTestAccess::Mass(b) = c.massB;
         vec2 va{4, 0}, vb{0, 0};
         RespondToKinematics({-1, 0}, 0.5f, a, va, b, vb);
         EXPECT_EQ(va.x, c.afterA.x) << c.massA << ":" << c.massB;
@@ -43,8 +44,8 @@ TEST(ObjectPairs, KinematicResponseIsSharedByMass)
     // Only when both move apart (A along the normal, B against it) nothing
     // changes; when one side catches up with the other, masses 1 and 3
     // share the change as above.
-    a.mass = 1;
-    b.mass = 3;
+    KinematicTestAccess::Mass(a) = 1;
+    KinematicTestAccess::Mass(b) = 3;
     struct Apart {
         vec2 va, vb, afterA, afterB;
     } apart[] = {
@@ -77,10 +78,10 @@ TEST(ObjectPairs, KinematicResponseAveragesBothBouncesAndBothFrictions)
         float bounceA, bounceB, frictionA, frictionB;
     } cases[] = {{0.5f, 0, 0.5f, 0}, {0, 0.5f, 0, 0.5f}, {0.5f, 0, 0, 0.5f}, {0, 0.5f, 0.5f, 0}};
     for (const Case& c : cases) {
-        a.bounce = c.bounceA;
-        b.bounce = c.bounceB;
-        a.friction = c.frictionA;
-        b.friction = c.frictionB;
+        KinematicTestAccess::Bounce(a) = c.bounceA;
+        KinematicTestAccess::Bounce(b) = c.bounceB;
+        KinematicTestAccess::Friction(a) = c.frictionA;
+        KinematicTestAccess::Friction(b) = c.frictionB;
         vec2 va{4, 2}, vb{0, 0};
         RespondToKinematics({-1, 0}, 0.5f, a, va, b, vb);
         const std::string what = "bounces " + std::to_string(c.bounceA) + "/" + std::to_string(c.bounceB) +
@@ -118,13 +119,13 @@ TEST(ObjectPairs, PairsTheMasksDoNotSelectAreNeverTested)
     CollisionTest::World w;
     CollisionTest::Body& a = Responding(w.Add("a").At(0, 0));
     CollisionTest::Body& b = Responding(w.Add("b").At(5, 0));
-    a.mask = b.mask = 0x04;
+    KinematicTestAccess::Mask(a) = KinematicTestAccess::Mask(b) = 0x04;
     CollideObjectPairs(w.world);
     EXPECT_TRUE(w.log.empty());
     // One side's mask is enough; only the side whose response mask selects
     // the other is moved.
-    b.mask = 0x02;
-    a.responseMask = 0;
+    KinematicTestAccess::Mask(b) = 0x02;
+    KinematicTestAccess::ResponseMask(a) = 0;
     CollideObjectPairs(w.world);
     EXPECT_TRUE(a.collisions.empty());
     ASSERT_EQ(b.collisions.size(), 1u);
@@ -140,7 +141,7 @@ TEST(ObjectPairs, PassiveObjectsCarryFallingBodiesOnTheirTopEdge)
 {
     CollisionTest::World w;
     CollisionTest::Body& ledge = Responding(w.Add("ledge").At(0, 100));
-    ledge.responseMask = 0;
+    KinematicTestAccess::ResponseMask(ledge) = 0;
     InstanceTestAccess::ProtoCopy(ledge).flags &= uint16_t(~PROTO_CONTACT_SHAPE);
     CollisionTest::Body& body = Responding(w.Add("body").At(0, 78, 0, 4));
     CollideObjectPairs(w.world);
@@ -244,7 +245,7 @@ TEST(ObjectPairs, ATopEdgeStopsOnlyFallingBodiesWhicheverComesFirst)
     for (const Case& c : cases) {
         CollisionTest::World w;
         auto ledgeOf = [](CollisionTest::Body& ledge) -> CollisionTest::Body& {
-            Responding(ledge.At(0, 100)).responseMask = 0;
+            KinematicTestAccess::ResponseMask(Responding(ledge.At(0, 100))) = 0;
             InstanceTestAccess::ProtoCopy(ledge).flags &= uint16_t(~PROTO_CONTACT_SHAPE);
             return ledge;
         };

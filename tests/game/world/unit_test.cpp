@@ -4,6 +4,7 @@
 
 #include "game/world/action_unit.hpp"
 #include "game/world/world.hpp"
+#include "tests/support/anim_test_access.hpp"
 #include "tests/support/world_draw.hpp"
 #include "tests/support/instance_test_access.hpp"
 
@@ -70,10 +71,10 @@ TEST_F(UnitFixture, BoundInstanceBoxIsTheSpriteOutlinesBoundingRectangle)
     InstanceFields(bound).height = 8;
     InstanceTestAccess::ProtoCopy(bound).shape[1] = -3;  // the top-left point raised by 3
     bound.AfterLoad();
-    EXPECT_EQ(bound.boxX, -5.0f);
-    EXPECT_EQ(bound.boxY, -11.0f);
-    EXPECT_EQ(bound.boxWidth, 10.0f);
-    EXPECT_EQ(bound.boxHeight, 11.0f);
+    EXPECT_EQ(InstanceTestAccess::BoxX(bound), -5.0f);
+    EXPECT_EQ(InstanceTestAccess::BoxY(bound), -11.0f);
+    EXPECT_EQ(InstanceTestAccess::BoxWidth(bound), 10.0f);
+    EXPECT_EQ(InstanceTestAccess::BoxHeight(bound), 11.0f);
     vec2 origin, size;
     bound.GetLocalBox(origin, size);
     EXPECT_EQ(origin.y, -11.0f);
@@ -84,10 +85,10 @@ TEST_F(UnitFixture, BoundInstanceBoxIsTheSpriteOutlinesBoundingRectangle)
 
 TEST_F(UnitFixture, CornersAreTheLocalBoxWithTopRightTwice)
 {
-    unit.boxX = -6;
-    unit.boxY = -14;
-    unit.boxWidth = 12;
-    unit.boxHeight = 14;
+    InstanceTestAccess::BoxX(unit) = -6;
+    InstanceTestAccess::BoxY(unit) = -14;
+    InstanceTestAccess::BoxWidth(unit) = 12;
+    InstanceTestAccess::BoxHeight(unit) = 14;
     float points[10];
     unit.GetCorners(points);
     const float expected[10] = {-6, -14, -6, 0, 6, 0, 6, -14, 6, -14};
@@ -160,37 +161,37 @@ TEST_F(UnitFixture, SetActionRestartsOnlyWhenSomethingChangesOrForced)
     AnimTable table;
     unit.SetAnimTable(table.entries);
     unit.SetAction(0, true, false, true);
-    EXPECT_EQ(unit.player.desc, &table.entries[0]);
-    EXPECT_EQ(unit.player.end, 4096);
-    EXPECT_EQ(unit.player.step, 102);
+    EXPECT_EQ(unit.player.GetDesc(), &table.entries[0]);
+    EXPECT_EQ(unit.player.GetEnd(), 4096);
+    EXPECT_EQ(unit.player.GetStep(), 102);
     // The frame geometry and, following the animation, the box.
     EXPECT_EQ(unit.GetWidth(), 32.0f);
     EXPECT_EQ(unit.GetHeight(), 16.0f);
     EXPECT_EQ(unit.GetOffsetX(), -16.0f);
-    EXPECT_EQ(unit.boxY, -14.0f);
-    EXPECT_EQ(unit.boxWidth, 12.0f);
+    EXPECT_EQ(InstanceTestAccess::BoxY(unit), -14.0f);
+    EXPECT_EQ(InstanceTestAccess::BoxWidth(unit), 12.0f);
 
     for (int i = 0; i < 5; ++i)
         unit.Update();
-    EXPECT_EQ(unit.player.position, 510);
+    EXPECT_EQ(unit.player.GetPosition(), 510);
     unit.SetAction(0, true, false, false);
-    EXPECT_EQ(unit.player.position, 510);
+    EXPECT_EQ(unit.player.GetPosition(), 510);
     unit.SetAction(0, true, false, true);
-    EXPECT_EQ(unit.player.position, 0);
+    EXPECT_EQ(unit.player.GetPosition(), 0);
     // Another direction restarts too.
     unit.SetAction(0, true, true, false);
-    EXPECT_EQ(unit.player.position, 4095);
+    EXPECT_EQ(unit.player.GetPosition(), 4095);
 
     unit.SetAction(1, false, false, false);
     EXPECT_EQ(unit.action, 1);
-    EXPECT_EQ(unit.player.step, 204);
+    EXPECT_EQ(unit.player.GetStep(), 204);
     EXPECT_EQ(unit.GetHeight(), 16.0f);
 
     // The box stays where it is when it does not follow the animation.
     unit.boxFollowsAnimation = 0;
-    unit.boxY = 3;
+    InstanceTestAccess::BoxY(unit) = 3;
     unit.SetAction(0, true, false, true);
-    EXPECT_EQ(unit.boxY, 3.0f);
+    EXPECT_EQ(InstanceTestAccess::BoxY(unit), 3.0f);
 }
 
 TEST_F(UnitFixture, TableAndSpeedChangesKeepThePhase)
@@ -198,21 +199,21 @@ TEST_F(UnitFixture, TableAndSpeedChangesKeepThePhase)
     AnimTable table;
     unit.SetAnimTable(table.entries);
     unit.SetAction(0, true, false, true);
-    unit.player.position = 2048;
+    AnimTestAccess::Position(unit.player) = 2048;
     unit.SetAnimTable(table.entries);  // the same table: nothing changes
-    EXPECT_EQ(unit.player.position, 2048);
+    EXPECT_EQ(unit.player.GetPosition(), 2048);
 
     AnimTable other;
     other.entries[0].frames = 8;
     unit.SetAnimTable(other.entries);
-    EXPECT_EQ(unit.player.desc, &other.entries[0]);
-    EXPECT_EQ(unit.player.position, 4096);
+    EXPECT_EQ(unit.player.GetDesc(), &other.entries[0]);
+    EXPECT_EQ(unit.player.GetPosition(), 4096);
 
-    unit.player.loops = 3;
+    AnimTestAccess::Loops(unit.player) = 3;
     unit.SetAnimSpeed(2.0f);
-    EXPECT_EQ(unit.player.step, 8192 / 80);
-    EXPECT_EQ(unit.player.position, 4096);
-    EXPECT_EQ(unit.player.loops, 3);
+    EXPECT_EQ(unit.player.GetStep(), 8192 / 80);
+    EXPECT_EQ(unit.player.GetPosition(), 4096);
+    EXPECT_EQ(unit.player.GetLoops(), 3);
 }
 
 TEST_F(UnitFixture, FlipMirrorsTheFrameAndTheDrawnQuad)
@@ -221,13 +222,13 @@ TEST_F(UnitFixture, FlipMirrorsTheFrameAndTheDrawnQuad)
     unit.SetAnimTable(table.entries);
     InstanceTestAccess::ProtoCopy(unit).flags |= PROTO_FLIP_X;
     unit.SetAction(0, true, false, true);
-    EXPECT_TRUE(unit.player.flags & ANIM_FLIP_X);
+    EXPECT_TRUE(unit.player.GetFlags() & ANIM_FLIP_X);
     // Mirrored about the box's centre: -6 - (-16 + 32 - (-6 + 12)) = -16.
     EXPECT_EQ(unit.GetOffsetX(), -16.0f);
 
     unit.SetFlip(false);
     EXPECT_FALSE(unit.GetProtoCopy().flags & PROTO_FLIP_X);
-    EXPECT_FALSE(unit.player.flags & ANIM_FLIP_X);
+    EXPECT_FALSE(unit.player.GetFlags() & ANIM_FLIP_X);
     table.entries[0].sprx = -20;
     unit.SetFlip(true);
     EXPECT_EQ(unit.GetOffsetX(), -12.0f);  // -6 - (-20 + 32 - (-6 + 12))
@@ -244,7 +245,7 @@ TEST_F(UnitFixture, FlipMirrorsTheFrameAndTheDrawnQuad)
     gViewHalfHeight = 300;
     InstanceFields(unit).x = 100;
     InstanceFields(unit).y = 50;
-    unit.player.position = 2 * 1024 + 10;
+    AnimTestAccess::Position(unit.player) = 2 * 1024 + 10;
     unit.Draw();
     ASSERT_EQ(pass.dest.quads.size(), 1u);
     EXPECT_EQ(pass.dest.quads[0].image, table.walk.get());

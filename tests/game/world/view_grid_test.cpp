@@ -68,9 +68,9 @@ TEST_F(ViewGridFixture, VisibleCellsListTheirEnabledObjectsOnce)
     ViewGridTestAccess::Previous(grid) = ViewGridTestAccess::Current(grid) = {0, 0, 2, 1};
     AddVisibleCellObjects(grid);
     EXPECT_EQ(Listed(), 2);
-    EXPECT_EQ(layer.drawList.count, 2u);
+    EXPECT_EQ(layer.GetDrawList().count, 2u);
     AddVisibleCellObjects(grid);
-    EXPECT_EQ(layer.drawList.count, 2u);
+    EXPECT_EQ(layer.GetDrawList().count, 2u);
 
     // Equal ranges add nothing; one column to the right visits only the new
     // column, whose object is listed even though it spans two rows.
@@ -82,5 +82,5 @@ TEST_F(ViewGridFixture, VisibleCellsListTheirEnabledObjectsOnce)
     EXPECT_EQ(Listed(), 2);
     EXPECT_TRUE(objects[3]->HasFlag(INSTANCE_LISTED));
     EXPECT_FALSE(objects[0]->HasFlag(INSTANCE_LISTED));
-    EXPECT_EQ(layer.drawList.count, 3u);
+    EXPECT_EQ(layer.GetDrawList().count, 3u);
 }

@@ -15,7 +15,9 @@
 #include "game/world/view_grid.hpp"
 #include "game/world/world.hpp"
 #include "tests/support/level_harness.hpp"
+#include "tests/support/particle_test_access.hpp"
 #include "tests/support/world_draw.hpp"
+#include "tests/support/world_test_access.hpp"
 #include "tools/mapwriter/map_writer.hpp"
 #include "tests/support/grid_test_access.hpp"
 #include "tests/support/instance_test_access.hpp"
@@ -104,7 +106,7 @@ protected:
         ASSERT_TRUE(harness.Load(map, 0, 0, &error)) << error;
         gLog.clear();
     }
-    cInstance* Object(uint32_t number) { return harness.World().objectList.At<cInstance>(number - 1); }
+    cInstance* Object(uint32_t number) { return harness.World().GetObjectList().At<cInstance>(number - 1); }
 
     TestSupport::LevelHarness harness;
     MapWriter::Map map;
@@ -130,12 +132,12 @@ TEST_F(World, TheResetGivesTheWorldTheEffectsParticleSystem)
     Load();
     auto* system = dynamic_cast<cParticleSystem*>(harness.World().GetParticles());
     ASSERT_NE(system, nullptr);
-    EXPECT_EQ(system->emitterCount, 250);
-    EXPECT_EQ(system->particleCount, 5000);
+    EXPECT_EQ(ParticleTestAccess::EmitterCount(*system), 250);
+    EXPECT_EQ(ParticleTestAccess::ParticleCount(*system), 5000);
     harness.MoveView(100, 50);
     harness.Tick();
-    EXPECT_EQ(system->drawOffsetX, 300.0f);  // minus the view's left edge
-    EXPECT_EQ(system->drawOffsetY, 250.0f);
+    EXPECT_EQ(ParticleTestAccess::DrawOffsetX(*system), 300.0f);  // minus the view's left edge
+    EXPECT_EQ(ParticleTestAccess::DrawOffsetY(*system), 250.0f);
 }
 
 TEST(WorldReset, SetsTheViewAndRestartsInstanceIds)
@@ -145,7 +147,7 @@ TEST(WorldReset, SetsTheViewAndRestartsInstanceIds)
     world.PlaceViewSize(640, 480);
     world.PlaceViewEdges(7, 7, 9, 9);
     world.PlaceViewCenter(11, 11);
-    world.spawnQueue.count = 0;
+    WorldTestAccess::SpawnQueue(world).count = 0;
     cDynamic before;  // takes an id
     EXPECT_GT(gNextInstanceId, 0);
     ResetWorld(&world);
@@ -157,8 +159,8 @@ TEST(WorldReset, SetsTheViewAndRestartsInstanceIds)
     EXPECT_EQ(world.GetViewBottom(), 600.0f);
     EXPECT_EQ(world.GetViewCenterX(), 400.0f);
     EXPECT_EQ(world.GetViewCenterY(), 300.0f);
-    EXPECT_EQ(world.spawnQueue.count, 0u);
-    EXPECT_EQ(world.spawnQueue.capacity, 32u);
+    EXPECT_EQ(world.GetSpawnQueue().count, 0u);
+    EXPECT_EQ(world.GetSpawnQueue().capacity, 32u);
     EXPECT_EQ(gNextInstanceId, 0);
     cDynamic after;
     EXPECT_EQ(after.GetId(), 0);
@@ -190,7 +192,7 @@ TEST(WorldGrids, EachParallaxScalesItsGridAndItsView)
         TestSupport::LevelHarness harness;
         std::string error;
         ASSERT_TRUE(harness.Load(map, 1000, 600, &error)) << error;
-        const cViewGrid* grid = FindPlayerLayer(&harness.World())->grid;
+        const cViewGrid* grid = FindPlayerLayer(&harness.World())->GetGrid();
         ASSERT_NE(grid, nullptr);
         const std::string what = "parallax " + std::to_string(c.parallax);
         EXPECT_EQ(grid->CellWidth(), c.cell) << what;
@@ -306,7 +308,7 @@ TEST_F(World, AFolderWhoseChildComesIntoRangeActivatesAsAWhole)
         map.objects[i].header.parent = 1;
     Load();
     cWorld& world = harness.World();
-    EXPECT_EQ(world.activeList.count, 2u);
+    EXPECT_EQ(world.GetActiveList().count, 2u);
     harness.Tick();
     for (uint32_t n = 1; n <= 4; ++n)
         EXPECT_TRUE(Object(n)->HasFlag(INSTANCE_ACTIVE)) << n;
@@ -315,16 +317,16 @@ TEST_F(World, AFolderWhoseChildComesIntoRangeActivatesAsAWhole)
         EXPECT_EQ(std::count(gLog.begin(), gLog.end(), std::string("update ") + name), 1) << name;
     }
     // Every child is in the update list once.
-    EXPECT_EQ(world.activeList.count, 3u);
+    EXPECT_EQ(world.GetActiveList().count, 3u);
     cLayer* layer = FindPlayerLayer(&world);
-    EXPECT_EQ(layer->drawList.count, 3u);
+    EXPECT_EQ(layer->GetDrawList().count, 3u);
 }
 
 TEST_F(World, SpawnedObjectsJoinWhenEnabledAndDieTheSameTickWhenNot)
 {
     Load();
     cWorld& world = harness.World();
-    const uint32_t before = world.objectList.count;
+    const uint32_t before = world.GetObjectList().count;
     cInstance* kept = SpawnObject(kRecorder, &world);
     cInstance* dropped = SpawnObject(kRecorder, &world);
     EXPECT_TRUE(kept->HasFlag(INSTANCE_SPAWNED));
@@ -338,11 +340,11 @@ TEST_F(World, SpawnedObjectsJoinWhenEnabledAndDieTheSameTickWhenNot)
     harness.Tick();
     EXPECT_EQ(droppedHandle.Get(), nullptr);
     EXPECT_EQ(keptHandle.Get(), kept);
-    EXPECT_EQ(world.objectList.count, before + 1);
-    EXPECT_EQ(world.objectList.At<cInstance>(before), kept);
-    EXPECT_EQ(world.spawnQueue.count, 0u);
-    EXPECT_EQ(FindObject(kept->GetDrawLayer()->drawList, kept), 0);
-    EXPECT_EQ(FindObject(kept->GetDrawLayer()->drawList, dropped), -1);
+    EXPECT_EQ(world.GetObjectList().count, before + 1);
+    EXPECT_EQ(world.GetObjectList().At<cInstance>(before), kept);
+    EXPECT_EQ(world.GetSpawnQueue().count, 0u);
+    EXPECT_EQ(FindObject(kept->GetDrawLayer()->GetDrawList(), kept), 0);
+    EXPECT_EQ(FindObject(kept->GetDrawLayer()->GetDrawList(), dropped), -1);
 }
 
 TEST_F(World, DisabledObjectsLeaveTheListsAtTheEndOfTheirTick)
@@ -353,13 +355,13 @@ TEST_F(World, DisabledObjectsLeaveTheListsAtTheEndOfTheirTick)
     MapWriter::AddObject(map, quitterDynamic, player, 20, 0, 10, 10);
     Load();
     cWorld& world = harness.World();
-    ASSERT_EQ(world.activeList.count, 2u);
+    ASSERT_EQ(world.GetActiveList().count, 2u);
     cInstance* spawned = SpawnObject(kQuitter, &world);
     InstanceFields(spawned).x = 30;
     InstanceFields(spawned).flags |= INSTANCE_ENABLED;
     spawned->GetProto()->flags |= PROTO_DYNAMIC | PROTO_UPDATED;
     harness.Tick();  // the spawned one joins
-    ASSERT_EQ(world.activeList.count, 2u);  // the static one left, the dynamic map object stays
+    ASSERT_EQ(world.GetActiveList().count, 2u);  // the static one left, the dynamic map object stays
     EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "remove 10"), 1);
     EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "remove 20"), 0);
     const cObjectHandle handle(spawned);
@@ -367,8 +369,8 @@ TEST_F(World, DisabledObjectsLeaveTheListsAtTheEndOfTheirTick)
     harness.Tick();  // it updates, disables itself and is deleted
     EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "remove 30"), 1);
     EXPECT_EQ(handle.Get(), nullptr);
-    EXPECT_EQ(world.activeList.count, 1u);
-    EXPECT_EQ(FindObject(world.objectList, spawned), -1);
+    EXPECT_EQ(world.GetActiveList().count, 1u);
+    EXPECT_EQ(FindObject(world.GetObjectList(), spawned), -1);
 }
 
 TEST_F(World, StaticObjectsEnterAndLeaveTheDrawListsWithTheView)
@@ -378,11 +380,11 @@ TEST_F(World, StaticObjectsEnterAndLeaveTheDrawListsWithTheView)
     MapWriter::AddObject(map, sprite, player, 900, 0, 10, 10);  // in the last column
     Load();
     cLayer* layer = FindPlayerLayer(&harness.World());
-    EXPECT_EQ(layer->drawList.count, 1u);
+    EXPECT_EQ(layer->GetDrawList().count, 1u);
     EXPECT_TRUE(Object(1)->HasFlag(INSTANCE_LISTED));
     harness.MoveView(1000, 0);
-    ASSERT_EQ(layer->drawList.count, 1u);
-    EXPECT_EQ(layer->drawList.At<cInstance>(0), Object(2));
+    ASSERT_EQ(layer->GetDrawList().count, 1u);
+    EXPECT_EQ(layer->GetDrawList().At<cInstance>(0), Object(2));
     EXPECT_FALSE(Object(1)->HasFlag(INSTANCE_LISTED));
 }
 
@@ -408,7 +410,7 @@ TEST_F(World, StaticObjectsSharingAnEdgeCellWithTheViewStayListed)
         EXPECT_FALSE(Object(5)->HasFlag(INSTANCE_LISTED)) << move << " moves";
         harness.MoveView(1, 1);  // the same cells: nothing enters, the listed ones are tested again
     }
-    EXPECT_EQ(FindPlayerLayer(&harness.World())->drawList.count, 4u);
+    EXPECT_EQ(FindPlayerLayer(&harness.World())->GetDrawList().count, 4u);
 }
 
 TEST_F(World, AnUpdatedStaticObjectStaysListedUntilTheRangeTestDeactivatesIt)
@@ -420,15 +422,15 @@ TEST_F(World, AnUpdatedStaticObjectStaysListedUntilTheRangeTestDeactivatesIt)
     cLayer* layer = FindPlayerLayer(&world);
     harness.Tick();
     harness.MoveView(1000, 0);  // its cells leave the view while it runs
-    EXPECT_EQ(layer->drawList.count, 1u);
-    EXPECT_EQ(world.activeList.count, 1u);
+    EXPECT_EQ(layer->GetDrawList().count, 1u);
+    EXPECT_EQ(world.GetActiveList().count, 1u);
     gLog.clear();
     harness.Tick();  // the range test stops it
     EXPECT_EQ(gLog, (std::vector<std::string>{"deactivate 100"}));
-    EXPECT_EQ(layer->drawList.count, 1u);
+    EXPECT_EQ(layer->GetDrawList().count, 1u);
     harness.Tick();  // the next view move drops it
-    EXPECT_EQ(layer->drawList.count, 0u);
-    EXPECT_EQ(world.activeList.count, 0u);
+    EXPECT_EQ(layer->GetDrawList().count, 0u);
+    EXPECT_EQ(world.GetActiveList().count, 0u);
     EXPECT_FALSE(Object(1)->HasFlag(INSTANCE_LISTED));
 }
 
@@ -453,12 +455,12 @@ TEST_F(World, OnlyStaticObjectsWithoutALayerStayOutAndWideGridsKeepTheirColumns)
     EXPECT_TRUE(Object(2)->HasFlag(INSTANCE_LISTED));
     harness.MoveView(0, 0);
     // The dynamic layerless object and the folder are listed from the start.
-    ASSERT_EQ(world.activeList.count, 2u);
-    EXPECT_EQ(world.activeList.At<cInstance>(0), Object(3));
-    EXPECT_EQ(world.activeList.At<cInstance>(1), Object(4));
+    ASSERT_EQ(world.GetActiveList().count, 2u);
+    EXPECT_EQ(world.GetActiveList().At<cInstance>(0), Object(3));
+    EXPECT_EQ(world.GetActiveList().At<cInstance>(1), Object(4));
     cLayer* layer = FindPlayerLayer(&world);
-    ASSERT_EQ(layer->drawList.count, 1u);
-    EXPECT_EQ(layer->drawList.At<cInstance>(0), Object(4));
+    ASSERT_EQ(layer->GetDrawList().count, 1u);
+    EXPECT_EQ(layer->GetDrawList().At<cInstance>(0), Object(4));
     harness.Tick();  // the static layerless object is never listed nor updated, the dynamic one is
     EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "update 0"), 0);
     EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "update 5"), 1);
@@ -496,8 +498,8 @@ TEST_F(World, ObjectOutlinesFindAndSwitchOffTheirTerrainSegments)
         EXPECT_EQ(FindSegmentOwner(e.x0, e.y0, e.x1, e.y1, &world), e.owned ? object : nullptr)
             << e.x0 << "," << e.y0 << " to " << e.x1 << "," << e.y1;
     DisableObjectCollision(object, &world);
-    EXPECT_TRUE(world.collisionGrid.Segments()[0].flags & SEGMENT_OFF);
-    EXPECT_FALSE(world.collisionGrid.Segments()[1].flags & SEGMENT_OFF);
+    EXPECT_TRUE(world.GetCollisionGrid().Segments()[0].flags & SEGMENT_OFF);
+    EXPECT_FALSE(world.GetCollisionGrid().Segments()[1].flags & SEGMENT_OFF);
 }
 
 TEST_F(World, StaticCoinsAreCollectedByTheirOrderNumbers)
@@ -528,5 +530,5 @@ TEST_F(World, EnablingLeavesRainCoinsAndHelpersFindTheHeroAndPlayerLayer)
     EXPECT_FALSE(Object(1)->HasFlag(INSTANCE_ENABLED));
     EXPECT_TRUE(Object(2)->HasFlag(INSTANCE_ENABLED));
     EXPECT_EQ(FindHero(&harness.World()), Object(2));
-    EXPECT_EQ(FindPlayerLayer(&harness.World()), harness.World().layers.At<cLayer>(0));
+    EXPECT_EQ(FindPlayerLayer(&harness.World()), harness.World().GetLayers().At<cLayer>(0));
 }

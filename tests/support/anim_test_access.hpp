@@ -1,0 +1,29 @@
+// An animation player's and an animated icon's state as tests set it up
+// and read it: a case puts a player at a frame or count of loops without
+// playing it there, or reads the layout an icon was set up with. The game
+// plays them through the animation functions and reads their getters.
+#pragma once
+
+#include <cstdint>
+
+#include "game/world/anim_desc.hpp"
+#include "game/world/animated_sprite.hpp"
+
+struct AnimTestAccess {
+    static cAnimDesc*& Desc(cAnimPlayer& player) { return player.desc; }
+    static int32_t& Position(cAnimPlayer& player) { return player.position; }
+    static int32_t& End(cAnimPlayer& player) { return player.end; }
+    static int32_t& Step(cAnimPlayer& player) { return player.step; }
+    static uint8_t& Flags(cAnimPlayer& player) { return player.flags; }
+    static int32_t& Loops(cAnimPlayer& player) { return player.loops; }
+    static int32_t& PreviousLoops(cAnimPlayer& player) { return player.previousLoops; }
+    static float& ScaleX(cAnimPlayer& player) { return player.scaleX; }
+    static float& ScaleY(cAnimPlayer& player) { return player.scaleY; }
+    static float& Speed(cAnimPlayer& player) { return player.speed; }
+
+    static cAnimPlayer& Player(cAnimatedSprite& sprite) { return sprite.player; }
+    static int32_t IconX(const cAnimatedSprite& sprite) { return sprite.iconX; }
+    static int32_t IconY(const cAnimatedSprite& sprite) { return sprite.iconY; }
+    static int32_t IconSizeX(const cAnimatedSprite& sprite) { return sprite.iconSizeX; }
+    static int32_t IconSizeY(const cAnimatedSprite& sprite) { return sprite.iconSizeY; }
+};
