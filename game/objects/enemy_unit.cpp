@@ -199,7 +199,7 @@ int cEnemyUnit::OnHeroContact(cHero* hero)
 int cEnemyUnit::MeetInWater(cHero* hero)
 {
     const vec2 enemyCentre = GetCenter(), heroCentre = hero->GetCenter();
-    const bool swimming = hero->action == HERO_SWIM;
+    const bool swimming = hero->GetAction() == HERO_SWIM;
     const float d = SignF(swimming ? enemyCentre.x - heroCentre.x : enemyCentre.y - heroCentre.y);
     const float v = SignF(swimming ? hero->velocity.x : hero->velocity.y);
     if (hero->GetWaterAttackTimer() > kWaterAttackStrongTicks && (!armoured || harmless) && d == v) {

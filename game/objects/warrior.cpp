@@ -900,11 +900,8 @@ void cWarrior::ThrowArrow()
     arrow->velocity = vec2{kArrowSpeed * float(facing), 0.0f};
     arrow->SetPosition(facing > 0 ? x + boxX + boxWidth : x + boxX, y + boxY + kArrowHeight * boxHeight);
     // The arrow image points left.
-    if (facing > 0 && !(arrow->GetProtoCopy().flags & PROTO_FLIP_X)) {
-        arrow->SetProtoFlag(PROTO_FLIP_X);
-        arrow->player.SetFlag(ANIM_FLIP_X);
-        arrow->UpdateGeometry();
-    }
+    if (facing > 0)
+        arrow->SetFlip(true);
     arrow->SetScale(1.0f, 1.0f);
 }
 

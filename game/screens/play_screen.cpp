@@ -522,7 +522,7 @@ void cGame::OnItemTaken(cInstance& taken)
         const vec2 start = item->ToScreen(item->GetX(), item->GetY());
         // The flight starts as the coin looked: its frame and its mirroring.
         auto* unit = dynamic_cast<cActionUnit*>(item);
-        const int32_t frame = unit != nullptr ? unit->player.GetPosition() / 1024 : 0;
+        const int32_t frame = unit != nullptr ? unit->GetPlayer().GetPosition() / 1024 : 0;
         FillFlyingPickup(flight, target, record.animation, frame, 0, 0xffffffffu, start, kind >= 2 ? 1 : 0);
         flight.SetFlip((item->GetProto()->flags & PROTO_FLIP_X) != 0, (item->GetProto()->flags & PROTO_FLIP_Y) != 0);
         flyingPickups->Add(flight);

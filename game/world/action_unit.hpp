@@ -38,8 +38,15 @@ public:
     // and, while the box follows the animation, its collision box.
     void UpdateGeometry();
 
+    uint8_t GetAction() const { return action; }
+    const cAnimPlayer& GetPlayer() const { return player; }
+
+protected:
     cAnimDesc* animTable = nullptr;  // one entry per action; owned by the subclass or its preset
     uint8_t action = 0;
     cAnimPlayer player;
     uint8_t boxFollowsAnimation = 1;
+
+private:
+    friend struct AnimTestAccess;
 };

@@ -1,12 +1,14 @@
-// An animation player's and an animated icon's state as tests set it up
-// and read it: a case puts a player at a frame or count of loops without
-// playing it there, or reads the layout an icon was set up with. The game
-// plays them through the animation functions and reads their getters.
+// An animation player's, an animated icon's and an action unit's state as
+// tests set it up and read it: a case puts a player at a frame or count of
+// loops without playing it there, reads the layout an icon was set up with
+// or lets a unit's box stay put. The game plays them through the animation
+// functions and reads their getters.
 #pragma once
 
 #include <cstdint>
 
 #include "game/world/anim_desc.hpp"
+#include "game/world/action_unit.hpp"
 #include "game/world/animated_sprite.hpp"
 
 struct AnimTestAccess {
@@ -22,6 +24,9 @@ struct AnimTestAccess {
     static float& Speed(cAnimPlayer& player) { return player.speed; }
 
     static cAnimPlayer& Player(cAnimatedSprite& sprite) { return sprite.player; }
+    static cAnimPlayer& Player(cActionUnit& unit) { return unit.player; }
+    static uint8_t& BoxFollowsAnimation(cActionUnit& unit) { return unit.boxFollowsAnimation; }
+    static uint8_t& Action(cActionUnit& unit) { return unit.action; }
     static int32_t IconX(const cAnimatedSprite& sprite) { return sprite.iconX; }
     static int32_t IconY(const cAnimatedSprite& sprite) { return sprite.iconY; }
     static int32_t IconSizeX(const cAnimatedSprite& sprite) { return sprite.iconSizeX; }

@@ -181,7 +181,7 @@ TEST(HeroDrawRecord, TheShadowFadesWithTheHeightAboveTheFloor)
 {
     DrawnHero level;
     cHero& hero = *level.hero;
-    ASSERT_EQ(hero.action, HERO_STAND);
+    ASSERT_EQ(hero.GetAction(), HERO_STAND);
     const float floorY = MapWriter::HeroLevelLayout{}.floorY;
     struct Case {
         float height;
@@ -229,7 +229,7 @@ TEST(HeroDrawRecord, TheRunningHeroAndItsShadowBobTwiceACycle)
 {
     DrawnHero level;
     cHero& hero = *level.hero;
-    ASSERT_EQ(hero.action, HERO_STAND);
+    ASSERT_EQ(hero.GetAction(), HERO_STAND);
     const struct {
         int action;
         int32_t position;  // of an animation 40 long
@@ -243,9 +243,9 @@ TEST(HeroDrawRecord, TheRunningHeroAndItsShadowBobTwiceACycle)
     const vec2 topLeft = hero.ToScreen(hero.GetX() + hero.GetOffsetX(), hero.GetY() + hero.GetOffsetY());
     for (const auto& c : cases) {
         ShadowPass pass;
-        hero.action = c.action;
-        AnimTestAccess::Position(hero.player) = c.position;
-        AnimTestAccess::End(hero.player) = 40;
+        AnimTestAccess::Action(hero) = c.action;
+        AnimTestAccess::Position(AnimTestAccess::Player(hero)) = c.position;
+        AnimTestAccess::End(AnimTestAccess::Player(hero)) = 40;
         hero.Draw();
         ASSERT_EQ(pass.dest.quads.size(), 1u) << c.position;
         EXPECT_TRUE(HasVertex(pass.dest.quads[0], {topLeft.x, topLeft.y - c.bob})) << c.action << " " << c.position;
@@ -261,7 +261,7 @@ TEST(HeroDrawRecord, ARotationTurnsTheSpriteCounterClockwise)
 {
     DrawnHero level;
     cHero& hero = *level.hero;
-    ASSERT_EQ(hero.action, HERO_STAND);
+    ASSERT_EQ(hero.GetAction(), HERO_STAND);
     ASSERT_NE(hero.GetOffsetY(), 0.0f);
     for (const float degrees : {90.0f, -90.0f, 30.0f}) {
         ShadowPass pass;

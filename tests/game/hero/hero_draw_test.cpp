@@ -198,7 +198,7 @@ TEST(HeroDraw, TheBlinkTheSpawnFadeAndTheSpinShowInPixels)
 
         // A double jump spins the cat about the middle of its box: turned by
         // 90 degrees the fur stays around that point.
-        hero.action = HERO_JUMP_DOUBLE;
+        AnimTestAccess::Action(hero) = HERO_JUMP_DOUBLE;
         InstanceFields(hero).rotation = 90.0f;
         const std::vector<uint32_t> spun = draw();
         SaveFrame(spun, 800, 600, "hero_spinning.png");
@@ -262,7 +262,7 @@ TEST(HeroDraw, TheHeroHangingOnTheRopeShowsInFrontOfItsBand)
         ASSERT_TRUE(level.DropOntoPath(paths.ropeX, -120.0f));
         level.Tick(30);
         ASSERT_TRUE(hero.IsOnStair());
-        EXPECT_EQ(hero.action, HERO_V_ROPE);
+        EXPECT_EQ(hero.GetAction(), HERO_V_ROPE);
 
         const float viewX = paths.ropeX, viewY = -100.0f;
         level.harness.MoveView(viewX, viewY);

@@ -69,7 +69,7 @@ TEST(HeroLevel, NoControlForTheFirst151UpdatesThenRunningMovesRight)
     }
     // Running speed settles at the cap: 3.0 * 0.9 + 1 clamps to 3.0.
     EXPECT_FLOAT_EQ(hero.velocity.x, 3.0f);
-    EXPECT_EQ(hero.action, HERO_RUN);
+    EXPECT_EQ(hero.GetAction(), HERO_RUN);
     EXPECT_EQ(HeroTestAccess::Land(hero).facing, 0);
 
     // Walking settles where damping takes the 0.1 of each tick away again;
@@ -77,7 +77,7 @@ TEST(HeroLevel, NoControlForTheFirst151UpdatesThenRunningMovesRight)
     level.Press(CONTROL_WALK_KEY);
     level.Tick(100);
     EXPECT_NEAR(hero.velocity.x, 1.0f, 0.001f);
-    EXPECT_EQ(hero.action, HERO_WALK);
+    EXPECT_EQ(hero.GetAction(), HERO_WALK);
     level.Press(CONTROL_LEFT);
     level.Tick();
     EXPECT_EQ(HeroTestAccess::Land(hero).facing, 1);
@@ -98,7 +98,7 @@ TEST(HeroLevel, OneJumpFollowsTheVelocityAndBoost)
     level.Release(CONTROL_JUMP_KEY);
     float vy = 0.0f * 0.9f + 0.6f - 3.0f;
     EXPECT_FLOAT_EQ(hero.velocity.y, vy);
-    EXPECT_EQ(hero.action, HERO_JUMP_UP);
+    EXPECT_EQ(hero.GetAction(), HERO_JUMP_UP);
     EXPECT_EQ(HeroTestAccess::Land(hero).impulseState, 1);
     EXPECT_EQ(HeroTestAccess::Land(hero).boostTicksLeft, 50u);
 
@@ -149,7 +149,7 @@ TEST(HeroLevel, TheDoubleJumpWaitsUntilFewerThan40BoostTicksAreLeft)
     }
     EXPECT_EQ(leftAtDoubleJump, 38u);  // taps fall on every second tick: 50, 48, ..., 40, 38
     EXPECT_EQ(HeroTestAccess::Land(hero).doubleJumpUsed, 1);
-    EXPECT_EQ(hero.action, HERO_JUMP_DOUBLE);
+    EXPECT_EQ(hero.GetAction(), HERO_JUMP_DOUBLE);
     EXPECT_EQ(HeroTestAccess::Land(hero).boostTicksLeft, 48u);  // its boost started at once, one tick ago
     EXPECT_FLOAT_EQ(hero.GetRotation(), -16.0f);  // spinning while facing right
     level.Press(CONTROL_DOWN);
@@ -177,7 +177,7 @@ TEST(HeroLevel, FallingSettlesAtSixPerTick)
     level.Tick(200);
     ASSERT_EQ(HeroTestAccess::Land(hero).airborne, 1);
     EXPECT_NEAR(hero.velocity.y, 6.0f, 0.001f);
-    EXPECT_EQ(hero.action, HERO_JUMP_DOWN);
+    EXPECT_EQ(hero.GetAction(), HERO_JUMP_DOWN);
 }
 
 TEST(HeroLevel, LandsOnTheRaisedOneWayPlatform)
@@ -191,7 +191,7 @@ TEST(HeroLevel, LandsOnTheRaisedOneWayPlatform)
     level.Tick(20);
     EXPECT_EQ(HeroTestAccess::Land(hero).airborne, 0);
     EXPECT_NEAR(level.Bottom(), layout.platformY, 0.01f);
-    EXPECT_EQ(hero.action, HERO_STAND);
+    EXPECT_EQ(hero.GetAction(), HERO_STAND);
 
     // From the floor below, a jump passes up through it and lands on top.
     MapWriter::HeroLevelLayout below;
@@ -233,7 +233,7 @@ TEST(HeroLevel, TheTimeLimitLeadsToDeathState3AndOneTimeOut)
     level.Tick(300);
     EXPECT_EQ(level.harness.context.timeOutReports, 1);
     EXPECT_EQ(level.harness.context.GetLives(), 3);
-    EXPECT_EQ(hero.action, HERO_DIE);
+    EXPECT_EQ(hero.GetAction(), HERO_DIE);
 }
 
 TEST(HeroLevel, TwoHitsWithin100TicksCostOnePoint)
@@ -245,7 +245,7 @@ TEST(HeroLevel, TwoHitsWithin100TicksCostOnePoint)
     EXPECT_TRUE(hero.OnImpact(-1.0f, &hero, vec2{0, 0}, 1));
     EXPECT_FLOAT_EQ(context.GetHealth(), 3.0f);
     level.Tick();
-    EXPECT_EQ(hero.action, HERO_DAMAGE);
+    EXPECT_EQ(hero.GetAction(), HERO_DAMAGE);
     level.Tick(98);
     EXPECT_FALSE(hero.OnImpact(-1.0f, &hero, vec2{0, 0}, 1));
     EXPECT_FLOAT_EQ(context.GetHealth(), 3.0f);
@@ -285,7 +285,7 @@ TEST(HeroLevel, GodModeTakesTheHitButNotTheHealth)
     EXPECT_EQ(HeroTestAccess::Life(hero).invulnerableTicks, kHeroInvulnerableTicks);
     EXPECT_EQ(HeroTestAccess::Life(hero).blinkPhase, 5);
     level.Tick();
-    EXPECT_EQ(hero.action, HERO_DAMAGE);
+    EXPECT_EQ(hero.GetAction(), HERO_DAMAGE);
     EXPECT_EQ(HeroTestAccess::Life(hero).blinkPhase, 4);
 }
 
@@ -397,7 +397,7 @@ TEST(HeroLevel, AKickedBulletFliesOffAndTheNextKickWaits15Ticks)
     EXPECT_FLOAT_EQ(bullet->GetBounce(), 1.0f);
     EXPECT_FLOAT_EQ(bullet->GetFriction(), 0.7f);
     EXPECT_EQ(HeroTestAccess::Swim(hero).kickCooldown, kHeroKickCooldown);
-    EXPECT_EQ(hero.action, HERO_KICK);
+    EXPECT_EQ(hero.GetAction(), HERO_KICK);
 
     level.Tick(14);
     hero.OnContact(bullet);
@@ -448,7 +448,7 @@ TEST(HeroLevel, AKickedBulletFliesAwayFromTheHerosCentreAndAJumpHidesTheKick)
         bullet->SetBulletFlags(kBulletKickableFromAbove);
         hero.velocity.x = -2.0f;
         HeroTestAccess::Land(hero).impulseState = c.impulseState;
-        const int actionBefore = hero.action;
+        const int actionBefore = hero.GetAction();
         ASSERT_NE(actionBefore, int(HERO_KICK));
 
         hero.OnContact(bullet);
@@ -456,7 +456,7 @@ TEST(HeroLevel, AKickedBulletFliesAwayFromTheHerosCentreAndAJumpHidesTheKick)
         EXPECT_FLOAT_EQ(bullet->velocity.x, c.vx) << c.d;
         EXPECT_FLOAT_EQ(bullet->velocity.y, -5.0f) << c.d;
         EXPECT_EQ(HeroTestAccess::Swim(hero).kickCooldown, kHeroKickCooldown) << c.d;
-        EXPECT_EQ(int(hero.action), c.kickAction ? int(HERO_KICK) : actionBefore) << c.d << " " << c.impulseState;
+        EXPECT_EQ(int(hero.GetAction()), c.kickAction ? int(HERO_KICK) : actionBefore) << c.d << " " << c.impulseState;
     }
 }
 
@@ -492,19 +492,19 @@ TEST(HeroLevel, WithTheItemsGoalMetTheHeroLandsWinsCheersAndReportsOnce)
     ASSERT_EQ(HeroTestAccess::Land(hero).airborne, 1);
     int ticks = 1;
     while (hero.GetWinState() == WIN_WAITING && ticks < 200) {
-        EXPECT_NE(hero.action, HERO_WIN);
+        EXPECT_NE(hero.GetAction(), HERO_WIN);
         level.Tick();
         ++ticks;
     }
     ASSERT_EQ(hero.GetWinState(), WIN_ANIMATION);
     EXPECT_EQ(HeroTestAccess::Land(hero).airborne, 0);
-    EXPECT_EQ(hero.action, HERO_WIN);
+    EXPECT_EQ(hero.GetAction(), HERO_WIN);
     while (hero.GetWinState() == WIN_ANIMATION && ticks < 400) {
         level.Tick();
         ++ticks;
     }
     ASSERT_EQ(hero.GetWinState(), WIN_CHEERING);
-    EXPECT_EQ(hero.action, HERO_STAND);
+    EXPECT_EQ(hero.GetAction(), HERO_STAND);
     level.Tick(150);
     EXPECT_EQ(hero.GetWinState(), WIN_CHEERING);
     EXPECT_EQ(context.itemsGatheredReports, 0);
@@ -571,10 +571,10 @@ TEST(HeroLevel, TheExitGateStartsTheWinOnlyOnce)
         cInstance gate;
         InstanceFields(gate).proto = &proto;
         HeroTestAccess::Life(hero).winState = c.before;
-        AnimTestAccess::ScaleX(hero.player) = 2.0f;
+        AnimTestAccess::ScaleX(AnimTestAccess::Player(hero)) = 2.0f;
         hero.OnContact(&gate);
         EXPECT_EQ(hero.GetWinState(), c.after) << int(c.before);
-        EXPECT_EQ(hero.player.GetScaleX(), c.reset ? 1.0f : 2.0f) << int(c.before);
+        EXPECT_EQ(hero.GetPlayer().GetScaleX(), c.reset ? 1.0f : 2.0f) << int(c.before);
     }
 }
 
@@ -584,16 +584,16 @@ TEST(HeroLevel, AStandingHeroTurnsToAnIdleAnimationAfterTwoSeconds)
     cHero& hero = *level.hero;
     level.SkipSpawn();
     level.Tick(199);  // 1990 ms of standing
-    EXPECT_EQ(hero.action, HERO_STAND);
+    EXPECT_EQ(hero.GetAction(), HERO_STAND);
     int32_t state = gRandomState;
     NextRandom(state, 3);
     const HeroAction expected = NextRandom(state, 100) < 50 ? HERO_IDLE2 : HERO_IDLE3_IN;
     level.Tick();
-    EXPECT_EQ(hero.action, expected);
+    EXPECT_EQ(hero.GetAction(), expected);
     // Any key ends the idle at once.
     level.Press(CONTROL_RIGHT);
     level.Tick();
-    EXPECT_EQ(hero.action, HERO_RUN);
+    EXPECT_EQ(hero.GetAction(), HERO_RUN);
     EXPECT_EQ(hero.GetIdle().timeMs, 0u);
 }
 
@@ -606,7 +606,7 @@ TEST(HeroLevel, AWaterLevelResetsTheHeroSwimmingWithFullAir)
     WorldTestAccess::Settings(world)[SETTING_FLAGS] = LEVEL_HAS_WATER;
     hero.Reset();
     EXPECT_EQ(HeroTestAccess::Swim(hero).swimming, 1);
-    EXPECT_EQ(hero.action, HERO_SWIM_IDLE);
+    EXPECT_EQ(hero.GetAction(), HERO_SWIM_IDLE);
     EXPECT_EQ(HeroTestAccess::Swim(hero).inWater, 1);
     EXPECT_FLOAT_EQ(level.harness.context.GetAir(), 40000.0f);
     // With a surface line the spawn point (y 196) is below it: swimming too.
@@ -617,7 +617,7 @@ TEST(HeroLevel, AWaterLevelResetsTheHeroSwimmingWithFullAir)
     WorldTestAccess::Settings(world)[SETTING_FLAGS] = 0;
     hero.Reset();
     EXPECT_EQ(HeroTestAccess::Swim(hero).swimming, 0);
-    EXPECT_EQ(hero.action, HERO_STAND);
+    EXPECT_EQ(hero.GetAction(), HERO_STAND);
     EXPECT_EQ(HeroTestAccess::Life(hero).spawning, 1);
     EXPECT_EQ(hero.GetMask(), kHeroTerrainMask);
     EXPECT_EQ(hero.GetResponseMask(), kHeroObjectMask);
@@ -779,7 +779,7 @@ TEST(HeroLevel, OnANarrowElevatorTheHeroWalks)
             hero.OnCollide(&contact, &position, &velocity);
             level.Tick();
         }
-        EXPECT_EQ(hero.action, width > 300 ? HERO_RUN : HERO_WALK) << width;
+        EXPECT_EQ(hero.GetAction(), width > 300 ? HERO_RUN : HERO_WALK) << width;
         level.Release(CONTROL_RIGHT);
         level.Tick(5);
     }

@@ -138,7 +138,7 @@ TEST(HeroLimits, TheDoubleJumpSpinsForwardsTheWayTheHeroFaces)
         level.Tick(12);
         level.Press(CONTROL_JUMP_KEY);
         level.Tick();
-        ASSERT_EQ(hero.action, HERO_JUMP_DOUBLE) << key;
+        ASSERT_EQ(hero.GetAction(), HERO_JUMP_DOUBLE) << key;
         const float sign = key == CONTROL_LEFT ? 1.0f : -1.0f;
         EXPECT_FLOAT_EQ(hero.GetRotation(), 8.0f * sign) << key;
         level.Tick(2);
@@ -341,7 +341,7 @@ TEST(HeroLimits, JumpUpOrDownDoublesAJumpAndAnImpulseGivesItBack)
         level.Press(key);
         level.Tick();
         EXPECT_EQ(HeroTestAccess::Land(hero).doubleJumpUsed, 1) << key;
-        EXPECT_EQ(hero.action, HERO_JUMP_DOUBLE) << key;
+        EXPECT_EQ(hero.GetAction(), HERO_JUMP_DOUBLE) << key;
         EXPECT_TRUE(hero.ApplyImpulse(vec2{0, -1}, vec2{0, -1}, 500));
         EXPECT_EQ(HeroTestAccess::Land(hero).doubleJumpUsed, 0) << key;
         EXPECT_EQ(HeroTestAccess::Land(hero).boostTicksLeft, 49u) << key;  // 500 ms: 50 ticks less the impulse's own

@@ -145,7 +145,7 @@ TEST(HeroPaths, TheHeroGrabsALadderInAJumpAndClimbsAlongItsWayPoints)
     const vec2 still = level.Hand();
     level.Tick(20);
     EXPECT_NEAR(level.Hand().y, still.y, 0.001f);
-    EXPECT_EQ(hero.action, HERO_STAIR);
+    EXPECT_EQ(hero.GetAction(), HERO_STAIR);
 
     // Up: 1.5 per tick along the vertical part.
     level.Press(CONTROL_UP);
@@ -245,7 +245,7 @@ TEST(HeroPaths, ARopeIsFlatUpToASlopeOfAHundredth)
         HeroTestAccess::Land(hero).airborne = 1;
         level.Tick();
         ASSERT_TRUE(hero.IsOnStair()) << c.rise;
-        EXPECT_EQ(hero.action, c.action) << c.rise;
+        EXPECT_EQ(hero.GetAction(), c.action) << c.rise;
     }
 }
 
@@ -350,7 +350,7 @@ TEST(HeroPaths, AStraightRopeSagsThirtyAtItsMiddleAndBendsToTheHand)
     EXPECT_EQ(HeroTestAccess::Rope(hero).handOffset, -15.0f);
 
     level.Tick(5);
-    EXPECT_EQ(hero.action, HERO_H_ROPE);
+    EXPECT_EQ(hero.GetAction(), HERO_H_ROPE);
     EXPECT_NEAR(level.Hand().x, 0.0f, 0.001f);
     EXPECT_NEAR(level.Hand().y, 130.0f, 0.01f);
     // The inner links lie on the lines from the ends to the hand.
@@ -604,7 +604,7 @@ TEST(HeroPaths, OnASlopedRopeTheHeroSlidesDownAtUpToFiveAndBouncesOffTheTerrain)
     PathLevel level({StraightRope(Line(-800, -300, 800, 100, 33))});
     cHero& hero = *level.hero;
     ASSERT_NO_FATAL_FAILURE(GrabSlopedRope(level));
-    EXPECT_EQ(hero.action, HERO_D_ROPE);
+    EXPECT_EQ(hero.GetAction(), HERO_D_ROPE);
     EXPECT_NEAR(HeroTestAccess::Rope(hero).swing, 0.025f, 1e-6f);
 
     // The slide speeds up by slope / 10 per tick up to 5; right adds 1.5.
@@ -800,7 +800,7 @@ TEST(HeroPaths, APushSwingsTheHangingRopeAndItsPointsFollowTheHand)
     cHero& hero = *level.hero;
     ASSERT_TRUE(level.DropOntoPath(-300.0f, -120.0f));
     level.Tick(20);
-    EXPECT_EQ(hero.action, HERO_V_ROPE);
+    EXPECT_EQ(hero.GetAction(), HERO_V_ROPE);
     EXPECT_NEAR(HeroTestAccess::Rope(hero).angle, 0.0f, 1e-3f);
 
     // One press to the right: the rope swings out to the right.

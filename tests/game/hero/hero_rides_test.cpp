@@ -60,7 +60,7 @@ TEST(HeroTunnel, AShaftOfAHundredIsClimbableAndOneOfAHundredAndOneIsNot)
             level.Tick();
             const float middle = level.hero->GetX() + InstanceTestAccess::BoxX(*level.hero) + InstanceTestAccess::BoxWidth(*level.hero) / 2.0f;
             EXPECT_NEAR(middle, (c.left + c.right) / 2.0f, 0.01f);
-            EXPECT_EQ(level.hero->action, HERO_TUNNEL);
+            EXPECT_EQ(level.hero->GetAction(), HERO_TUNNEL);
         }
     }
 }
@@ -81,7 +81,7 @@ TEST(HeroTunnel, ClimbingOutOfTheTopStartsASingleJumpAndTheBottomNone)
     EXPECT_GT(hero.GetY() + InstanceTestAccess::BoxY(hero) + InstanceTestAccess::BoxHeight(hero), -200.0f);
     EXPECT_EQ(HeroTestAccess::Land(hero).impulseState, 1);
     EXPECT_EQ(HeroTestAccess::Land(hero).doubleJumpUsed, 0);
-    EXPECT_EQ(hero.action, HERO_JUMP_UP);
+    EXPECT_EQ(hero.GetAction(), HERO_JUMP_UP);
 
     // Down in a shaft whose walls end 100 above the floor: out of its
     // bottom without a jump.
@@ -99,7 +99,7 @@ TEST(HeroTunnel, ClimbingOutOfTheTopStartsASingleJumpAndTheBottomNone)
         low.Tick();
     EXPECT_EQ(faller.GetTunnel().inTunnel, 0);
     EXPECT_EQ(HeroTestAccess::Land(faller).impulseState, 0);
-    EXPECT_NE(faller.action, HERO_JUMP_UP);
+    EXPECT_NE(faller.GetAction(), HERO_JUMP_UP);
 }
 
 // In a tunnel a press pushes with 0.2 a tick at its start, fading over 50

@@ -160,9 +160,9 @@ TEST(HeroWater, TheAttackStretchesTheIdlingHeroUpwardsAndTheSwimmingOneSideways)
         if (swimming) {
             level.Press(CONTROL_RIGHT);
             level.Tick(60);
-            ASSERT_EQ(hero.action, HERO_SWIM);
+            ASSERT_EQ(hero.GetAction(), HERO_SWIM);
         } else {
-            ASSERT_EQ(hero.action, HERO_SWIM_IDLE);
+            ASSERT_EQ(hero.GetAction(), HERO_SWIM_IDLE);
         }
         level.Press(CONTROL_SLINK_KEY);
         for (int tick = 1; tick <= 100; ++tick) {
@@ -170,10 +170,10 @@ TEST(HeroWater, TheAttackStretchesTheIdlingHeroUpwardsAndTheSwimmingOneSideways)
             const float k = float(HeroTestAccess::Swim(hero).waterAttackTimer) / 100.0f;
             const float s = std::sin(4.0f * kPi * k);
             ASSERT_EQ(HeroTestAccess::Swim(hero).waterAttackTimer, uint32_t(100 - tick));
-            ASSERT_EQ(hero.action, swimming ? HERO_SWIM : HERO_SWIM_IDLE) << tick;
+            ASSERT_EQ(hero.GetAction(), swimming ? HERO_SWIM : HERO_SWIM_IDLE) << tick;
             const float wide = 1.0f + 0.5f * s * k, narrow = 1.0f - 0.25f * s * k;
-            EXPECT_NEAR(hero.player.GetScaleX(), swimming ? wide : narrow, 1e-5f) << tick;
-            EXPECT_NEAR(hero.player.GetScaleY(), swimming ? narrow : wide, 1e-5f) << tick;
+            EXPECT_NEAR(hero.GetPlayer().GetScaleX(), swimming ? wide : narrow, 1e-5f) << tick;
+            EXPECT_NEAR(hero.GetPlayer().GetScaleY(), swimming ? narrow : wide, 1e-5f) << tick;
         }
     }
 }
@@ -426,12 +426,12 @@ TEST(HeroWater, TheDashPushesAlongTheKeys)
         level.Tick();
         EXPECT_FLOAT_EQ(c.vertical ? hero.velocity.y : hero.velocity.x, c.firstTick) << c.key;
         EXPECT_EQ(HeroTestAccess::Swim(hero).dashAngle, c.angle) << c.key;
-        EXPECT_FLOAT_EQ(hero.player.GetSpeed(), 0.3f) << c.key;
+        EXPECT_FLOAT_EQ(hero.GetPlayer().GetSpeed(), 0.3f) << c.key;
         level.Tick(48);  // 51 ticks left: still dashing
         EXPECT_EQ(HeroTestAccess::Swim(hero).dashAngle, c.angle) << c.key;
         level.Tick();  // 50 left: the dash is over
         EXPECT_EQ(HeroTestAccess::Swim(hero).dashAngle, 0.0f) << c.key;
-        EXPECT_FLOAT_EQ(hero.player.GetSpeed(), 1.0f) << c.key;
+        EXPECT_FLOAT_EQ(hero.GetPlayer().GetSpeed(), 1.0f) << c.key;
     }
 }
 
@@ -467,7 +467,7 @@ TEST(HeroWater, NearTheSurfaceJumpLeavesAndIdlingRefillsTheAir)
         for (const bool jumps : {true, false}) {
             Swimming level(kSurfaceWater);
             cHero& hero = *level.hero;
-            ASSERT_EQ(hero.action, HERO_SWIM_IDLE);
+            ASSERT_EQ(hero.GetAction(), HERO_SWIM_IDLE);
             const cAnimDesc& swim = hero.GetAnimation(HERO_SWIM);
             InstanceFields(hero).x = 0.0f;
             InstanceFields(hero).y = 1.5f * float(swim.bbys) - float(swim.bby) + float(below);

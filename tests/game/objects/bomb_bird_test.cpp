@@ -66,7 +66,7 @@ TEST_F(BomberLevel, ItEntersAtTheViewsEdgeOnItsWaveAndBombsTheHeroBelow)
     EXPECT_NEAR(bird->GetY(), 300.0f + 30.0f * std::sin(3.14159265f * 260.0f / 1000.0f), 1e-3f);
     EXPECT_EQ(BirdOf(bird).phase, 270u);
     EXPECT_EQ(BirdOf(bird).state, BIRD_WITH_BOMB);
-    EXPECT_EQ(bird->action, BIRD_FLY_BOMB);
+    EXPECT_EQ(bird->GetAction(), BIRD_FLY_BOMB);
 
     cBullet* bomb = nullptr;
     for (int tick = 0; tick < 400 && bomb == nullptr; ++tick) {
@@ -76,7 +76,7 @@ TEST_F(BomberLevel, ItEntersAtTheViewsEdgeOnItsWaveAndBombsTheHeroBelow)
     ASSERT_NE(bomb, nullptr);
     EXPECT_EQ(BirdOf(bird).state, BIRD_WITHOUT_BOMB);
     EXPECT_EQ(BirdOf(bird).hasBomb, 0);
-    EXPECT_EQ(bird->action, BIRD_FLY_EMPTY);
+    EXPECT_EQ(bird->GetAction(), BIRD_FLY_EMPTY);
     // Over the hero: the boxes overlap horizontally.
     const vec2 heroCentre = Hero()->GetCenter();
     EXPECT_LT(std::fabs(bird->GetCenter().x - heroCentre.x), (InstanceTestAccess::BoxWidth(*bird) + 20.0f) / 2.0f);
@@ -344,7 +344,7 @@ TEST_F(BomberLevel, EveryRiderKindTakesItsScaleAndItsVulnerability)
         auto* bird = Object<cBombBird>(numbers[i]);
         ASSERT_NE(bird, nullptr);
         ASSERT_NE(EnemyOf(bird).preset, nullptr) << int(cases[i].kind);
-        EXPECT_FLOAT_EQ(bird->player.GetScaleX(), cases[i].scale) << int(cases[i].kind);
+        EXPECT_FLOAT_EQ(bird->GetPlayer().GetScaleX(), cases[i].scale) << int(cases[i].kind);
         EXPECT_EQ(bird->IsVulnerable(), cases[i].vulnerable) << int(cases[i].kind);
     }
 }

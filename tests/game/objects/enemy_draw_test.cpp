@@ -50,7 +50,7 @@ TEST(ObjectDrawing, AFrozenEnemyDrawsIcyExceptInTheOffStepsOfItsLastSecond)
     cEnemyUnit enemy;
     enemy.Setup(context.GetWorld(), nullptr);
     enemy.Init();
-    AnimTestAccess::Desc(enemy.player) = &desc;
+    AnimTestAccess::Desc(AnimTestAccess::Player(enemy)) = &desc;
     InstanceFields(enemy).x = 100;
     InstanceFields(enemy).y = 100;
     InstanceFields(enemy).width = InstanceFields(enemy).height = 32;

@@ -199,7 +199,7 @@ TEST_F(EnemyOnHeroLevel, TheWaterAttackDefeatsOnlyInItsFirstHalfMovingTowardTheE
         enemy.Reset();
         PutHero(260, 130);  // left of the enemy, centres level
         HeroTestAccess::Swim(hero).inWater = 1;
-        hero.action = HERO_SWIM;
+        AnimTestAccess::Action(hero) = HERO_SWIM;
         HeroTestAccess::Swim(hero).waterAttackTimer = c.attackTimer;
         hero.velocity = vec2{c.heroVelocityX, 0};
         EnemyOf(enemy).harmless = c.harmless;
@@ -223,20 +223,20 @@ TEST(EnemyUnit, FreezeAndSleepAreHeardOnceAndTheTintBlinksInTheLastSecond)
     PowerUpContext context;
     TestEnemy enemy;
     PlaceEnemy(enemy, context.GetWorld(), 0, 0);
-    AnimTestAccess::Flags(enemy.player) |= ANIM_PLAYING;
+    AnimTestAccess::Flags(AnimTestAccess::Player(enemy)) |= ANIM_PLAYING;
 
     context.freezeOn = context.sleepOn = true;
     enemy.Update();
     enemy.Update();
     EXPECT_EQ(enemy.freezes, 1);
     EXPECT_EQ(enemy.sleeps, 1);
-    EXPECT_EQ(enemy.player.GetFlags() & ANIM_PLAYING, 0);
+    EXPECT_EQ(enemy.GetPlayer().GetFlags() & ANIM_PLAYING, 0);
     context.freezeOn = context.sleepOn = false;
     enemy.Update();
     EXPECT_EQ(EnemyOf(enemy).frozen, 0);
     EXPECT_EQ(EnemyOf(enemy).asleep, 0);
     EXPECT_EQ(enemy.wakes, 1);
-    EXPECT_NE(enemy.player.GetFlags() & ANIM_PLAYING, 0);
+    EXPECT_NE(enemy.GetPlayer().GetFlags() & ANIM_PLAYING, 0);
 
     const uint32_t own = 0xFF204060u, ownSecond = 0x00010203u;
     struct Case {
@@ -441,7 +441,7 @@ TEST_F(EnemyOnHeroLevel, InWaterTheKnockBackFollowsTheLineOfCentresInBothAxes)
     enemy.vulnerable = true;
     PutHero(260, 110);  // left of and above the enemy
     HeroTestAccess::Swim(hero).inWater = 1;
-    hero.action = HERO_SWIM;
+    AnimTestAccess::Action(hero) = HERO_SWIM;
     HeroTestAccess::Swim(hero).waterAttackTimer = 0;
     ASSERT_EQ(enemy.OnHeroContact(&hero), ENEMY_CONTACT_HERO_HURT);
     const vec2 from = enemy.GetCenter(), to = hero.GetCenter();

@@ -192,10 +192,10 @@ TEST_F(FishLevel, AHeroInFrontIsBittenAndTheFishReturnsToItsStateWhenItLeaves)
     ASSERT_NE(fish, nullptr);
     Tick(60);
     EXPECT_EQ(FishOf(fish).direction, 1.0f);
-    EXPECT_EQ(fish->action, FISH_ATTACK);
+    EXPECT_EQ(fish->GetAction(), FISH_ATTACK);
     Hero()->MoveTo(800.0f, 430.0f);
     Tick(40);
-    EXPECT_EQ(fish->action, FISH_IDLE);
+    EXPECT_EQ(fish->GetAction(), FISH_IDLE);
     EXPECT_EQ(FishOf(fish).state, FISH_IDLING);
 }
 
@@ -277,7 +277,7 @@ TEST_F(FishLevel, ASleepPowerUpDuringALeapLetsItLandThenItSleepsUntilTheEnd)
         EXPECT_NE(FishOf(fish).state, FISH_DEFEATED);
     }
     ASSERT_EQ(FishOf(fish).state, FISH_ASLEEP);
-    EXPECT_EQ(fish->action, FISH_SLEEP);
+    EXPECT_EQ(fish->GetAction(), FISH_SLEEP);
     EXPECT_EQ(fish->velocity.y, 0.0f);
     Tick(20);
     EXPECT_EQ(FishOf(fish).state, FISH_ASLEEP);
@@ -462,7 +462,7 @@ TEST_F(FishLevel, EveryKindTakesItsScaleAndItsVulnerability)
         auto* fish = Object<cFishWarrior>(numbers[i]);
         ASSERT_NE(fish, nullptr);
         ASSERT_NE(EnemyOf(fish).preset, nullptr) << int(cases[i].kind);
-        EXPECT_FLOAT_EQ(fish->player.GetScaleX(), cases[i].scale) << int(cases[i].kind);
+        EXPECT_FLOAT_EQ(fish->GetPlayer().GetScaleX(), cases[i].scale) << int(cases[i].kind);
         EXPECT_EQ(fish->IsVulnerable(), cases[i].vulnerable) << int(cases[i].kind);
     }
 }

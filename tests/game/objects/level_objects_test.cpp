@@ -289,7 +289,7 @@ TEST_F(SmallLevel, CheckpointsShareOnePresetAndTheLastTouchedIsTheSpawnPosition)
     EXPECT_EQ(Hero()->GetSpawn().x, 0.0f);
     Touch(b);
     EXPECT_EQ(Hero()->GetSpawn().x, 200.0f);
-    EXPECT_EQ(b->action, CHECKPOINT_WAKE_UP);
+    EXPECT_EQ(b->GetAction(), CHECKPOINT_WAKE_UP);
     Touch(a);
     EXPECT_EQ(Hero()->GetSpawn().x, 200.0f);
 }

@@ -246,14 +246,14 @@ TEST_F(MapObjects, TheTokenWalksOneUnitAStepOvershootsTheLastAndFacesItsWay)
     Tick(10);
     EXPECT_NEAR(token->GetX(), 10.0f, 1e-4f);
     EXPECT_FALSE(token->Arrived());
-    EXPECT_EQ(token->action, MAP_HERO_MOVE);
+    EXPECT_EQ(token->GetAction(), MAP_HERO_MOVE);
     EXPECT_EQ(token->GetProtoCopy().flags & PROTO_FLIP_X, 0);
     Tick();
     EXPECT_NEAR(token->GetX(), 11.0f, 1e-4f);
     EXPECT_TRUE(token->Arrived());
     Tick(5);
     EXPECT_NEAR(token->GetX(), 11.0f, 1e-4f);
-    EXPECT_EQ(token->action, MAP_HERO_IDLE);
+    EXPECT_EQ(token->GetAction(), MAP_HERO_IDLE);
     // Left, the token is mirrored; the last thousandth is walked as it is.
     token->WalkTo(vec2{5.0f, 0.0f});
     Tick();

@@ -198,20 +198,20 @@ TEST_F(GeneratedLevel, TheCheckpointWakesAndBecomesTheSpawnPosition)
     auto* checkpoint = Object<cCheckpoint>(CHECKPOINT);
     ASSERT_NE(checkpoint, nullptr);
     ASSERT_NE(CheckpointOf(checkpoint).preset, nullptr);
-    EXPECT_EQ(checkpoint->action, CHECKPOINT_SLEEP);
+    EXPECT_EQ(checkpoint->GetAction(), CHECKPOINT_SLEEP);
     Visit(checkpoint);
     EXPECT_EQ(CheckpointOf(checkpoint).activated, 1);
-    EXPECT_EQ(checkpoint->action, CHECKPOINT_WAKE_UP);
+    EXPECT_EQ(checkpoint->GetAction(), CHECKPOINT_WAKE_UP);
     EXPECT_EQ(Hero()->GetSpawn().x, checkpoint->GetX());
     EXPECT_EQ(Hero()->GetSpawn().y, checkpoint->GetY());
     // Awake it only idles.
     for (int i = 0; i < 2000; ++i) {
         Tick();
-        if (checkpoint->action != CHECKPOINT_WAKE_UP) {
-            EXPECT_GE(checkpoint->action, CHECKPOINT_IDLE1);
+        if (checkpoint->GetAction() != CHECKPOINT_WAKE_UP) {
+            EXPECT_GE(checkpoint->GetAction(), CHECKPOINT_IDLE1);
         }
     }
-    EXPECT_GE(checkpoint->action, CHECKPOINT_IDLE1);
+    EXPECT_GE(checkpoint->GetAction(), CHECKPOINT_IDLE1);
 }
 
 // Awake, each time its animation ends the checkpoint picks the next idle
@@ -225,13 +225,13 @@ TEST_F(GeneratedLevel, AWokenCheckpointPicksItsIdlesAmongAllSix)
     std::vector<int> seen(CHECKPOINT_IDLE1 + 6, 0);
     int picks = 0;
     for (int i = 0; i < 30000 && picks < 60; ++i) {
-        const uint8_t before = checkpoint->action;
+        const uint8_t before = checkpoint->GetAction();
         Tick();
-        if (checkpoint->action == before)
+        if (checkpoint->GetAction() == before)
             continue;
-        ASSERT_GE(checkpoint->action, CHECKPOINT_IDLE1);
-        ASSERT_LT(checkpoint->action, CHECKPOINT_IDLE1 + 6);
-        seen[checkpoint->action] += 1;
+        ASSERT_GE(checkpoint->GetAction(), CHECKPOINT_IDLE1);
+        ASSERT_LT(checkpoint->GetAction(), CHECKPOINT_IDLE1 + 6);
+        seen[checkpoint->GetAction()] += 1;
         ++picks;
     }
     EXPECT_EQ(picks, 60);

@@ -109,7 +109,7 @@ TEST_F(GuideLevel, TheGuideReadsItsTipAndAllGuidesShareOnePreset)
     for (const auto& preset : context.GetPresets())
         presets += preset->name == kTutorialPresetKey ? 1 : 0;
     EXPECT_EQ(presets, 1);
-    EXPECT_EQ(Guide(0)->action, TUTORIAL_IDLE);
+    EXPECT_EQ(Guide(0)->GetAction(), TUTORIAL_IDLE);
     EXPECT_EQ(GuideOf(Guide(0)).talk.name, "TUTORIAL_SPEECH1");
     EXPECT_EQ(GuideOf(Guide(0)).preset->animations[TUTORIAL_DIRECT_UP].frames, 4);
 }
@@ -175,13 +175,13 @@ TEST_F(GuideLevel, ItTalksWithOneOfNineAnimationsByTheNextRandomNumber)
     } cases[] = {{0, 1}, {3640, 1}, {3641, 2}, {29127, 8}, {29128, 9}, {32767, 9}};
     for (const auto& c : cases) {
         HeroLeftOfGuide(300);
-        for (int i = 0; i < 300 && guide->action != TUTORIAL_IDLE; ++i)
+        for (int i = 0; i < 300 && guide->GetAction() != TUTORIAL_IDLE; ++i)
             Tick();
-        ASSERT_EQ(guide->action, TUTORIAL_IDLE) << c.r;
+        ASSERT_EQ(guide->GetAction(), TUTORIAL_IDLE) << c.r;
         gRandomState = TestSupport::RandomStateBefore(c.r << 16);
         HeroLeftOfGuide(10);
         Tick();
-        EXPECT_EQ(guide->action, TUTORIAL_SPEAK0 - 1 + c.action) << c.r;
+        EXPECT_EQ(guide->GetAction(), TUTORIAL_SPEAK0 - 1 + c.action) << c.r;
     }
 }
 
@@ -195,7 +195,7 @@ TEST_F(GuideLevel, ATalkingGuideAsksEveryTickAndPlaysItsTalkToTheEndAfterTheHero
     ASSERT_EQ(context.requests.size(), 1u);
     EXPECT_EQ(context.requests[0], "");  // an empty key is asked for too
     cTutorial* guide = Guide();
-    const uint8_t talk = guide->action;
+    const uint8_t talk = guide->GetAction();
     EXPECT_GE(talk, TUTORIAL_SPEAK0);
     EXPECT_LE(talk, TUTORIAL_DIRECT_UP);
     Tick(9);
@@ -203,15 +203,15 @@ TEST_F(GuideLevel, ATalkingGuideAsksEveryTickAndPlaysItsTalkToTheEndAfterTheHero
     // Leaving: the running talk animation ends first, then the guide rests.
     HeroLeftOfGuide(300);
     std::vector<uint8_t> actions;
-    for (int i = 0; i < 200 && guide->action != TUTORIAL_IDLE; ++i) {
+    for (int i = 0; i < 200 && guide->GetAction() != TUTORIAL_IDLE; ++i) {
         Tick();
-        actions.push_back(guide->action);
+        actions.push_back(guide->GetAction());
     }
     EXPECT_EQ(context.requests.size(), 10u);
-    EXPECT_EQ(guide->action, TUTORIAL_IDLE);
+    EXPECT_EQ(guide->GetAction(), TUTORIAL_IDLE);
     ASSERT_GE(actions.size(), 2u);
     EXPECT_EQ(actions[actions.size() - 2], talk);  // never another talk
-    EXPECT_EQ(guide->player.GetFlags() & ANIM_LOOP, ANIM_LOOP);
+    EXPECT_EQ(guide->GetPlayer().GetFlags() & ANIM_LOOP, ANIM_LOOP);
 }
 
 TEST_F(GuideLevel, TheTalkSoundFirstPlaysAfterItsPeriodAndOffsetThenEveryPeriod)
@@ -240,11 +240,11 @@ TEST_F(GuideLevel, WithoutAHeroTheGuideOnlyAnimatesItsIdle)
     ASSERT_EQ(context.GetHero(), nullptr);
     cTutorial* guide = Guide();
     ASSERT_NE(guide, nullptr);
-    const int32_t position = guide->player.GetPosition();
+    const int32_t position = guide->GetPlayer().GetPosition();
     Tick(3);
-    EXPECT_NE(guide->player.GetPosition(), position);
+    EXPECT_NE(guide->GetPlayer().GetPosition(), position);
     EXPECT_TRUE(context.requests.empty());
-    EXPECT_EQ(guide->action, TUTORIAL_IDLE);
+    EXPECT_EQ(guide->GetAction(), TUTORIAL_IDLE);
 }
 
 }  // namespace

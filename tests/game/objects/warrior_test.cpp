@@ -125,7 +125,7 @@ TEST_F(WarriorLevel, AStompedWarriorDiesDropsTwoToFourCoinsAndTheirKindsAddToThe
     ASSERT_NE(dog, nullptr);
     ASSERT_NE(WarriorOf(*dog).warriorPreset, nullptr);
     EXPECT_EQ(dog->State(), WARRIOR_STATE_IDLE);
-    EXPECT_FLOAT_EQ(dog->player.GetScaleX(), 1.2f);  // the dog's scale
+    EXPECT_FLOAT_EQ(dog->GetPlayer().GetScaleX(), 1.2f);  // the dog's scale
 
     // The hero drops onto the dog from above.
     InstanceFields(level.hero).x = 300;
@@ -315,7 +315,7 @@ TEST_F(WarriorLevel, TheFirstIdleLastsTheStartDelayAndLaterOnesTheIdleTime)
     // Ends once the timer is above the length: 510 ms, then 1210 ms.
     EXPECT_EQ(lengths, (std::vector<int>{51, 121, 121}));
     EXPECT_EQ(w->State(), WARRIOR_STATE_IDLE);
-    EXPECT_TRUE(w->action == WARRIOR_IDLE0 || w->action == WARRIOR_IDLE2);
+    EXPECT_TRUE(w->GetAction() == WARRIOR_IDLE0 || w->GetAction() == WARRIOR_IDLE2);
 }
 
 TEST_F(WarriorLevel, TheHitDelayEndsStrictlyAboveItsTimeAndTheThrowDelayAtIt)
@@ -382,7 +382,7 @@ TEST_F(WarriorLevel, AKindOutsideTheTableIsLeftOutAndAKindWithoutIdlesWalksOnThe
     cWarrior* walker = Warrior(noIdle);
     ASSERT_NE(walker, nullptr);
     EXPECT_EQ(walker->State(), WARRIOR_STATE_IDLE);
-    EXPECT_EQ(walker->action, WARRIOR_MOVE);
+    EXPECT_EQ(walker->GetAction(), WARRIOR_MOVE);
     EXPECT_EQ(walker->PickIdleAction(), WARRIOR_MOVE);
 }
 
@@ -466,7 +466,7 @@ TEST_F(WarriorLevel, ASleeperWakesWhenItSeesAStandingHeroAndAStartDelayKeepsItAw
     EXPECT_TRUE(s->SeesHero());
     Tick();
     EXPECT_EQ(s->State(), WARRIOR_STATE_WAKING);
-    EXPECT_EQ(s->action, WARRIOR_SLEEP_OUT);
+    EXPECT_EQ(s->GetAction(), WARRIOR_SLEEP_OUT);
     for (int i = 0; i < 60 && s->State() == WARRIOR_STATE_WAKING; ++i)
         Tick();
     EXPECT_NE(s->State(), WARRIOR_STATE_ASLEEP);
@@ -507,7 +507,7 @@ TEST_F(WarriorLevel, TheSleepBonusPutsEveryoneToSleepAndItsEndWakesOnlyThoseThat
     Tick();
     EXPECT_EQ(d->State(), WARRIOR_STATE_ASLEEP);  // the dog has no sleep_out
     EXPECT_EQ(a->State(), WARRIOR_STATE_FALLING_ASLEEP);
-    EXPECT_EQ(a->action, WARRIOR_SLEEP_OUT);
+    EXPECT_EQ(a->GetAction(), WARRIOR_SLEEP_OUT);
     Tick(100);
     // While the bonus lasts nobody wakes, whatever they see.
     EXPECT_EQ(d->State(), WARRIOR_STATE_ASLEEP);
@@ -825,8 +825,8 @@ TEST_F(WarriorLevel, EveryKindTakesTheScaleOfItsTableRow)
         cWarrior* w = Warrior(numbers[kind]);
         ASSERT_NE(w, nullptr);
         ASSERT_NE(WarriorOf(*w).warriorPreset, nullptr) << int(kind);
-        EXPECT_FLOAT_EQ(w->player.GetScaleX(), scales[kind]) << int(kind);
-        EXPECT_FLOAT_EQ(w->player.GetScaleY(), scales[kind]) << int(kind);
+        EXPECT_FLOAT_EQ(w->GetPlayer().GetScaleX(), scales[kind]) << int(kind);
+        EXPECT_FLOAT_EQ(w->GetPlayer().GetScaleY(), scales[kind]) << int(kind);
     }
 }
 

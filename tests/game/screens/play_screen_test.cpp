@@ -901,7 +901,7 @@ TEST_F(PlayScreenTest, AFlightStartsWithTheCoinsFrameAndMirroring)
     Build();
     cStaticCoin* coin = Coins()[0];
     ASSERT_GE(StaticCoinOf(coin).animation.frames, 2);
-    AnimTestAccess::Position(coin->player) = 1024 + 300;
+    AnimTestAccess::Position(AnimTestAccess::Player(*coin)) = 1024 + 300;
     coin->SetFlip(true);
     game->Level().OnItemCollected(coin);
     ASSERT_EQ(game->FlyingPickups()->Flying().size(), 1u);

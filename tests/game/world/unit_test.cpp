@@ -161,9 +161,9 @@ TEST_F(UnitFixture, SetActionRestartsOnlyWhenSomethingChangesOrForced)
     AnimTable table;
     unit.SetAnimTable(table.entries);
     unit.SetAction(0, true, false, true);
-    EXPECT_EQ(unit.player.GetDesc(), &table.entries[0]);
-    EXPECT_EQ(unit.player.GetEnd(), 4096);
-    EXPECT_EQ(unit.player.GetStep(), 102);
+    EXPECT_EQ(unit.GetPlayer().GetDesc(), &table.entries[0]);
+    EXPECT_EQ(unit.GetPlayer().GetEnd(), 4096);
+    EXPECT_EQ(unit.GetPlayer().GetStep(), 102);
     // The frame geometry and, following the animation, the box.
     EXPECT_EQ(unit.GetWidth(), 32.0f);
     EXPECT_EQ(unit.GetHeight(), 16.0f);
@@ -173,22 +173,22 @@ TEST_F(UnitFixture, SetActionRestartsOnlyWhenSomethingChangesOrForced)
 
     for (int i = 0; i < 5; ++i)
         unit.Update();
-    EXPECT_EQ(unit.player.GetPosition(), 510);
+    EXPECT_EQ(unit.GetPlayer().GetPosition(), 510);
     unit.SetAction(0, true, false, false);
-    EXPECT_EQ(unit.player.GetPosition(), 510);
+    EXPECT_EQ(unit.GetPlayer().GetPosition(), 510);
     unit.SetAction(0, true, false, true);
-    EXPECT_EQ(unit.player.GetPosition(), 0);
+    EXPECT_EQ(unit.GetPlayer().GetPosition(), 0);
     // Another direction restarts too.
     unit.SetAction(0, true, true, false);
-    EXPECT_EQ(unit.player.GetPosition(), 4095);
+    EXPECT_EQ(unit.GetPlayer().GetPosition(), 4095);
 
     unit.SetAction(1, false, false, false);
-    EXPECT_EQ(unit.action, 1);
-    EXPECT_EQ(unit.player.GetStep(), 204);
+    EXPECT_EQ(unit.GetAction(), 1);
+    EXPECT_EQ(unit.GetPlayer().GetStep(), 204);
     EXPECT_EQ(unit.GetHeight(), 16.0f);
 
     // The box stays where it is when it does not follow the animation.
-    unit.boxFollowsAnimation = 0;
+    AnimTestAccess::BoxFollowsAnimation(unit) = 0;
     InstanceTestAccess::BoxY(unit) = 3;
     unit.SetAction(0, true, false, true);
     EXPECT_EQ(InstanceTestAccess::BoxY(unit), 3.0f);
@@ -199,21 +199,21 @@ TEST_F(UnitFixture, TableAndSpeedChangesKeepThePhase)
     AnimTable table;
     unit.SetAnimTable(table.entries);
     unit.SetAction(0, true, false, true);
-    AnimTestAccess::Position(unit.player) = 2048;
+    AnimTestAccess::Position(AnimTestAccess::Player(unit)) = 2048;
     unit.SetAnimTable(table.entries);  // the same table: nothing changes
-    EXPECT_EQ(unit.player.GetPosition(), 2048);
+    EXPECT_EQ(unit.GetPlayer().GetPosition(), 2048);
 
     AnimTable other;
     other.entries[0].frames = 8;
     unit.SetAnimTable(other.entries);
-    EXPECT_EQ(unit.player.GetDesc(), &other.entries[0]);
-    EXPECT_EQ(unit.player.GetPosition(), 4096);
+    EXPECT_EQ(unit.GetPlayer().GetDesc(), &other.entries[0]);
+    EXPECT_EQ(unit.GetPlayer().GetPosition(), 4096);
 
-    AnimTestAccess::Loops(unit.player) = 3;
+    AnimTestAccess::Loops(AnimTestAccess::Player(unit)) = 3;
     unit.SetAnimSpeed(2.0f);
-    EXPECT_EQ(unit.player.GetStep(), 8192 / 80);
-    EXPECT_EQ(unit.player.GetPosition(), 4096);
-    EXPECT_EQ(unit.player.GetLoops(), 3);
+    EXPECT_EQ(unit.GetPlayer().GetStep(), 8192 / 80);
+    EXPECT_EQ(unit.GetPlayer().GetPosition(), 4096);
+    EXPECT_EQ(unit.GetPlayer().GetLoops(), 3);
 }
 
 TEST_F(UnitFixture, FlipMirrorsTheFrameAndTheDrawnQuad)
@@ -222,13 +222,13 @@ TEST_F(UnitFixture, FlipMirrorsTheFrameAndTheDrawnQuad)
     unit.SetAnimTable(table.entries);
     InstanceTestAccess::ProtoCopy(unit).flags |= PROTO_FLIP_X;
     unit.SetAction(0, true, false, true);
-    EXPECT_TRUE(unit.player.GetFlags() & ANIM_FLIP_X);
+    EXPECT_TRUE(unit.GetPlayer().GetFlags() & ANIM_FLIP_X);
     // Mirrored about the box's centre: -6 - (-16 + 32 - (-6 + 12)) = -16.
     EXPECT_EQ(unit.GetOffsetX(), -16.0f);
 
     unit.SetFlip(false);
     EXPECT_FALSE(unit.GetProtoCopy().flags & PROTO_FLIP_X);
-    EXPECT_FALSE(unit.player.GetFlags() & ANIM_FLIP_X);
+    EXPECT_FALSE(unit.GetPlayer().GetFlags() & ANIM_FLIP_X);
     table.entries[0].sprx = -20;
     unit.SetFlip(true);
     EXPECT_EQ(unit.GetOffsetX(), -12.0f);  // -6 - (-20 + 32 - (-6 + 12))
@@ -245,7 +245,7 @@ TEST_F(UnitFixture, FlipMirrorsTheFrameAndTheDrawnQuad)
     gViewHalfHeight = 300;
     InstanceFields(unit).x = 100;
     InstanceFields(unit).y = 50;
-    AnimTestAccess::Position(unit.player) = 2 * 1024 + 10;
+    AnimTestAccess::Position(AnimTestAccess::Player(unit)) = 2 * 1024 + 10;
     unit.Draw();
     ASSERT_EQ(pass.dest.quads.size(), 1u);
     EXPECT_EQ(pass.dest.quads[0].image, table.walk.get());
