@@ -583,11 +583,13 @@ template <class Step>
 void RunFrames(benchmark::State& state, const std::string& name, bool cache, Step step)
 {
     Orvo::GameApp& app = *GameRig::Get().app;
-    double presentMs = 0, sentPixels = 0, sentRects = 0, bandPixels = 0;
+    double presentMs = 0, sentPixels = 0, sentRects = 0, bandPixels = 0, bandFrames = 0;
     bool sentKnown = true, bandsKnown = BandYardstick::On();
     BandYardstick bands;
-    if (bandsKnown)
-        bandsKnown = bands.Sent(app) >= 0;  // the output before the first
+    // The output before the first frame; a window that has shown nothing
+    // yet (the first case of a run) has none, and the yardstick then starts
+    // from the first frame's output, counting the frames after it.
+    bool primed = bandsKnown && bands.Sent(app) >= 0;
     const double xStart = XServerCpuMs();
     const double start = ThreadCpuMs();
     for (auto _ : state) {
@@ -606,10 +608,14 @@ void RunFrames(benchmark::State& state, const std::string& name, bool cache, Ste
         sentKnown = sentKnown && sent >= 0;
         sentPixels += sent;
         sentRects += SentRects(app);
-        if (bandsKnown) {
+        if (bandsKnown && !primed) {
+            primed = bands.Sent(app) >= 0;
+            bandsKnown = primed;
+        } else if (bandsKnown) {
             const double b = bands.Sent(app);
             bandsKnown = b >= 0;
             bandPixels += b;
+            bandFrames += 1;
         }
     }
     if (state.iterations() == 0)
@@ -628,8 +634,8 @@ void RunFrames(benchmark::State& state, const std::string& name, bool cache, Ste
         state.counters["sent_px"] = sentPixels / n;
         state.counters["sent_rects"] = sentRects / n;
     }
-    if (bandsKnown)
-        state.counters["bands_px"] = bandPixels / n;
+    if (bandsKnown && bandFrames > 0)
+        state.counters["bands_px"] = bandPixels / bandFrames;
 }
 
 void BM_GameFramePath(benchmark::State& state)
