@@ -484,13 +484,6 @@ Platform::SdlWindowSystem* SurfaceWindow(Orvo::GameApp& app)
     return sdl != nullptr && sdl->PresentWay() == Platform::WindowPresent::Surface ? sdl : nullptr;
 }
 
-// The rectangles the present sent (each a request to the display).
-double SentRects(Orvo::GameApp& app)
-{
-    const Platform::SdlWindowSystem* sdl = SurfaceWindow(app);
-    return sdl == nullptr ? 0 : double(sdl->LastSentRects().size());
-}
-
 // Before a present: the window keeps the rectangles it sent last until it
 // sends again, so they are dropped here, and a present the display leaves
 // out (nothing changed) counts none.
@@ -500,17 +493,18 @@ void ForgetSent(Orvo::GameApp& app)
         const_cast<std::vector<Platform::SurfaceRect>&>(sdl->LastSentRects()).clear();
 }
 
-// The pixels the present sent to the display: those of the window's
-// rectangles sent; negative when that is not known.
-double SentPixels(Orvo::GameApp& app)
+// The pixels the present sent to the display, those of the window's
+// rectangles sent, and how many rectangles (each a request of its own);
+// false when that is not known.
+bool Sent(Orvo::GameApp& app, double& pixels, double& rects)
 {
     const Platform::SdlWindowSystem* sdl = SurfaceWindow(app);
     if (sdl == nullptr)
-        return -1;
-    double pixels = 0;
+        return false;
     for (const Platform::SurfaceRect& r : sdl->LastSentRects())
         pixels += double(r.Width()) * double(r.Height());
-    return pixels;
+    rects += double(sdl->LastSentRects().size());
+    return true;
 }
 
 // With ORVO_BENCH_BANDS=1, a yardstick for the pixels sent: what a window
@@ -604,10 +598,7 @@ void RunFrames(benchmark::State& state, const std::string& name, bool cache, Ste
         const double drawn = ThreadCpuMs();
         app.PresentScreen(nullptr);
         presentMs += ThreadCpuMs() - drawn;
-        const double sent = SentPixels(app);
-        sentKnown = sentKnown && sent >= 0;
-        sentPixels += sent;
-        sentRects += SentRects(app);
+        sentKnown = Sent(app, sentPixels, sentRects) && sentKnown;
         if (bandsKnown && !primed) {
             primed = bands.Sent(app) >= 0;
             bandsKnown = primed;
