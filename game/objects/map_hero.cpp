@@ -46,6 +46,30 @@ void StartBurst(cMapHero* token, const cEmitterArea& where, const cEmitterArea& 
     }
 }
 
+// Sparks that rise from the token's feet (a level starts).
+void MapHeroLeaveBurst(cMapHero* token)
+{
+    if (token == nullptr)
+        return;
+    const Box b = TokenBox(token);
+    cEmitterArea where, speed;
+    where.SetRect(b.left, b.bottom - 32.0f, b.right, b.bottom);
+    speed.SetRing(0.0f, -2.0f, 0.7f, 0.0f, 1.0f, 1.0f);
+    StartBurst(token, where, speed);
+}
+
+// Sparks that fall onto the token from above (it appears).
+void MapHeroAppearBurst(cMapHero* token)
+{
+    if (token == nullptr)
+        return;
+    const Box b = TokenBox(token);
+    cEmitterArea where, speed;
+    where.SetRect(b.left - 16.0f, b.top - 100.0f, b.right + 16.0f, b.top);
+    speed.SetSegment(0.0f, 0.5f, 0.0f, 1.0f);
+    StartBurst(token, where, speed);
+}
+
 }  // namespace
 
 std::unique_ptr<cInstance> cMapHero::Create() { return std::make_unique<cMapHero>(); }
@@ -160,26 +184,4 @@ void cMapHero::Draw()
     cInstance::Draw();
     proto = own;
     std::copy(saved, saved + 4, cornerColor);
-}
-
-void MapHeroLeaveBurst(cMapHero* token)
-{
-    if (token == nullptr)
-        return;
-    const Box b = TokenBox(token);
-    cEmitterArea where, speed;
-    where.SetRect(b.left, b.bottom - 32.0f, b.right, b.bottom);
-    speed.SetRing(0.0f, -2.0f, 0.7f, 0.0f, 1.0f, 1.0f);
-    StartBurst(token, where, speed);
-}
-
-void MapHeroAppearBurst(cMapHero* token)
-{
-    if (token == nullptr)
-        return;
-    const Box b = TokenBox(token);
-    cEmitterArea where, speed;
-    where.SetRect(b.left - 16.0f, b.top - 100.0f, b.right + 16.0f, b.top);
-    speed.SetSegment(0.0f, 0.5f, 0.0f, 1.0f);
-    StartBurst(token, where, speed);
 }

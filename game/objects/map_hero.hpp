@@ -65,7 +65,3 @@ private:
     cAnimDesc animations[2];  // idle, move
 };
 
-// Sparks that rise from the token's feet (a level starts).
-void MapHeroLeaveBurst(cMapHero* token);
-// Sparks that fall onto the token from above (it appears).
-void MapHeroAppearBurst(cMapHero* token);
