@@ -209,9 +209,8 @@ public:
 
     const cProto& GetProtoCopy() const { return protoCopy; }
     // What a spawner changes of the copy of an object it made: the image
-    // it shows and a proto flag (a mirrored arrow).
+    // it shows.
     void SetProtoImage(Orvo::Image* image) { protoCopy.image = image; }
-    void SetProtoFlag(uint16_t flag) { protoCopy.flags = uint16_t(protoCopy.flags | flag); }
 
 protected:
     cProto protoCopy;

@@ -32,11 +32,7 @@ struct WorldLists {
     static cPtrList& SpawnQueue(cWorld& world) { return world.spawnQueue; }
     static cPtrList& Lights(cWorld& world) { return world.lights; }
     static cPtrList& Always(cWorld& world) { return world.alwaysList; }
-    static cCollisionGrid& CollisionGrid(cWorld& world) { return world.collisionGrid; }
     static cPtrList& ViewGrids(cWorld& world) { return world.viewGrids; }
-    static const cPtrList& Objects(const cWorld& world) { return world.objectList; }
-    static const cPtrList& Layers(const cWorld& world) { return world.layers; }
-    static const cPtrList& ViewGrids(const cWorld& world) { return world.viewGrids; }
 };
 
 namespace {
@@ -834,7 +830,7 @@ ObjectQuad BuildObjectQuad(cInstance* object)
 
 void DisableObjectCollision(cInstance* object, cWorld* world)
 {
-    DisableSegmentsOnQuad(BuildObjectQuad(object), WorldLists::CollisionGrid(*world));
+    DisableSegmentsOnQuad(BuildObjectQuad(object), world->GetCollisionGrid());
 }
 
 cInstance* FindSegmentOwner(float x0, float y0, float x1, float y1, cWorld* world)

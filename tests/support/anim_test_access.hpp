@@ -15,7 +15,6 @@ struct AnimTestAccess {
     static cAnimDesc*& Desc(cAnimPlayer& player) { return player.desc; }
     static int32_t& Position(cAnimPlayer& player) { return player.position; }
     static int32_t& End(cAnimPlayer& player) { return player.end; }
-    static int32_t& Step(cAnimPlayer& player) { return player.step; }
     static uint8_t& Flags(cAnimPlayer& player) { return player.flags; }
     static int32_t& Loops(cAnimPlayer& player) { return player.loops; }
     static int32_t& PreviousLoops(cAnimPlayer& player) { return player.previousLoops; }
@@ -28,7 +27,6 @@ struct AnimTestAccess {
     static uint8_t& BoxFollowsAnimation(cActionUnit& unit) { return unit.boxFollowsAnimation; }
     static uint8_t& Action(cActionUnit& unit) { return unit.action; }
     static int32_t IconX(const cAnimatedSprite& sprite) { return sprite.iconX; }
-    static int32_t IconY(const cAnimatedSprite& sprite) { return sprite.iconY; }
     static int32_t IconSizeX(const cAnimatedSprite& sprite) { return sprite.iconSizeX; }
     static int32_t IconSizeY(const cAnimatedSprite& sprite) { return sprite.iconSizeY; }
 };

@@ -11,5 +11,4 @@
 struct FolderTestAccess {
     static uint8_t& ExtraByte(cFolder& folder) { return folder.extraByte; }
     static uint8_t& SortMode(cFolder& folder) { return folder.sortMode; }
-    static cPtrList& Children(cFolder& folder) { return folder.children; }
 };

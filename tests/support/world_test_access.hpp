@@ -18,8 +18,6 @@ struct WorldTestAccess {
     static cPtrList& Layers(cWorld& world) { return world.layers; }
     static cPtrList& SpawnQueue(cWorld& world) { return world.spawnQueue; }
     static cPtrList& Lights(cWorld& world) { return world.lights; }
-    static cPtrList& AlwaysList(cWorld& world) { return world.alwaysList; }
-    static cPtrList& ViewGrids(cWorld& world) { return world.viewGrids; }
     // The level settings bytes a case gives its level without a map.
     static uint8_t (&Settings(cWorld& world))[kLevelSettingsSize] { return world.settings; }
 };
