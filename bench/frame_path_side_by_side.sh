@@ -92,6 +92,9 @@ for f in game_level_bench.cpp bench_support.hpp; do
         sed -i -e 's/\([.>]\)GetWorld()/\1world.get()/g' -e 's/\([.>]\)GetCamera()/\1camera/g' \
             -e 's/\([.>]\)GetPlayTimeMs()/\1playTimeMs/g' "$old_dir/$f.new"
     fi
+    if ! grep -q "GetObjectList()" "$old_dir/src/game/world/world.hpp"; then
+        sed -i 's/\([.>]\)GetObjectList()/\1objectList/g' "$old_dir/$f.new"
+    fi
     if ! grep -q "GetViewCenterX()" "$old_dir/src/game/world/world.hpp"; then
         sed -i -e 's/->GetViewCenterX()/->viewCenterX/g' -e 's/->GetViewCenterY()/->viewCenterY/g' "$old_dir/$f.new"
     fi
