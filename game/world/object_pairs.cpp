@@ -259,7 +259,7 @@ private:
         PairSide a = mSides[i];
         cContactList touched;
         mTouchedIndex.clear();
-        std::vector<uint32_t> later;
+        std::vector<uint32_t>& later = mLater;
         mGrid.Query(a.swept, i, later);
         for (size_t k = 0; k < later.size(); ++k) {
             const uint32_t j = later[k];
@@ -331,6 +331,7 @@ private:
     std::vector<PairSide> mSides;
     PairGrid mGrid;
     std::vector<std::pair<cInstance*, uint32_t>> mTouchedIndex;  // A's pair list by list index
+    std::vector<uint32_t> mLater;  // the objects after A under it, kept for its storage
 };
 
 }  // namespace
