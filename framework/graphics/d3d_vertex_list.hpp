@@ -128,9 +128,24 @@ void ClipPolygonGreater(const VertexList<V>& in, int component, float bound, Ver
         ClipEdgeGreater(out, component, in.data[i], in.data[i + 1], bound);
 }
 
-// Clips in place to 0 <= u < 1 and 0 <= v < 1 (of the first pair).
+// Whether every vertex lies in 0 <= u < 1 and 0 <= v < 1 (of the first pair).
+template <class V>
+bool InsideUnitUV(const VertexList<V>& polygon) {
+    for (int i = 0; i < polygon.count; ++i) {
+        const float u = ClipComponent(polygon.data[i], 3), v = ClipComponent(polygon.data[i], 4);
+        if (!(u >= 0.0f && u < 1.0f && v >= 0.0f && v < 1.0f))
+            return false;
+    }
+    return true;
+}
+
+// Clips in place to 0 <= u < 1 and 0 <= v < 1 (of the first pair). A
+// polygon of two or more vertices all inside is left as it is, which is
+// what the four passes give it: each pass keeps every vertex, in order.
 template <class V>
 void ClipToUnitUVAny(VertexList<V>& polygon) {
+    if (polygon.count >= 2 && InsideUnitUV(polygon))
+        return;
     VertexList<V> t;
     ClipPolygonLess(polygon, 3, 0.0f, t);
     polygon.count = 0;

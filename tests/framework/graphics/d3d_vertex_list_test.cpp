@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <tuple>
+#include <vector>
 
 using namespace Orvo;
 using Platform::TLVertex;
@@ -166,6 +168,38 @@ TEST(D3DVertexListTest, UnitSquareClipCarriesTheSecondCoordinates) {
     TLVertexList single = List({V(0, 0, 0.2f, 0.2f), V(1, 0, 0.8f, 0.2f), V(0, 1, 0.2f, 0.8f)});
     ClipToUnitUV(single);
     EXPECT_EQ(single.count, 3);
+}
+
+TEST(D3DVertexListTest, UnitSquareClipGivesWhatItsFourPassesGive) {
+    // Each polygon through ClipToUnitUV and through the four passes it is
+    // defined by: the same vertices, bit for bit, in the same order, whether
+    // the polygon lies inside (left as it is), touches a bound (u or v of
+    // exactly 1 lies outside) or crosses one, or has a coordinate that is no
+    // number.
+    const float nan = std::nanf("");
+    const std::vector<TLVertexList> polygons = {
+        List({V(0, 0, 0.0f, 0.0f, 0xFF102030), V(8, 0, 0.9f, 0.1f, 0x80FFFFFF), V(8, 8, 0.5f, 0.99f)}),
+        List({V(0, 0, 0.2f, 0.2f), V(8, 0, 1.0f, 0.2f), V(8, 8, 1.0f, 0.7f), V(0, 8, 0.2f, 0.7f)}),
+        List({V(0, 0, 0.2f, 0.0f), V(8, 0, 0.7f, 1.0f), V(8, 8, 0.3f, 0.5f)}),
+        List({V(0, 0, -0.5f, 0.5f, 0xFF000000), V(8, 0, 1.5f, 0.5f, 0xFFFFFFFF), V(8, 8, 0.5f, 1.5f, 0x00FF00FF)}),
+        List({V(0, 0, 0.2f, 0.2f), V(8, 0, nan, 0.2f), V(8, 8, 0.5f, 0.5f)}),
+        List({V(0, 0, 0.2f, 0.2f), V(8, 0, 0.4f, 0.6f)}),
+        List({V(0, 0, 0.2f, 0.2f)}),
+    };
+    for (size_t i = 0; i < polygons.size(); ++i) {
+        TLVertexList fast(polygons[i]), a(polygons[i]), b;
+        ClipToUnitUV(fast);
+        ClipPolygonLess(a, 3, 0.0f, b);
+        a.count = 0;
+        ClipPolygonLess(b, 4, 0.0f, a);
+        b.count = 0;
+        ClipPolygonGreater(a, 3, 1.0f, b);
+        a.count = 0;
+        ClipPolygonGreater(b, 4, 1.0f, a);
+        ASSERT_EQ(fast.count, a.count) << "polygon " << i;
+        for (int k = 0; k < a.count; ++k)
+            EXPECT_EQ(std::memcmp(&fast.data[k], &a.data[k], sizeof(TLVertex)), 0) << "polygon " << i << " vertex " << k;
+    }
 }
 
 }  // namespace
