@@ -18,6 +18,9 @@ namespace {
 using Platform::SurfaceResult;
 namespace Code = Platform::SurfaceCode;
 
+// A draw's source (or second image) as a memory image; null for none.
+MemoryImage* AsMemory(Image* image) { return image != nullptr ? image->AsMemoryImage() : nullptr; }
+
 // 0xAARRGGBB to the display's pixel layout: each channel's top bits at the
 // channel's position.
 struct PixelConverter {
@@ -578,7 +581,7 @@ void DDImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Color&
         // Every source goes through the renderer, surface images too: a
         // device that renders elsewhere hands its picture back at the end of
         // the scene, over anything copied into the surface meanwhile.
-        if (MemoryImage* src = dynamic_cast<MemoryImage*>(source))
+        if (MemoryImage* src = AsMemory(source))
             Renderer()->Blt(src, float(x), float(y), srcRect, color, drawMode);
         return;
     }
@@ -602,7 +605,7 @@ void DDImage::BltF(Image* source, float x, float y, const Rect& srcRect, const R
                    int drawMode) {
     source->drawn = true;
     if (Check3D()) {
-        MemoryImage* src = dynamic_cast<MemoryImage*>(source);
+        MemoryImage* src = AsMemory(source);
         if (!src)
             return;
         const DoubleRect whole(x, y, srcRect.mWidth, srcRect.mHeight);
@@ -619,7 +622,7 @@ void DDImage::BltF(Image* source, float x, float y, const Rect& srcRect, const R
 void DDImage::BltMirror(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
     CommitBits();
     if (Check3D()) {
-        if (MemoryImage* src = dynamic_cast<MemoryImage*>(source))
+        if (MemoryImage* src = AsMemory(source))
             Renderer()->BltMirror(src, float(x), float(y), srcRect, color, drawMode);
         return;
     }
@@ -640,7 +643,7 @@ void DDImage::BltMatrix(Image* source, float x, float y, const Matrix3& matrix, 
     if (Check3D()) {
         // Centred on the source rectangle's middle, as the drawing context
         // builds its matrices.
-        if (MemoryImage* src = dynamic_cast<MemoryImage*>(source))
+        if (MemoryImage* src = AsMemory(source))
             Renderer()->BltTransformed(src, &clip, color, drawMode, srcRect, matrix, x, y, true);
         return;
     }
@@ -667,7 +670,7 @@ void DDImage::BltTrianglesTex(Image* source, const TexturedVertex (*triangles)[3
     if (Check3D()) {
         // The device clips to the frame; triangles are not cut to the clip
         // rectangle in 3D.
-        if (MemoryImage* src = dynamic_cast<MemoryImage*>(source); src && triangles)
+        if (MemoryImage* src = AsMemory(source); src && triangles)
             Renderer()->BltTrianglesTex(src, &triangles[0][0], count, color, drawMode, tx, ty);
         return;
     }
@@ -726,8 +729,8 @@ void DDImage::BltDualTexture(Image* source, float x, float y, float, float, cons
         Blt(source, int(x), int(y), srcRect, color, drawMode);
         return;
     }
-    MemoryImage* src = dynamic_cast<MemoryImage*>(source);
-    MemoryImage* secondImage = dynamic_cast<MemoryImage*>(second);
+    MemoryImage* src = AsMemory(source);
+    MemoryImage* secondImage = AsMemory(second);
     if (src && secondImage)
         Renderer()->BltDualTexture(src, secondImage, x, y, srcRect, color, drawMode, u0, v0, u1, v1, secondMode);
 }
@@ -743,7 +746,7 @@ void DDImage::StretchBltUV(Image* source, float x, float y, float w, float h, co
         BltTrianglesTex(source, triangles, 2, Rect(0, 0, width, height), color, drawMode, 0.0f, 0.0f, bilinear);
         return;
     }
-    if (MemoryImage* src = dynamic_cast<MemoryImage*>(source))
+    if (MemoryImage* src = AsMemory(source))
         Renderer()->StretchBltUV(src, x, y, w, h, color, drawMode, u0, v0, u1, v1);
 }
 
@@ -755,7 +758,7 @@ void DDImage::BltTrianglesTexColor(Image* source, const void* vertices, int tria
                                                   ty, bilinear);
         return;
     }
-    if (MemoryImage* src = dynamic_cast<MemoryImage*>(source); src && vertices)
+    if (MemoryImage* src = AsMemory(source); src && vertices)
         Renderer()->BltTrianglesTexColor(src, static_cast<const TexturedColorVertex*>(vertices), triangleCount,
                                          color, drawMode, tx, ty);
 }
@@ -769,8 +772,8 @@ void DDImage::BltTrianglesTexColorDual(Image* source, const void* vertices, int 
                                                  ty, bilinear);
         return;
     }
-    MemoryImage* src = dynamic_cast<MemoryImage*>(source);
-    MemoryImage* secondImage = dynamic_cast<MemoryImage*>(second);
+    MemoryImage* src = AsMemory(source);
+    MemoryImage* secondImage = AsMemory(second);
     if (src && secondImage && vertices)
         Renderer()->BltTrianglesTexColorDual(src, static_cast<const TexturedDualVertex*>(vertices), triangleCount,
                                              color, drawMode, tx, ty, secondImage, secondMode);

@@ -83,6 +83,10 @@ public:
     // source's (or none).
     void CopyAttributes(const Image* source);
 
+    // This image as a memory image, or null: one virtual call where the
+    // draws would otherwise walk the class hierarchy each time.
+    virtual MemoryImage* AsMemoryImage() { return nullptr; }
+
     // A new drawing context drawing into this image; the caller deletes it.
     Graphics* CreateGraphics();
 

@@ -39,6 +39,8 @@ public:
     MemoryImage& operator=(const MemoryImage&) = delete;
     ~MemoryImage() override;
 
+    MemoryImage* AsMemoryImage() override { return this; }
+
     // Derived forms, built lazily and kept until the pixels change.
     virtual uint32_t* GetNativeAlphaData(const NativeDisplay* display);
     virtual uint8_t* GetRLAlphaData();
