@@ -92,6 +92,16 @@ for f in game_level_bench.cpp bench_support.hpp; do
         sed -i -e 's/\([.>]\)GetWorld()/\1world.get()/g' -e 's/\([.>]\)GetCamera()/\1camera/g' \
             -e 's/\([.>]\)GetPlayTimeMs()/\1playTimeMs/g' "$old_dir/$f.new"
     fi
+    # An application whose screens and screen change overlay were public
+    # (no test-only friend to reach the overlay's state).
+    if ! grep -q "Fade()" "$old_dir/src/game/screens/game_app.hpp"; then
+        sed -i -e '/tests\/support\/screens_test_access.hpp/d' \
+            -e 's/ScreensTestAccess::SetFadeState(\*\([a-z]*\)\([.>-]*\)Fade(), \([A-Za-z_:]*\))/\1\2fade->state = \3/' \
+            -e 's/Fade()->State()/fade->state/g' -e 's/\([.>]\)Fade()/\1fade.get()/g' \
+            -e 's/\([.>]\)Screen(\([^()]*\))/\1screens[\2].get()/g' \
+            -e 's/\([.>]\)PutScreen(\([^,]*\), \(.*\));$/\1screens[\2] = \3;/' \
+            -e 's/\([.>]\)TakeScreen(\([^()]*\))\.reset()/\1screens[\2].reset()/' "$old_dir/$f.new"
+    fi
     if ! grep -q "GetObjectList()" "$old_dir/src/game/world/world.hpp"; then
         sed -i 's/\([.>]\)GetObjectList()/\1objectList/g' "$old_dir/$f.new"
     fi
