@@ -139,13 +139,10 @@ bool InsideUnitUV(const VertexList<V>& polygon) {
     return true;
 }
 
-// Clips in place to 0 <= u < 1 and 0 <= v < 1 (of the first pair). A
-// polygon of two or more vertices all inside is left as it is, which is
-// what the four passes give it: each pass keeps every vertex, in order.
+// Clips in place to 0 <= u < 1 and 0 <= v < 1 (of the first pair), one
+// bound after the other.
 template <class V>
-void ClipToUnitUVAny(VertexList<V>& polygon) {
-    if (polygon.count >= 2 && InsideUnitUV(polygon))
-        return;
+void ClipToUnitUVPasses(VertexList<V>& polygon) {
     VertexList<V> t;
     ClipPolygonLess(polygon, 3, 0.0f, t);
     polygon.count = 0;
@@ -154,6 +151,15 @@ void ClipToUnitUVAny(VertexList<V>& polygon) {
     ClipPolygonGreater(polygon, 3, 1.0f, t);
     polygon.count = 0;
     ClipPolygonGreater(t, 4, 1.0f, polygon);
+}
+
+// ClipToUnitUVPasses, but a polygon of two or more vertices all inside is
+// left as it is, which is what the four passes give it: each pass keeps
+// every vertex, in order.
+template <class V>
+void ClipToUnitUVAny(VertexList<V>& polygon) {
+    if (polygon.count < 2 || !InsideUnitUV(polygon))
+        ClipToUnitUVPasses(polygon);
 }
 
 inline void ClipToUnitUV(TLVertexList& polygon) { ClipToUnitUVAny(polygon); }

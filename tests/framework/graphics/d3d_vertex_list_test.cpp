@@ -187,15 +187,9 @@ TEST(D3DVertexListTest, UnitSquareClipGivesWhatItsFourPassesGive) {
         List({V(0, 0, 0.2f, 0.2f)}),
     };
     for (size_t i = 0; i < polygons.size(); ++i) {
-        TLVertexList fast(polygons[i]), a(polygons[i]), b;
+        TLVertexList fast(polygons[i]), a(polygons[i]);
         ClipToUnitUV(fast);
-        ClipPolygonLess(a, 3, 0.0f, b);
-        a.count = 0;
-        ClipPolygonLess(b, 4, 0.0f, a);
-        b.count = 0;
-        ClipPolygonGreater(a, 3, 1.0f, b);
-        a.count = 0;
-        ClipPolygonGreater(b, 4, 1.0f, a);
+        ClipToUnitUVPasses(a);
         ASSERT_EQ(fast.count, a.count) << "polygon " << i;
         for (int k = 0; k < a.count; ++k)
             EXPECT_EQ(std::memcmp(&fast.data[k], &a.data[k], sizeof(TLVertex)), 0) << "polygon " << i << " vertex " << k;
