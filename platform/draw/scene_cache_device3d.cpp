@@ -755,10 +755,9 @@ bool SceneCacheDevice3D::DifferingDraws(ChangedRegion& boxes, std::vector<std::p
     rows.clear();
     const Surface* target = GetRenderTarget();
     // Only a device whose pictures repeat exactly, over the picture the
-    // last scene left, and the same number of calls.
+    // last scene left, from the same states.
     if (!mHaveLast || target == nullptr || target->PixelsVersion() != mTargetVersion || !mCaps.deterministic ||
-        !mCaps.exactReadBack || mCalls.empty() || mCallKeyEnd.size() != mLastCallKeyEnd.size() ||
-        mKey.size() < kBeginKeySize || mLastKey.size() < kBeginKeySize ||
+        !mCaps.exactReadBack || mCalls.empty() || mKey.size() < kBeginKeySize || mLastKey.size() < kBeginKeySize ||
         std::memcmp(mKey.data(), mLastKey.data(), kBeginKeySize) != 0)
         return false;
     const int width = target->Width(), height = target->Height();
@@ -791,28 +790,57 @@ bool SceneCacheDevice3D::DifferingDraws(ChangedRegion& boxes, std::vector<std::p
         }
         return true;
     };
-    size_t start = kBeginKeySize, lastStart = kBeginKeySize;
-    for (size_t i = 0; i < mCalls.size(); ++i) {
-        const size_t end = mCallKeyEnd[i], lastEnd = mLastCallKeyEnd[i];
-        const bool same = end - start == lastEnd - lastStart &&
-                          std::memcmp(mKey.data() + start, mLastKey.data() + lastStart, end - start) == 0;
-        if (!same) {
-            // Both calls draws; anything else that differs may change
-            // pixels anywhere.
-            const Call& call = mCalls[i];
-            DrawKey last;
-            if (call.kind != Kind::Draw || lastEnd - lastStart < sizeof last)
-                return false;
-            std::memcpy(&last, mLastKey.data() + lastStart, sizeof last);
-            if (last.kind != uint32_t(Kind::Draw) || last.count <= 0 ||
-                lastEnd - lastStart != sizeof last + VertexSize(last.vertexFormat) * size_t(last.count))
-                return false;
-            if (!addRows(mKey.data() + call.vertexOffset, call.vertexFormat, call.count) ||
-                !addRows(mLastKey.data() + lastStart + sizeof last, last.vertexFormat, last.count))
+    // The key of each call runs from the end of the one before; a call of
+    // either scene that differs must be a draw, whose rows are added:
+    // anything else that differs may change pixels anywhere.
+    const auto callKey = [](const std::vector<uint8_t>& key, const std::vector<size_t>& ends, size_t i) {
+        const size_t start = i == 0 ? kBeginKeySize : ends[i - 1];
+        return std::pair{key.data() + start, ends[i] - start};
+    };
+    const auto sameCall = [&](size_t i, size_t lastI) {
+        const auto [call, size] = callKey(mKey, mCallKeyEnd, i);
+        const auto [last, lastSize] = callKey(mLastKey, mLastCallKeyEnd, lastI);
+        return size == lastSize && std::memcmp(call, last, size) == 0;
+    };
+    const auto addDraw = [&](const std::vector<uint8_t>& key, const std::vector<size_t>& ends, size_t i) {
+        const auto [record, size] = callKey(key, ends, i);
+        DrawKey draw;
+        if (size < sizeof draw)
+            return false;
+        std::memcpy(&draw, record, sizeof draw);
+        if (draw.kind != uint32_t(Kind::Draw) || draw.count <= 0 ||
+            size != sizeof draw + VertexSize(draw.vertexFormat) * size_t(draw.count))
+            return false;
+        return addRows(record + sizeof draw, draw.vertexFormat, draw.count);
+    };
+    const size_t calls = mCallKeyEnd.size(), lastCalls = mLastCallKeyEnd.size();
+    if (calls == lastCalls) {
+        // The same number of calls: each call is set beside the last
+        // scene's at its place.
+        for (size_t i = 0; i < calls; ++i) {
+            if (!sameCall(i, i) && (!addDraw(mKey, mCallKeyEnd, i) || !addDraw(mLastKey, mLastCallKeyEnd, i)))
                 return false;
         }
-        start = end;
-        lastStart = lastEnd;
+        return true;
+    }
+    // Calls added or taken away: the scenes agree in their first calls and
+    // in their last ones, and between those every call of either is a
+    // differing draw. A pixel outside those draws' boxes meets the same
+    // calls in both scenes, the later ones from the same states (draws set
+    // none), so it comes out as the last scene left it; inside the boxes
+    // the whole scene is drawn again, with every later call that blends
+    // over a differing draw.
+    const size_t front = CommonCalls();
+    size_t back = 0;
+    while (front + back < std::min(calls, lastCalls) && sameCall(calls - 1 - back, lastCalls - 1 - back))
+        ++back;
+    for (size_t i = front; i + back < calls; ++i) {
+        if (!addDraw(mKey, mCallKeyEnd, i))
+            return false;
+    }
+    for (size_t i = front; i + back < lastCalls; ++i) {
+        if (!addDraw(mLastKey, mLastCallKeyEnd, i))
+            return false;
     }
     return true;
 }

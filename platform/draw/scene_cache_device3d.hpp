@@ -24,11 +24,15 @@
 // A still screen that follows changing ones is thus left out from its
 // fourth frame on (two hashed frames that agree, one kept, then left out).
 //
-// A kept scene with as many calls as the last one, over the picture that
-// one left, that differs from it only in some draws gives the same pixels
-// outside the rows those draws cover in either scene, when its picture
-// does not depend on what the target held before it (a beginning whose
-// picture is put back, or a first clear over the whole target). Where those
+// A kept scene over the picture the last one left that differs from it
+// only in some draws gives the same pixels outside the rows those draws
+// cover in either scene, when its picture does not depend on what the
+// target held before it (a beginning whose picture is put back, or a first
+// clear over the whole target). With as many calls as the last scene, the
+// draws that differ are those at the same place; with draws added or taken
+// away, they are all the calls of either scene between the first calls
+// both share and the last ones both share, when every one of those is a
+// draw (the later calls then start from the same states). Where those
 // rows are few, the scene is drawn again in them only, each band of rows
 // set as the viewport (the software device starts every row on its own, so
 // a row drawn in a band is the row drawn whole); only the target's pixels
@@ -197,9 +201,9 @@ private:
     enum class Stop { AtHalfTheRows, AtHalfTheRowsAndPixels, Never };
     // Where the open scene's draws that differ from the last scene's may
     // write, in either scene (`boxes`, and their rows): false when it
-    // differs from the last in anything but draws or in the number of
-    // calls, the target changed since, the device's pictures do not repeat
-    // exactly, or at the stop asked for.
+    // differs from the last in anything but draws (added, taken away or
+    // changed), the target changed since, the device's pictures do not
+    // repeat exactly, or at the stop asked for.
     bool DifferingDraws(ChangedRegion& boxes, std::vector<std::pair<int, int>>& rows, Stop stop);
     // The parts of the target outside which the open scene gives the
     // picture the last one left: bands of whole rows (a few, sorted,

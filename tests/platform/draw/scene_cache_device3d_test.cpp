@@ -594,12 +594,44 @@ bool InRegion(const ChangedRegion& region, int x, int y)
 }
 
 // The pixels a sprite's draw may write on a 64 x 64 target, as the device
-// marks them: a pixel more above and left, two more below and right.
+// marks them: a pixel more above and left, two more below and right; all
+// of it for a place that is no number.
 SurfaceRect SpriteBox(const Sprite& s)
 {
+    if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.w) || !std::isfinite(s.h))
+        return {0, 0, 64, 64};
     const auto cut = [](double v) { return int(std::clamp(v, 0.0, 64.0)); };
     return {cut(std::floor(s.x) - 1), cut(std::floor(s.y) - 1), cut(std::ceil(s.x + s.w) + 2),
             cut(std::ceil(s.y + s.h) + 2)};
+}
+
+// The boxes of the sprites one scene's list holds and the last one's does
+// not, in either list: with as many sprites in both, those that differ at
+// the same place; else, those between the sprites both lists begin with
+// and those both end with.
+ChangedRegion DifferingSpriteBoxes(const std::vector<Sprite>& before, const std::vector<Sprite>& now)
+{
+    const auto same = [](const Sprite& a, const Sprite& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    ChangedRegion boxes;
+    if (before.size() == now.size()) {
+        for (size_t s = 0; s < now.size(); ++s) {
+            if (!same(now[s], before[s])) {
+                boxes.Add(SpriteBox(now[s]));
+                boxes.Add(SpriteBox(before[s]));
+            }
+        }
+        return boxes;
+    }
+    const size_t shorter = std::min(before.size(), now.size());
+    size_t front = 0, back = 0;
+    while (front < shorter && same(before[front], now[front]))
+        ++front;
+    while (front + back < shorter && same(before[before.size() - 1 - back], now[now.size() - 1 - back]))
+        ++back;
+    for (const std::vector<Sprite>* list : {&before, &now})
+        for (size_t s = front; s + back < list->size(); ++s)
+            boxes.Add(SpriteBox((*list)[s]));
+    return boxes;
 }
 
 // The software device as one that cannot limit its columns: a scene cache
@@ -665,14 +697,19 @@ struct SpriteSceneDevices {
     }
 };
 
-// A scene differing from the last one only in draws is drawn again in the
-// rows of those draws (or their boxes, over a device limiting its columns):
+// A scene differing from the last one only in draws (changed, or added and
+// taken away between calls both scenes share) is drawn again in the rows
+// of those draws (or their boxes, over a device limiting its columns):
 // the picture stays a plain device's through every sequence, the target is
 // marked changed only in the differing draws' boxes, and any other
 // difference makes the whole scene drawn as before.
 TEST(SceneCacheDevice3DTest, AsceneDifferingOnlyInDrawsIsDrawnAgainInTheirRowsWithAPlainDevicesPicture)
 {
-    const Sprite a{4, 20, 6, 6}, b{40, 44, 5, 7}, tall{20, 2, 6, 40}, wide{2, 2, 30, 40};
+    const Sprite a{4, 20, 6, 6}, b{40, 44, 5, 7}, c{44, 4, 6, 5}, d{24, 50, 7, 6}, tall{20, 2, 6, 40},
+        wide{2, 2, 30, 40};
+    // Under a translucent sprite over `a`, a sprite laid over both.
+    const Sprite over{7, 22, 8, 8, 0x80FFFFFF}, under{9, 24, 6, 6};
+    const Sprite outside{70, 20, 6, 6}, unknown{std::nanf(""), 20, 6, 6};
     const auto moved = [](Sprite s, float dx, float dy) {
         s.x += dx;
         s.y += dy;
@@ -725,9 +762,54 @@ TEST(SceneCacheDevice3DTest, AsceneDifferingOnlyInDrawsIsDrawnAgainInTheirRowsWi
           {{{moved(a, 3, 0)}, BlendOne}, false},
           {{{moved(a, 4, 0)}, BlendOne}, true}},
          false},
-        {"different call counts",
-         {{{{a}}, false}, {{{moved(a, 1, 0)}}, false}, {{{moved(a, 2, 0), b}}, false}, {{{moved(a, 3, 0)}}, false},
+        // Calls added or taken away: the draws between those both scenes
+        // begin with and those both end with are drawn again in their boxes.
+        {"a sprite added at the end as another moves",
+         {{{{a}}, false}, {{{moved(a, 1, 0)}}, false}, {{{moved(a, 2, 0), b}}, true}, {{{moved(a, 3, 0)}}, true},
           {{{moved(a, 4, 0)}}, true}},
+         false},
+        {"sprites added and taken away at the end",
+         {{{{a}}, false},
+          {{{moved(a, 1, 0)}}, false},
+          {{{moved(a, 1, 0), b}}, true},
+          {{{moved(a, 1, 0), b, c}}, true},
+          {{{moved(a, 1, 0), b}}, true},
+          {{{moved(a, 1, 0)}}, true}},
+         true},
+        {"sprites added and taken away at the start and in the middle",
+         {{{{a, b}}, false},
+          {{{moved(a, 1, 0), b}}, false},
+          {{{c, moved(a, 1, 0), b}}, true},
+          {{{c, moved(a, 1, 0), d, b}}, true},
+          {{{moved(a, 1, 0), d, b}}, true},
+          {{{moved(a, 1, 0), b}}, true}},
+         true},
+        // The translucent sprite over the added one is drawn again in the
+        // added one's box, over it.
+        {"a sprite added and taken away under a translucent one",
+         {{{{a, over}}, false},
+          {{{moved(a, 1, 0), over}}, false},
+          {{{moved(a, 1, 0), under, over}}, true},
+          {{{moved(a, 1, 0), over}}, true},
+          {{{moved(a, 1, 0), moved(under, 1, 1), over}}, true}},
+         true},
+        {"a sprite added over the others with their destination added",
+         {{{{a, b}, BlendOne}, false},
+          {{{moved(a, 1, 0), b}, BlendOne}, false},
+          {{{moved(a, 1, 0), under, b}, BlendOne}, true},
+          {{{moved(a, 1, 0), under, moved(b, -30, -20)}, BlendOne}, true}},
+         false},
+        // Nothing to draw again: no box is marked.
+        {"a sprite added wholly outside the target",
+         {{{{a}}, false},
+          {{{moved(a, 1, 0)}}, false},
+          {{{moved(a, 1, 0), outside}}, true},
+          {{{moved(a, 1, 0), outside, b}}, true},
+          {{{moved(a, 1, 0), b}}, true}},
+         true},
+        // A position that is no number may write anywhere.
+        {"a sprite added whose box cannot be known",
+         {{{{a}}, false}, {{{moved(a, 1, 0)}}, false}, {{{moved(a, 1, 0), unknown}}, false}, {{{moved(a, 1, 0)}}, false}},
          false},
         {"a target written between scenes",
          {{{{a}}, false}, {{{moved(a, 1, 0)}}, false}, {{{moved(a, 2, 0)}}, false, true}, {{{moved(a, 3, 0)}}, true}},
@@ -792,15 +874,7 @@ TEST(SceneCacheDevice3DTest, AsceneDifferingOnlyInDrawsIsDrawnAgainInTheirRowsWi
                 }
             if (frame.banded) {
                 // Marked only in the boxes of the sprites that differ.
-                ChangedRegion boxes;
-                for (size_t s = 0; s < frame.scene.sprites.size(); ++s) {
-                    const Sprite& now = frame.scene.sprites[s];
-                    const Sprite& before = lastScene->sprites[s];
-                    if (std::memcmp(&now, &before, sizeof now) != 0) {
-                        boxes.Add(SpriteBox(now));
-                        boxes.Add(SpriteBox(before));
-                    }
-                }
+                const ChangedRegion boxes = DifferingSpriteBoxes(lastScene->sprites, frame.scene.sprites);
                 const SurfaceRect bounds = boxes.Bounds();
                 for (const SurfaceRect& r : changed.Rects()) {
                     EXPECT_TRUE(r.left >= bounds.left && r.top >= bounds.top && r.right <= bounds.right &&
@@ -857,15 +931,16 @@ void DrawPutBackScene(Device3D& d, Texture3D& background, Texture3D& sprite, con
 }  // namespace
 
 // A scene that starts with the kept beginning but cannot be drawn again in
-// bands (another number of calls than the last scene, a state call that
-// differs, a draw over more than half the rows, bands that join over half
-// of them) has the beginning's picture put back before its later calls.
+// bands (a state call added, taken away or that differs, a draw over more
+// than half the rows, bands that join over half of them) has the
+// beginning's picture put back before its later calls.
 // Once the target holds a scene drawn from the beginning, the picture goes
 // back only where that scene's later calls wrote: the frame is marked
 // changed only there and where the new later calls write, and its pixels
 // equal a plain device's. A scene that differs from the last only in draws
-// (the same calls otherwise, over the last one's picture) is marked only
-// in those draws' boxes, however much of the target its calls cover.
+// (changed, added or taken away; the same calls otherwise, over the last
+// one's picture) is marked only in those draws' boxes, however much of the
+// target its calls cover.
 TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhereTheLastScenesLaterCallsWrote)
 {
     // How a frame's scene reaches the target.
@@ -910,9 +985,11 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
          {{{{at(a, 8, 6), b}}, PutBackAll},
           {{{at(a, 9, 6)}}, PutBackWrites},  // b's place goes back too
           {{{at(a, 10, 7), b, c}}, PutBackWrites},
-          {{{at(a, 10, 7), c}}, PutBackWrites},
+          // b alone between the calls both scenes share.
+          {{{at(a, 10, 7), c}}, Banded},
           {{{at(a, 10, 7), c}}, LeftOut},
-          {{{at(a, 10, 7), c, b}}, PutBackWrites},
+          {{{at(a, 10, 7), c, b}}, Banded},
+          // The state call after a lies between those too.
           {{{at(a, 11, 7)}}, PutBackWrites}}},
         {"a state call that differs",
          {{{{at(a, 8, 6), b}, BlendOne}, PutBackAll},
@@ -959,14 +1036,14 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
           {{{at(a, 12, 8), at(b, 42, 44)}}, Banded},
           {{{at(a, 14, 8), at(b, 44, 44)}}, Banded},
           {{{at(c, 50, 30)}}, PutBackWrites},  // a's and b's banded places go back
-          {{{at(c, 50, 30), b}}, PutBackWrites}}},
+          {{{at(c, 50, 30), b}}, Banded}}},
         // A sprite over all of the target that stays where it is, under
         // one over more than half the rows that moves.
         {"a still draw over all the target and a tall one moving",
          {{{{big, tall}}, PutBackAll},
           {{{big, at(tall, 22, 10)}}, PutBackDiffering},
           {{{big, at(tall, 23, 14)}}, PutBackDiffering},
-          {{{big, at(tall, 23, 14), b}}, PutBackWrites},
+          {{{big, at(tall, 23, 14), b}}, Banded},
           {{{big, at(tall, 30, 14), at(b, 44, 40)}}, PutBackDiffering},
           {{{big, at(tall, 30, 14), at(b, 44, 40)}}, LeftOut},
           {{{at(big, 1, 0), at(tall, 30, 14), at(b, 44, 40)}}, PutBackDiffering},
@@ -977,12 +1054,24 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
          {{{{big, tall}}, PutBackAll},
           {{{big, at(tall, 22, 10)}}, Banded},
           {{{big, at(tall, 23, 14)}}, Banded},
-          {{{big, at(tall, 23, 14), b}}, PutBackWrites},
+          {{{big, at(tall, 23, 14), b}}, Banded},
           {{{big, at(tall, 30, 14), at(b, 44, 40)}}, Banded},
           {{{big, at(tall, 30, 14), at(b, 44, 40)}}, LeftOut},
           {{{at(big, 1, 0), at(tall, 30, 14), at(b, 44, 40)}}, PutBackDiffering},
           {{{at(big, 1, 0), at(tall, 30, 14), at(b, 44, 40)}, BlendOne}, PutBackWrites}},
          Inner::Columns},
+        // Added, in rows over more than half the target's: put back and
+        // drawn again, marked only in its box.
+        {"a tall sprite added and taken away",
+         {{{{at(a, 8, 6)}}, Banded},
+          {{{at(a, 8, 6), tall}}, PutBackDiffering},
+          {{{at(a, 8, 6), tall, b}}, Banded},
+          {{{at(a, 8, 6), b}}, PutBackDiffering}},
+         Inner::Rows},
+        {"a sprite added whose box cannot be known",
+         {{{{at(a, 8, 6)}}, Banded},
+          {{{at(a, 8, 6), Sprite{std::nanf(""), 6, 6, 6}}}, PutBackDiffering},
+          {{{at(a, 8, 6)}}, PutBackDiffering}}},
         {"the target written between scenes",
          {{{{at(a, 8, 6), b}}, PutBackAll},
           {{{at(a, 9, 6)}}, PutBackWrites},
@@ -1057,14 +1146,8 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
                 mayWrite.Add(boxesOf(frame.later));
                 break;
             case PutBackDiffering:
-                ASSERT_TRUE(lastLater != nullptr && lastLater->sprites.size() == frame.later.sprites.size());
-                for (size_t k = 0; k < frame.later.sprites.size(); ++k) {
-                    const Sprite &was = lastLater->sprites[k], &is = frame.later.sprites[k];
-                    if (std::memcmp(&was, &is, sizeof was) != 0) {
-                        mayWrite.Add(SpriteBox(was));
-                        mayWrite.Add(SpriteBox(is));
-                    }
-                }
+                ASSERT_TRUE(lastLater != nullptr);
+                mayWrite = DifferingSpriteBoxes(lastLater->sprites, frame.later.sprites);
                 break;
             case Banded:
                 mayWrite = boxesOf(*lastLater);
