@@ -720,6 +720,7 @@ void SceneCacheDevice3D::TakeWrites(bool boxed)
         // The picture put back and drawn over again is the last one outside
         // the differing draws' boxes.
         Report(mBoxes);
+        ++mBoxed;
         return;
     }
     Report(mPutBack);
@@ -790,9 +791,7 @@ bool SceneCacheDevice3D::DifferingDraws(ChangedRegion& boxes, std::vector<std::p
         }
         return true;
     };
-    // The key of each call runs from the end of the one before; a call of
-    // either scene that differs must be a draw, whose rows are added:
-    // anything else that differs may change pixels anywhere.
+    // The key of each call runs from the end of the one before.
     const auto callKey = [](const std::vector<uint8_t>& key, const std::vector<size_t>& ends, size_t i) {
         const size_t start = i == 0 ? kBeginKeySize : ends[i - 1];
         return std::pair{key.data() + start, ends[i] - start};
@@ -802,44 +801,120 @@ bool SceneCacheDevice3D::DifferingDraws(ChangedRegion& boxes, std::vector<std::p
         const auto [last, lastSize] = callKey(mLastKey, mLastCallKeyEnd, lastI);
         return size == lastSize && std::memcmp(call, last, size) == 0;
     };
-    const auto addDraw = [&](const std::vector<uint8_t>& key, const std::vector<size_t>& ends, size_t i) {
-        const auto [record, size] = callKey(key, ends, i);
-        DrawKey draw;
-        if (size < sizeof draw)
-            return false;
-        std::memcpy(&draw, record, sizeof draw);
-        if (draw.kind != uint32_t(Kind::Draw) || draw.count <= 0 ||
-            size != sizeof draw + VertexSize(draw.vertexFormat) * size_t(draw.count))
-            return false;
-        return addRows(record + sizeof draw, draw.vertexFormat, draw.count);
-    };
     const size_t calls = mCallKeyEnd.size(), lastCalls = mLastCallKeyEnd.size();
-    if (calls == lastCalls) {
-        // The same number of calls: each call is set beside the last
-        // scene's at its place.
-        for (size_t i = 0; i < calls; ++i) {
-            if (!sameCall(i, i) && (!addDraw(mKey, mCallKeyEnd, i) || !addDraw(mLastKey, mLastCallKeyEnd, i)))
-                return false;
+    const size_t shorter = std::min(calls, lastCalls), added = std::max(calls, lastCalls) - shorter;
+    // The calls are set beside the last scene's: those before a run of the
+    // longer scene's calls (as many as it has more) beside the calls at the
+    // same place, those after it beside the calls as far from the end. The
+    // run lies where the fewest calls set beside each other differ (with as
+    // many calls in both, it is empty and anywhere).
+    size_t run = shorter;
+    if (added > 0) {
+        std::vector<uint32_t>& fromFront = mDifferingBefore;
+        fromFront.assign(shorter + 1, 0);
+        for (size_t i = 0; i < shorter; ++i)
+            fromFront[i + 1] = fromFront[i] + !sameCall(i, i);
+        uint32_t fromBack = 0, fewest = ~uint32_t(0);
+        for (size_t k = 0;; ++k) {
+            // The run after shorter - k calls: k pairs from the end.
+            const uint32_t differing = fromFront[shorter - k] + fromBack;
+            if (differing < fewest) {
+                fewest = differing;
+                run = shorter - k;
+            }
+            if (k == shorter)
+                break;
+            fromBack += !sameCall(calls - 1 - k, lastCalls - 1 - k);
         }
-        return true;
     }
-    // Calls added or taken away: the scenes agree in their first calls and
-    // in their last ones, and between those every call of either is a
-    // differing draw. A pixel outside those draws' boxes meets the same
-    // calls in both scenes, the later ones from the same states (draws set
-    // none), so it comes out as the last scene left it; inside the boxes
-    // the whole scene is drawn again, with every later call that blends
-    // over a differing draw.
-    const size_t front = CommonCalls();
-    size_t back = 0;
-    while (front + back < std::min(calls, lastCalls) && sameCall(calls - 1 - back, lastCalls - 1 - back))
-        ++back;
-    for (size_t i = front; i + back < calls; ++i) {
-        if (!addDraw(mKey, mCallKeyEnd, i))
+    // Both scenes' states are followed from the same starting ones: a draw
+    // set beside an equal one under other states differs as much as one
+    // that differs itself. The bound textures are in a draw's key.
+    Device3DState& now = mFollowed[0];
+    Device3DState& last = mFollowed[1];
+    now = mBeginState;
+    last = mBeginState;
+    int differingStates = 0;
+    const auto setState = [&](uint32_t& slot, uint32_t value, uint32_t other) {
+        differingStates += int(value != other) - int(slot != other);
+        slot = value;
+    };
+    // Follows one call of one scene (`side` 0 the open scene, 1 the last),
+    // adding a draw's rows when `differs`; false where the scenes' pictures
+    // may differ anywhere (a clear that differs, or under other states).
+    const auto follow = [&](int side, const uint8_t* record, size_t size, bool differs) {
+        Device3DState& mine = side == 0 ? now : last;
+        const Device3DState& other = side == 0 ? last : now;
+        uint32_t kind;
+        if (size < sizeof kind)
+            return false;
+        std::memcpy(&kind, record, sizeof kind);
+        switch (Kind(kind)) {
+        case Kind::Viewport: {
+            ViewportKey call;
+            if (size != sizeof call)
+                return false;
+            std::memcpy(&call, record, sizeof call);
+            differingStates -= std::memcmp(&mine.viewport, &other.viewport, sizeof mine.viewport) != 0;
+            mine.viewport = call.viewport;
+            differingStates += std::memcmp(&mine.viewport, &other.viewport, sizeof mine.viewport) != 0;
+            return true;
+        }
+        case Kind::Clear: return !differs;
+        case Kind::RenderState: {
+            RenderStateKey call;
+            if (size != sizeof call)
+                return false;
+            std::memcpy(&call, record, sizeof call);
+            if (call.state >= kRenderStateCount)
+                return false;
+            setState(mine.render[call.state], call.value, other.render[call.state]);
+            return true;
+        }
+        case Kind::StageState: {
+            StageStateKey call;
+            if (size != sizeof call)
+                return false;
+            std::memcpy(&call, record, sizeof call);
+            if (call.stage < 0 || call.stage >= kTextureStages || call.state >= kStageStateCount)
+                return false;
+            setState(mine.stage[size_t(call.stage)][call.state], call.value, other.stage[size_t(call.stage)][call.state]);
+            return true;
+        }
+        case Kind::Texture: return size == sizeof(TextureCallKey);
+        case Kind::Draw: {
+            DrawKey draw;
+            if (size < sizeof draw)
+                return false;
+            std::memcpy(&draw, record, sizeof draw);
+            if (draw.count <= 0 || size != sizeof draw + VertexSize(draw.vertexFormat) * size_t(draw.count))
+                return false;
+            return !differs || addRows(record + sizeof draw, draw.vertexFormat, draw.count);
+        }
+        }
+        return false;
+    };
+    const auto followPair = [&](size_t i, size_t lastI) {
+        const bool differs = differingStates > 0 || !sameCall(i, lastI);
+        const auto [call, size] = callKey(mKey, mCallKeyEnd, i);
+        const auto [lastCall, lastSize] = callKey(mLastKey, mLastCallKeyEnd, lastI);
+        return follow(0, call, size, differs) && follow(1, lastCall, lastSize, differs);
+    };
+    // Inside the boxes the whole scene is drawn again, with every call
+    // after a differing draw that blends over it.
+    for (size_t i = 0; i < run; ++i) {
+        if (!followPair(i, i))
             return false;
     }
-    for (size_t i = front; i + back < lastCalls; ++i) {
-        if (!addDraw(mLastKey, mLastCallKeyEnd, i))
+    // The run: calls only one scene has.
+    const int longer = calls > lastCalls ? 0 : 1;
+    for (size_t i = run; i < run + added; ++i) {
+        const auto [call, size] = longer == 0 ? callKey(mKey, mCallKeyEnd, i) : callKey(mLastKey, mLastCallKeyEnd, i);
+        if (!follow(longer, call, size, true))
+            return false;
+    }
+    for (size_t i = run; i < shorter; ++i) {
+        if (!followPair(i + (calls - shorter), i + (lastCalls - shorter)))
             return false;
     }
     return true;

@@ -536,6 +536,7 @@ struct BandScene {
     std::vector<Sprite> sprites;
     uint32_t spriteDestBlend = BlendInvSrcAlpha;
     bool clearFirst = true;
+    uint32_t clearColour = 0xFF204060;
 };
 
 // A sprite's quad, the whole texture over its rectangle, as a strip.
@@ -552,7 +553,7 @@ void DrawBandScene(Device3D& d, Texture3D& background, Texture3D& sprite, const 
 {
     ASSERT_EQ(d.BeginScene(), D3DCode::Ok);
     if (scene.clearFirst)
-        d.Clear(0xFF204060);
+        d.Clear(scene.clearColour);
     d.SetRenderState(RenderState::AlphaBlendEnable, scene.clearFirst ? 0 : 1);
     d.SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
     d.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
@@ -753,11 +754,12 @@ TEST(SceneCacheDevice3DTest, AsceneDifferingOnlyInDrawsIsDrawnAgainInTheirRowsWi
          {{{{a}}, false}, {{{tinted(a, 0xFFFF8080)}}, false}, {{{tinted(a, 0xFF80FF80)}}, true},
           {{{tinted(a, 0xC08080FF)}}, true}},
          false},
+        // The sprite after it is drawn under other states.
         {"a differing state call",
          {{{{a}}, false},
           {{{moved(a, 1, 0)}}, false},
           {{{moved(a, 1, 0)}}, false},  // left out: the scenes still earn
-          {{{moved(a, 2, 0)}, BlendOne}, false},
+          {{{moved(a, 2, 0)}, BlendOne}, true},
           // The scene before left the other state: this one starts from it.
           {{{moved(a, 3, 0)}, BlendOne}, false},
           {{{moved(a, 4, 0)}, BlendOne}, true}},
@@ -810,6 +812,12 @@ TEST(SceneCacheDevice3DTest, AsceneDifferingOnlyInDrawsIsDrawnAgainInTheirRowsWi
         // A position that is no number may write anywhere.
         {"a sprite added whose box cannot be known",
          {{{{a}}, false}, {{{moved(a, 1, 0)}}, false}, {{{moved(a, 1, 0), unknown}}, false}, {{{moved(a, 1, 0)}}, false}},
+         false},
+        {"a differing clear",
+         {{{{a}}, false},
+          {{{moved(a, 1, 0)}}, false},
+          {{{moved(a, 2, 0)}, BlendInvSrcAlpha, true, 0xFF402010}, false},
+          {{{moved(a, 3, 0)}, BlendInvSrcAlpha, true, 0xFF402010}, true}},
          false},
         {"a target written between scenes",
          {{{{a}}, false}, {{{moved(a, 1, 0)}}, false}, {{{moved(a, 2, 0)}}, false, true}, {{{moved(a, 3, 0)}}, true}},
@@ -900,11 +908,14 @@ namespace {
 // drawn without blending over the whole target, a translucent band over
 // it) and later calls: sprites, the first one drawn with the usual blend
 // and the others with `blend`, which is set back at the scene's end so that
-// every scene starts from the same states.
+// every scene starts from the same states; then, where `clear` is not
+// zero, a clear of a small part to that colour.
 struct LaterCalls {
     std::vector<Sprite> sprites;
     uint32_t blend = BlendInvSrcAlpha;
+    uint32_t clear = 0;
 };
+constexpr SurfaceRect kClearedPart{20, 20, 28, 28};
 
 void DrawPutBackScene(Device3D& d, Texture3D& background, Texture3D& sprite, const LaterCalls& later)
 {
@@ -924,6 +935,12 @@ void DrawPutBackScene(Device3D& d, Texture3D& background, Texture3D& sprite, con
             d.SetRenderState(RenderState::DestBlend, later.blend);
     }
     d.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+    if (later.clear != 0) {
+        const SurfaceRect& r = kClearedPart;
+        d.SetViewport(Viewport3D{r.left, r.top, r.right - r.left, r.bottom - r.top, 0.0f, 1.0f});
+        d.Clear(later.clear);
+        d.SetViewport(Viewport3D{0, 0, 64, 64, 0.0f, 1.0f});
+    }
     ASSERT_EQ(d.EndScene(), D3DCode::Ok);
     d.SyncTarget();
 }
@@ -931,16 +948,16 @@ void DrawPutBackScene(Device3D& d, Texture3D& background, Texture3D& sprite, con
 }  // namespace
 
 // A scene that starts with the kept beginning but cannot be drawn again in
-// bands (a state call added, taken away or that differs, a draw over more
-// than half the rows, bands that join over half of them) has the
-// beginning's picture put back before its later calls.
+// bands (a clear that differs, a draw over more than half the rows, bands
+// that join over half of them) has the beginning's picture put back before
+// its later calls.
 // Once the target holds a scene drawn from the beginning, the picture goes
 // back only where that scene's later calls wrote: the frame is marked
 // changed only there and where the new later calls write, and its pixels
 // equal a plain device's. A scene that differs from the last only in draws
-// (changed, added or taken away; the same calls otherwise, over the last
-// one's picture) is marked only in those draws' boxes, however much of the
-// target its calls cover.
+// (changed, added, taken away, or drawn under states that differ; the same
+// calls otherwise, over the last one's picture) is marked only in those
+// draws' boxes, however much of the target its calls cover.
 TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhereTheLastScenesLaterCallsWrote)
 {
     // How a frame's scene reaches the target.
@@ -981,22 +998,31 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
         return sprites;
     };
     const Case cases[] = {
+        // The calls added or taken away with the sprites (the state call
+        // after the first) are set beside none of the last scene's.
         {"another number of calls than the last scene",
-         {{{{at(a, 8, 6), b}}, PutBackAll},
-          {{{at(a, 9, 6)}}, PutBackWrites},  // b's place goes back too
-          {{{at(a, 10, 7), b, c}}, PutBackWrites},
-          // b alone between the calls both scenes share.
+         {{{{at(a, 8, 6), b}}, Banded},
+          {{{at(a, 9, 6)}}, Banded},
+          {{{at(a, 10, 7), b, c}}, Banded},
           {{{at(a, 10, 7), c}}, Banded},
           {{{at(a, 10, 7), c}}, LeftOut},
           {{{at(a, 10, 7), c, b}}, Banded},
-          // The state call after a lies between those too.
-          {{{at(a, 11, 7)}}, PutBackWrites}}},
+          {{{at(a, 11, 7)}}, Banded}}},
+        // The sprites after the state call are drawn under other states.
         {"a state call that differs",
-         {{{{at(a, 8, 6), b}, BlendOne}, PutBackAll},
-          {{{at(a, 8, 6), b}}, PutBackWrites},
-          {{{at(a, 8, 6), at(b, 30, 50)}, BlendOne}, PutBackWrites},
+         {{{{at(a, 8, 6), b}, BlendOne}, Banded},
+          {{{at(a, 8, 6), b}}, Banded},
+          {{{at(a, 8, 6), at(b, 30, 50)}, BlendOne}, Banded},
           {{{at(a, 9, 6), at(b, 30, 50)}, BlendOne}, Banded},
-          {{{at(a, 9, 6), at(b, 30, 50)}}, PutBackWrites}}},
+          {{{at(a, 9, 6), at(b, 30, 50)}}, Banded}}},
+        // A clear that differs may write anywhere in its viewport.
+        {"a clear that differs",
+         {{{{at(a, 8, 6)}, BlendInvSrcAlpha, 0xFF0000FF}, PutBackAll},
+          {{{at(a, 9, 6)}, BlendInvSrcAlpha, 0xFF0000FF}, Banded},
+          {{{at(a, 9, 6)}, BlendInvSrcAlpha, 0xFF00FF00}, PutBackWrites},
+          {{{at(a, 10, 6), b}, BlendInvSrcAlpha, 0xFFFF0000}, PutBackWrites},
+          {{{at(a, 10, 6), b}, BlendInvSrcAlpha, 0xFFFF0000}, LeftOut},
+          {{{at(a, 11, 6)}, BlendInvSrcAlpha, 0xFFFF0000}, Banded}}},
         {"a draw over more than half the rows",
          // Put back all over it, the last scene drawn whole: one sprite
          // that differs from the last one's.
@@ -1015,28 +1041,27 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
           {{{at(tall, 40, 12)}}, Banded}},
          Inner::Columns},
         {"bands that join over half the rows",
-         {{{row(8)}, PutBackAll},
+         {{{row(8)}, PutBackDiffering},
           {{row(9)}, PutBackWrites},
           {{row(11)}, PutBackWrites},
           {{{at(a, 30, 30)}}, PutBackWrites}},
          Inner::Rows},
         // Five boxes: more than are worth drawing every call again for.
         {"bands that join over half the rows, in more boxes than a few",
-         {{{row(8)}, PutBackAll},
+         {{{row(8)}, PutBackDiffering},
           {{row(9)}, PutBackWrites},
           {{row(11)}, PutBackWrites},
           {{{at(a, 30, 30)}}, PutBackWrites}},
          Inner::Columns},
         // A scene drawn in bands keeps where its differing draws wrote
-        // with the last scene's writes; one whose writes were not known
-        // leaves them unknown, and the next scene puts all of it back.
+        // with the last scene's writes.
         {"scenes drawn in bands between",
          {{{{at(a, 8, 6)}}, Banded},
-          {{{at(a, 9, 6), b}}, PutBackAll},
+          {{{at(a, 9, 6), b}}, Banded},
           {{{at(a, 12, 8), at(b, 42, 44)}}, Banded},
           {{{at(a, 14, 8), at(b, 44, 44)}}, Banded},
-          {{{at(c, 50, 30)}}, PutBackWrites},  // a's and b's banded places go back
-          {{{at(c, 50, 30), b}}, Banded}}},
+          {{{at(c, 50, 10)}}, Banded},
+          {{{at(c, 50, 10), b}}, Banded}}},
         // A sprite over all of the target that stays where it is, under
         // one over more than half the rows that moves.
         {"a still draw over all the target and a tall one moving",
@@ -1047,7 +1072,7 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
           {{{big, at(tall, 30, 14), at(b, 44, 40)}}, PutBackDiffering},
           {{{big, at(tall, 30, 14), at(b, 44, 40)}}, LeftOut},
           {{{at(big, 1, 0), at(tall, 30, 14), at(b, 44, 40)}}, PutBackDiffering},
-          {{{at(big, 1, 0), at(tall, 30, 14), at(b, 44, 40)}, BlendOne}, PutBackWrites}},
+          {{{at(big, 1, 0), at(tall, 30, 14), at(b, 44, 40)}, BlendOne}, PutBackDiffering}},
          Inner::Rows},
         // In boxes only the big one's move is too much to draw again there.
         {"a still draw over all the target and a tall one moving, in boxes",
@@ -1058,7 +1083,7 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
           {{{big, at(tall, 30, 14), at(b, 44, 40)}}, Banded},
           {{{big, at(tall, 30, 14), at(b, 44, 40)}}, LeftOut},
           {{{at(big, 1, 0), at(tall, 30, 14), at(b, 44, 40)}}, PutBackDiffering},
-          {{{at(big, 1, 0), at(tall, 30, 14), at(b, 44, 40)}, BlendOne}, PutBackWrites}},
+          {{{at(big, 1, 0), at(tall, 30, 14), at(b, 44, 40)}, BlendOne}, Banded}},
          Inner::Columns},
         // Added, in rows over more than half the target's: put back and
         // drawn again, marked only in its box.
@@ -1073,10 +1098,10 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
           {{{at(a, 8, 6), Sprite{std::nanf(""), 6, 6, 6}}}, PutBackDiffering},
           {{{at(a, 8, 6)}}, PutBackDiffering}}},
         {"the target written between scenes",
-         {{{{at(a, 8, 6), b}}, PutBackAll},
-          {{{at(a, 9, 6)}}, PutBackWrites},
+         {{{{at(a, 8, 6), b}}, Banded},
+          {{{at(a, 9, 6)}}, Banded},
           {{{at(a, 10, 6), b}}, PutBackAll, true},
-          {{{at(a, 11, 6)}}, PutBackWrites}}},
+          {{{at(a, 11, 6)}}, Banded}}},
     };
     for (const bool columns : {true, false})
     for (const Case& cs : cases) {
@@ -1092,6 +1117,8 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
             ChangedRegion boxes;
             for (const Sprite& s : later.sprites)
                 boxes.Add(SpriteBox(s));
+            if (later.clear != 0)
+                boxes.Add(kClearedPart);
             return boxes;
         };
 
@@ -1148,6 +1175,12 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
             case PutBackDiffering:
                 ASSERT_TRUE(lastLater != nullptr);
                 mayWrite = DifferingSpriteBoxes(lastLater->sprites, frame.later.sprites);
+                // Under another blend, every sprite after the first.
+                if (lastLater->blend != frame.later.blend) {
+                    for (const LaterCalls* l : {lastLater, &frame.later})
+                        for (size_t k = 1; k < l->sprites.size(); ++k)
+                            mayWrite.Add(SpriteBox(l->sprites[k]));
+                }
                 break;
             case Banded:
                 mayWrite = boxesOf(*lastLater);
