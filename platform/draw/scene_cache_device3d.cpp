@@ -996,6 +996,17 @@ D3DResult SceneCacheDevice3D::PassOnInBands(const std::vector<SurfaceRect>& band
     const bool inBoxes = std::any_of(bands.begin(), bands.end(), [&](const SurfaceRect& r) {
         return r.left > 0 || r.right < target->Width();
     });
+    // A draw whose box misses a band writes nothing in it: it is not passed
+    // on there. Each draw's box is found once for all bands.
+    const SurfaceRect whole{0, 0, target->Width(), target->Height()};
+    mDrawBoxes.resize(mCalls.size());
+    if (bands.size() > 0) {
+        for (size_t i = putBack; i < mCalls.size(); ++i) {
+            const Call& call = mCalls[i];
+            if (call.kind == Kind::Draw)
+                mDrawBoxes[i] = DrawBounds(call.vertexFormat, mKey.data() + call.vertexOffset, call.count, whole);
+        }
+    }
     for (const SurfaceRect& band : bands) {
         ApplyBeginState();
         mInner->SetViewport(InBand(mBeginState.viewport, band));
@@ -1005,6 +1016,8 @@ D3DResult SceneCacheDevice3D::PassOnInBands(const std::vector<SurfaceRect>& band
             const Call& call = mCalls[i];
             if (i < putBack && (call.kind == Kind::Draw || call.kind == Kind::Clear))
                 continue;  // their picture is in place
+            if (call.kind == Kind::Draw && IsEmpty(Intersect(mDrawBoxes[i], band)))
+                continue;
             const D3DResult r =
                 call.kind == Kind::Viewport ? mInner->SetViewport(InBand(call.viewport, band)) : PassOn(call);
             if (first == D3DCode::Ok)

@@ -312,6 +312,7 @@ private:
     ChangedRegion mBoxes;
     std::vector<uint8_t> mRowCovered;  // by the differing draws, while finding the bands
     std::vector<std::pair<int, int>> mDifferingRows;  // their rows
+    std::vector<SurfaceRect> mDrawBoxes;  // of each draw, while drawing in bands
     // While setting the open scene's calls beside the last one's: how many
     // differ before each place, and the states each scene has set.
     std::vector<uint32_t> mDifferingBefore;
