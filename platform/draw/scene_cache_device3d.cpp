@@ -182,6 +182,10 @@ constexpr size_t kBeginKeySize = sizeof(Device3DState::render) + sizeof(Device3D
 // the two closest are joined.
 constexpr int kBandGap = 8;
 constexpr size_t kMaxBands = 4;
+// The most boxes a scene is drawn again in, and the most draws' boxes
+// joined into those.
+constexpr size_t kMaxBoxes = 8;
+constexpr size_t kMaxBoxesJoined = 64;
 
 // The viewport cut to a band of rows (its columns as they were).
 Viewport3D InBand(const Viewport3D& viewport, const SurfaceRect& band)
@@ -765,6 +769,8 @@ bool SceneCacheDevice3D::DifferingDraws(ChangedRegion& boxes, std::vector<std::p
     if (stop != Stop::Never)
         mRowCovered.assign(size_t(height), 0);
     int coveredRows = 0;
+    mDrawnBoxes.clear();
+    int64_t boxesArea = 0;  // of each box apart, overlaps counted again
     // The rows a draw may write, as the device marks them (DrawBounds).
     // A position that is not a finite number may write anywhere, so its
     // box is the whole target; the search stops once the rows (or the
@@ -775,6 +781,8 @@ bool SceneCacheDevice3D::DifferingDraws(ChangedRegion& boxes, std::vector<std::p
         if (box.left < box.right && box.top < box.bottom) {
             rows.emplace_back(box.top, box.bottom);
             boxes.Add(box);
+            mDrawnBoxes.push_back(box);
+            boxesArea += AreaOf(box);
             if (stop != Stop::Never) {
                 for (int y = box.top; y < box.bottom; ++y) {
                     coveredRows += mRowCovered[size_t(y)] == 0;
@@ -786,7 +794,7 @@ bool SceneCacheDevice3D::DifferingDraws(ChangedRegion& boxes, std::vector<std::p
         switch (stop) {
         case Stop::AtHalfTheRows: return 2 * coveredRows < height;
         case Stop::AtHalfTheRowsAndPixels:
-            return 2 * coveredRows < height || 2 * boxes.Area() < int64_t(width) * height;
+            return 2 * coveredRows < height || 2 * boxesArea < int64_t(width) * height;
         case Stop::Never: break;
         }
         return true;
@@ -920,6 +928,43 @@ bool SceneCacheDevice3D::DifferingDraws(ChangedRegion& boxes, std::vector<std::p
     return true;
 }
 
+void SceneCacheDevice3D::JoinBoxes(const std::vector<SurfaceRect>& boxes, std::vector<SurfaceRect>& joined)
+{
+    joined.clear();
+    // Past that many, joining them pair by pair costs too much: none.
+    if (boxes.size() > kMaxBoxesJoined)
+        return;
+    joined = boxes;
+    // Boxes that overlap are joined (a scene drawn again over a picture put
+    // back in its boxes must draw each pixel once); then the two boxes
+    // whose bounds add the fewest pixels to theirs, while more than a few
+    // are left.
+    while (joined.size() > 1) {
+        size_t a = 0, b = 1;
+        int64_t least = INT64_MAX;
+        bool overlap = false;
+        for (size_t i = 0; i < joined.size() && !overlap; ++i)
+            for (size_t j = i + 1; j < joined.size(); ++j) {
+                if (!IsEmpty(Intersect(joined[i], joined[j]))) {
+                    a = i;
+                    b = j;
+                    overlap = true;
+                    break;
+                }
+                const int64_t added = AreaOf(Bounding(joined[i], joined[j])) - AreaOf(joined[i]) - AreaOf(joined[j]);
+                if (added < least) {
+                    least = added;
+                    a = i;
+                    b = j;
+                }
+            }
+        if (!overlap && joined.size() <= kMaxBoxes)
+            break;
+        joined[a] = Bounding(joined[a], joined[b]);
+        joined.erase(joined.begin() + ptrdiff_t(b));
+    }
+}
+
 bool SceneCacheDevice3D::DifferingBands(std::vector<SurfaceRect>& bands, ChangedRegion& boxes)
 {
     bands.clear();
@@ -931,9 +976,14 @@ bool SceneCacheDevice3D::DifferingBands(std::vector<SurfaceRect>& bands, Changed
     if (!DifferingDraws(boxes, rows, limits ? Stop::AtHalfTheRowsAndPixels : Stop::AtHalfTheRows))
         return false;
     const int width = GetRenderTarget()->Width(), height = GetRenderTarget()->Height();
-    const int64_t boxPixels = boxes.Area();
-    // Each box draws every call again: a few of them only.
-    const bool boxesPay = limits && boxes.Rects().size() <= kMaxBands && 2 * boxPixels < int64_t(width) * height;
+    // The draws' boxes joined into a few, each drawing the scene's state
+    // calls and the draws that meet it again.
+    if (limits)
+        JoinBoxes(mDrawnBoxes, mJoinedBoxes);
+    int64_t boxPixels = 0;
+    for (const SurfaceRect& r : mJoinedBoxes)
+        boxPixels += AreaOf(r);
+    const bool boxesPay = limits && !mJoinedBoxes.empty() && 2 * boxPixels < int64_t(width) * height;
     std::sort(rows.begin(), rows.end());
     std::vector<std::pair<int, int>> merged;
     for (const auto& r : rows) {
@@ -955,7 +1005,7 @@ bool SceneCacheDevice3D::DifferingBands(std::vector<SurfaceRect>& bands, Changed
     for (const auto& r : merged)
         covered += r.second - r.first;
     if (boxesPay && (2 * covered >= height || boxPixels < covered * width)) {
-        bands = boxes.Rects();
+        bands = mJoinedBoxes;
         return true;
     }
     // Each band draws every call again in its rows: it pays while the

@@ -43,7 +43,10 @@
 // limit its columns exactly (LimitsColumns: each span still starts where it
 // would and only its pixels outside are left out), the scene is drawn again
 // in the differing draws' boxes alone, each box's rows the viewport's and
-// its columns the limit, while the boxes hold under half the target.
+// its columns the limit, while the boxes hold under half the target: boxes
+// that overlap are joined (a pixel put back is drawn over once), then
+// those whose joining adds the fewest pixels until a few are left; in each
+// box only the draws that meet it are passed on.
 #pragma once
 
 #include <cstdint>
@@ -225,6 +228,9 @@ private:
     // viewport's and its columns the inner device's limit (where it has
     // one); from the beginning, its picture is put back in the bands first.
     D3DResult PassOnInBands(const std::vector<SurfaceRect>& bands, bool fromBeginning);
+    // Joins the boxes into a few that do not overlap: none when there are
+    // too many to join.
+    static void JoinBoxes(const std::vector<SurfaceRect>& boxes, std::vector<SurfaceRect>& joined);
     // After a scene drawn in bands: reports the differing draws' boxes only.
     void MarkBoxes();
 
@@ -313,6 +319,8 @@ private:
     std::vector<uint8_t> mRowCovered;  // by the differing draws, while finding the bands
     std::vector<std::pair<int, int>> mDifferingRows;  // their rows
     std::vector<SurfaceRect> mDrawBoxes;  // of each draw, while drawing in bands
+    // The differing draws' boxes each, and joined into a few.
+    std::vector<SurfaceRect> mDrawnBoxes, mJoinedBoxes;
     // While setting the open scene's calls beside the last one's: how many
     // differ before each place, and the states each scene has set.
     std::vector<uint32_t> mDifferingBefore;

@@ -1046,12 +1046,9 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
           {{row(11)}, PutBackWrites},
           {{{at(a, 30, 30)}}, PutBackWrites}},
          Inner::Rows},
-        // Five boxes: more than are worth drawing every call again for.
-        {"bands that join over half the rows, in more boxes than a few",
-         {{{row(8)}, PutBackDiffering},
-          {{row(9)}, PutBackWrites},
-          {{row(11)}, PutBackWrites},
-          {{{at(a, 30, 30)}}, PutBackWrites}},
+        // Five boxes apart, each drawn again.
+        {"bands that join over half the rows, in their boxes",
+         {{{row(8)}, Banded}, {{row(9)}, Banded}, {{row(11)}, Banded}, {{{at(a, 30, 30)}}, Banded}},
          Inner::Columns},
         // A scene drawn in bands keeps where its differing draws wrote
         // with the last scene's writes.
