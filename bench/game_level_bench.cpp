@@ -570,6 +570,31 @@ private:
     int mWidth = 0, mHeight = 0;
 };
 
+// The ways the display's scene cache took with the frames' scenes so far:
+// left out, beginning put back, drawn again in bands or boxes, drawn whole
+// over the beginning but marked in boxes; zero without a scene cache, and
+// each way the cache of an older build does not count.
+struct SceneCacheWays {
+    double skipped = 0, reused = 0, banded = 0, boxed = 0;
+};
+template <class Cache = Platform::SceneCacheDevice3D>
+SceneCacheWays SceneCacheWaysSoFar(Orvo::GameApp& app)
+{
+    const auto* cache = dynamic_cast<const Cache*>(app.ddInterface->GetD3DInterface()->GetDevice());
+    SceneCacheWays ways;
+    if (cache == nullptr)
+        return ways;
+    if constexpr (requires(const Cache* c) { c->SkippedScenes(); })
+        ways.skipped = double(cache->SkippedScenes());
+    if constexpr (requires(const Cache* c) { c->ReusedBeginnings(); })
+        ways.reused = double(cache->ReusedBeginnings());
+    if constexpr (requires(const Cache* c) { c->BandedScenes(); })
+        ways.banded = double(cache->BandedScenes());
+    if constexpr (requires(const Cache* c) { c->BoxedScenes(); })
+        ways.boxed = double(cache->BoxedScenes());
+    return ways;
+}
+
 // The benchmark's frames, each a game update, `step` (the view's move),
 // every widget drawn (the 3D scene ended) and the screen presented; records
 // the processor time per frame and per present.
@@ -584,6 +609,7 @@ void RunFrames(benchmark::State& state, const std::string& name, bool cache, Ste
     // yet (the first case of a run) has none, and the yardstick then starts
     // from the first frame's output, counting the frames after it.
     bool primed = bandsKnown && bands.Sent(app) >= 0;
+    const SceneCacheWays waysBefore = SceneCacheWaysSoFar(app);
     const double xStart = XServerCpuMs();
     const double start = ThreadCpuMs();
     for (auto _ : state) {
@@ -627,6 +653,14 @@ void RunFrames(benchmark::State& state, const std::string& name, bool cache, Ste
     }
     if (bandsKnown && bandFrames > 0)
         state.counters["bands_px"] = bandPixels / bandFrames;
+    // The share of frames whose scene went each way.
+    if (cache) {
+        const SceneCacheWays ways = SceneCacheWaysSoFar(app);
+        state.counters["left_out"] = (ways.skipped - waysBefore.skipped) / n;
+        state.counters["put_back"] = (ways.reused - waysBefore.reused) / n;
+        state.counters["banded"] = (ways.banded - waysBefore.banded) / n;
+        state.counters["boxed"] = (ways.boxed - waysBefore.boxed) / n;
+    }
 }
 
 void BM_GameFramePath(benchmark::State& state)

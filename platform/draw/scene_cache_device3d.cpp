@@ -182,6 +182,10 @@ constexpr size_t kBeginKeySize = sizeof(Device3DState::render) + sizeof(Device3D
 // the two closest are joined.
 constexpr int kBandGap = 8;
 constexpr size_t kMaxBands = 4;
+// The most boxes a scene is drawn again in, and the most draws' boxes
+// joined into those.
+constexpr size_t kMaxBoxes = 8;
+constexpr size_t kMaxBoxesJoined = 64;
 
 // The viewport cut to a band of rows (its columns as they were).
 Viewport3D InBand(const Viewport3D& viewport, const SurfaceRect& band)
@@ -720,6 +724,7 @@ void SceneCacheDevice3D::TakeWrites(bool boxed)
         // The picture put back and drawn over again is the last one outside
         // the differing draws' boxes.
         Report(mBoxes);
+        ++mBoxed;
         return;
     }
     Report(mPutBack);
@@ -755,16 +760,17 @@ bool SceneCacheDevice3D::DifferingDraws(ChangedRegion& boxes, std::vector<std::p
     rows.clear();
     const Surface* target = GetRenderTarget();
     // Only a device whose pictures repeat exactly, over the picture the
-    // last scene left, and the same number of calls.
+    // last scene left, from the same states.
     if (!mHaveLast || target == nullptr || target->PixelsVersion() != mTargetVersion || !mCaps.deterministic ||
-        !mCaps.exactReadBack || mCalls.empty() || mCallKeyEnd.size() != mLastCallKeyEnd.size() ||
-        mKey.size() < kBeginKeySize || mLastKey.size() < kBeginKeySize ||
+        !mCaps.exactReadBack || mCalls.empty() || mKey.size() < kBeginKeySize || mLastKey.size() < kBeginKeySize ||
         std::memcmp(mKey.data(), mLastKey.data(), kBeginKeySize) != 0)
         return false;
     const int width = target->Width(), height = target->Height();
     if (stop != Stop::Never)
         mRowCovered.assign(size_t(height), 0);
     int coveredRows = 0;
+    mDrawnBoxes.clear();
+    int64_t boxesArea = 0;  // of each box apart, overlaps counted again
     // The rows a draw may write, as the device marks them (DrawBounds).
     // A position that is not a finite number may write anywhere, so its
     // box is the whole target; the search stops once the rows (or the
@@ -775,6 +781,8 @@ bool SceneCacheDevice3D::DifferingDraws(ChangedRegion& boxes, std::vector<std::p
         if (box.left < box.right && box.top < box.bottom) {
             rows.emplace_back(box.top, box.bottom);
             boxes.Add(box);
+            mDrawnBoxes.push_back(box);
+            boxesArea += AreaOf(box);
             if (stop != Stop::Never) {
                 for (int y = box.top; y < box.bottom; ++y) {
                     coveredRows += mRowCovered[size_t(y)] == 0;
@@ -786,35 +794,175 @@ bool SceneCacheDevice3D::DifferingDraws(ChangedRegion& boxes, std::vector<std::p
         switch (stop) {
         case Stop::AtHalfTheRows: return 2 * coveredRows < height;
         case Stop::AtHalfTheRowsAndPixels:
-            return 2 * coveredRows < height || 2 * boxes.Area() < int64_t(width) * height;
+            return 2 * coveredRows < height || 2 * boxesArea < int64_t(width) * height;
         case Stop::Never: break;
         }
         return true;
     };
-    size_t start = kBeginKeySize, lastStart = kBeginKeySize;
-    for (size_t i = 0; i < mCalls.size(); ++i) {
-        const size_t end = mCallKeyEnd[i], lastEnd = mLastCallKeyEnd[i];
-        const bool same = end - start == lastEnd - lastStart &&
-                          std::memcmp(mKey.data() + start, mLastKey.data() + lastStart, end - start) == 0;
-        if (!same) {
-            // Both calls draws; anything else that differs may change
-            // pixels anywhere.
-            const Call& call = mCalls[i];
-            DrawKey last;
-            if (call.kind != Kind::Draw || lastEnd - lastStart < sizeof last)
-                return false;
-            std::memcpy(&last, mLastKey.data() + lastStart, sizeof last);
-            if (last.kind != uint32_t(Kind::Draw) || last.count <= 0 ||
-                lastEnd - lastStart != sizeof last + VertexSize(last.vertexFormat) * size_t(last.count))
-                return false;
-            if (!addRows(mKey.data() + call.vertexOffset, call.vertexFormat, call.count) ||
-                !addRows(mLastKey.data() + lastStart + sizeof last, last.vertexFormat, last.count))
-                return false;
+    // The key of each call runs from the end of the one before.
+    const auto callKey = [](const std::vector<uint8_t>& key, const std::vector<size_t>& ends, size_t i) {
+        const size_t start = i == 0 ? kBeginKeySize : ends[i - 1];
+        return std::pair{key.data() + start, ends[i] - start};
+    };
+    const auto sameCall = [&](size_t i, size_t lastI) {
+        const auto [call, size] = callKey(mKey, mCallKeyEnd, i);
+        const auto [last, lastSize] = callKey(mLastKey, mLastCallKeyEnd, lastI);
+        return size == lastSize && std::memcmp(call, last, size) == 0;
+    };
+    const size_t calls = mCallKeyEnd.size(), lastCalls = mLastCallKeyEnd.size();
+    const size_t shorter = std::min(calls, lastCalls), added = std::max(calls, lastCalls) - shorter;
+    // The calls are set beside the last scene's: those before a run of the
+    // longer scene's calls (as many as it has more) beside the calls at the
+    // same place, those after it beside the calls as far from the end. The
+    // run lies where the fewest calls set beside each other differ (with as
+    // many calls in both, it is empty and anywhere).
+    size_t run = shorter;
+    if (added > 0) {
+        std::vector<uint32_t>& fromFront = mDifferingBefore;
+        fromFront.assign(shorter + 1, 0);
+        for (size_t i = 0; i < shorter; ++i)
+            fromFront[i + 1] = fromFront[i] + !sameCall(i, i);
+        uint32_t fromBack = 0, fewest = ~uint32_t(0);
+        for (size_t k = 0;; ++k) {
+            // The run after shorter - k calls: k pairs from the end.
+            const uint32_t differing = fromFront[shorter - k] + fromBack;
+            if (differing < fewest) {
+                fewest = differing;
+                run = shorter - k;
+            }
+            if (k == shorter)
+                break;
+            fromBack += !sameCall(calls - 1 - k, lastCalls - 1 - k);
         }
-        start = end;
-        lastStart = lastEnd;
+    }
+    // Both scenes' states are followed from the same starting ones: a draw
+    // set beside an equal one under other states differs as much as one
+    // that differs itself. The bound textures are in a draw's key.
+    Device3DState& now = mFollowed[0];
+    Device3DState& last = mFollowed[1];
+    now = mBeginState;
+    last = mBeginState;
+    int differingStates = 0;
+    const auto setState = [&](uint32_t& slot, uint32_t value, uint32_t other) {
+        differingStates += int(value != other) - int(slot != other);
+        slot = value;
+    };
+    // Follows one call of one scene (`side` 0 the open scene, 1 the last),
+    // adding a draw's rows when `differs`; false where the scenes' pictures
+    // may differ anywhere (a clear that differs, or under other states).
+    const auto follow = [&](int side, const uint8_t* record, size_t size, bool differs) {
+        Device3DState& mine = side == 0 ? now : last;
+        const Device3DState& other = side == 0 ? last : now;
+        uint32_t kind;
+        if (size < sizeof kind)
+            return false;
+        std::memcpy(&kind, record, sizeof kind);
+        switch (Kind(kind)) {
+        case Kind::Viewport: {
+            ViewportKey call;
+            if (size != sizeof call)
+                return false;
+            std::memcpy(&call, record, sizeof call);
+            differingStates -= std::memcmp(&mine.viewport, &other.viewport, sizeof mine.viewport) != 0;
+            mine.viewport = call.viewport;
+            differingStates += std::memcmp(&mine.viewport, &other.viewport, sizeof mine.viewport) != 0;
+            return true;
+        }
+        case Kind::Clear: return !differs;
+        case Kind::RenderState: {
+            RenderStateKey call;
+            if (size != sizeof call)
+                return false;
+            std::memcpy(&call, record, sizeof call);
+            if (call.state >= kRenderStateCount)
+                return false;
+            setState(mine.render[call.state], call.value, other.render[call.state]);
+            return true;
+        }
+        case Kind::StageState: {
+            StageStateKey call;
+            if (size != sizeof call)
+                return false;
+            std::memcpy(&call, record, sizeof call);
+            if (call.stage < 0 || call.stage >= kTextureStages || call.state >= kStageStateCount)
+                return false;
+            setState(mine.stage[size_t(call.stage)][call.state], call.value, other.stage[size_t(call.stage)][call.state]);
+            return true;
+        }
+        case Kind::Texture: return size == sizeof(TextureCallKey);
+        case Kind::Draw: {
+            DrawKey draw;
+            if (size < sizeof draw)
+                return false;
+            std::memcpy(&draw, record, sizeof draw);
+            if (draw.count <= 0 || size != sizeof draw + VertexSize(draw.vertexFormat) * size_t(draw.count))
+                return false;
+            return !differs || addRows(record + sizeof draw, draw.vertexFormat, draw.count);
+        }
+        }
+        return false;
+    };
+    const auto followPair = [&](size_t i, size_t lastI) {
+        const bool differs = differingStates > 0 || !sameCall(i, lastI);
+        const auto [call, size] = callKey(mKey, mCallKeyEnd, i);
+        const auto [lastCall, lastSize] = callKey(mLastKey, mLastCallKeyEnd, lastI);
+        return follow(0, call, size, differs) && follow(1, lastCall, lastSize, differs);
+    };
+    // Inside the boxes the whole scene is drawn again, with every call
+    // after a differing draw that blends over it.
+    for (size_t i = 0; i < run; ++i) {
+        if (!followPair(i, i))
+            return false;
+    }
+    // The run: calls only one scene has.
+    const int longer = calls > lastCalls ? 0 : 1;
+    for (size_t i = run; i < run + added; ++i) {
+        const auto [call, size] = longer == 0 ? callKey(mKey, mCallKeyEnd, i) : callKey(mLastKey, mLastCallKeyEnd, i);
+        if (!follow(longer, call, size, true))
+            return false;
+    }
+    for (size_t i = run; i < shorter; ++i) {
+        if (!followPair(i + (calls - shorter), i + (lastCalls - shorter)))
+            return false;
     }
     return true;
+}
+
+void SceneCacheDevice3D::JoinBoxes(const std::vector<SurfaceRect>& boxes, std::vector<SurfaceRect>& joined)
+{
+    joined.clear();
+    // Past that many, joining them pair by pair costs too much: none.
+    if (boxes.size() > kMaxBoxesJoined)
+        return;
+    joined = boxes;
+    // Boxes that overlap are joined (a scene drawn again over a picture put
+    // back in its boxes must draw each pixel once); then the two boxes
+    // whose bounds add the fewest pixels to theirs, while more than a few
+    // are left.
+    while (joined.size() > 1) {
+        size_t a = 0, b = 1;
+        int64_t least = INT64_MAX;
+        bool overlap = false;
+        for (size_t i = 0; i < joined.size() && !overlap; ++i)
+            for (size_t j = i + 1; j < joined.size(); ++j) {
+                if (!IsEmpty(Intersect(joined[i], joined[j]))) {
+                    a = i;
+                    b = j;
+                    overlap = true;
+                    break;
+                }
+                const int64_t added = AreaOf(Bounding(joined[i], joined[j])) - AreaOf(joined[i]) - AreaOf(joined[j]);
+                if (added < least) {
+                    least = added;
+                    a = i;
+                    b = j;
+                }
+            }
+        if (!overlap && joined.size() <= kMaxBoxes)
+            break;
+        joined[a] = Bounding(joined[a], joined[b]);
+        joined.erase(joined.begin() + ptrdiff_t(b));
+    }
 }
 
 bool SceneCacheDevice3D::DifferingBands(std::vector<SurfaceRect>& bands, ChangedRegion& boxes)
@@ -828,9 +976,14 @@ bool SceneCacheDevice3D::DifferingBands(std::vector<SurfaceRect>& bands, Changed
     if (!DifferingDraws(boxes, rows, limits ? Stop::AtHalfTheRowsAndPixels : Stop::AtHalfTheRows))
         return false;
     const int width = GetRenderTarget()->Width(), height = GetRenderTarget()->Height();
-    const int64_t boxPixels = boxes.Area();
-    // Each box draws every call again: a few of them only.
-    const bool boxesPay = limits && boxes.Rects().size() <= kMaxBands && 2 * boxPixels < int64_t(width) * height;
+    // The draws' boxes joined into a few, each drawing the scene's state
+    // calls and the draws that meet it again.
+    if (limits)
+        JoinBoxes(mDrawnBoxes, mJoinedBoxes);
+    int64_t boxPixels = 0;
+    for (const SurfaceRect& r : mJoinedBoxes)
+        boxPixels += AreaOf(r);
+    const bool boxesPay = limits && !mJoinedBoxes.empty() && 2 * boxPixels < int64_t(width) * height;
     std::sort(rows.begin(), rows.end());
     std::vector<std::pair<int, int>> merged;
     for (const auto& r : rows) {
@@ -852,7 +1005,7 @@ bool SceneCacheDevice3D::DifferingBands(std::vector<SurfaceRect>& bands, Changed
     for (const auto& r : merged)
         covered += r.second - r.first;
     if (boxesPay && (2 * covered >= height || boxPixels < covered * width)) {
-        bands = boxes.Rects();
+        bands = mJoinedBoxes;
         return true;
     }
     // Each band draws every call again in its rows: it pays while the
@@ -893,6 +1046,17 @@ D3DResult SceneCacheDevice3D::PassOnInBands(const std::vector<SurfaceRect>& band
     const bool inBoxes = std::any_of(bands.begin(), bands.end(), [&](const SurfaceRect& r) {
         return r.left > 0 || r.right < target->Width();
     });
+    // A draw whose box misses a band writes nothing in it: it is not passed
+    // on there. Each draw's box is found once for all bands.
+    const SurfaceRect whole{0, 0, target->Width(), target->Height()};
+    mDrawBoxes.resize(mCalls.size());
+    if (bands.size() > 0) {
+        for (size_t i = putBack; i < mCalls.size(); ++i) {
+            const Call& call = mCalls[i];
+            if (call.kind == Kind::Draw)
+                mDrawBoxes[i] = DrawBounds(call.vertexFormat, mKey.data() + call.vertexOffset, call.count, whole);
+        }
+    }
     for (const SurfaceRect& band : bands) {
         ApplyBeginState();
         mInner->SetViewport(InBand(mBeginState.viewport, band));
@@ -902,6 +1066,8 @@ D3DResult SceneCacheDevice3D::PassOnInBands(const std::vector<SurfaceRect>& band
             const Call& call = mCalls[i];
             if (i < putBack && (call.kind == Kind::Draw || call.kind == Kind::Clear))
                 continue;  // their picture is in place
+            if (call.kind == Kind::Draw && IsEmpty(Intersect(mDrawBoxes[i], band)))
+                continue;
             const D3DResult r =
                 call.kind == Kind::Viewport ? mInner->SetViewport(InBand(call.viewport, band)) : PassOn(call);
             if (first == D3DCode::Ok)

@@ -24,11 +24,18 @@
 // A still screen that follows changing ones is thus left out from its
 // fourth frame on (two hashed frames that agree, one kept, then left out).
 //
-// A kept scene with as many calls as the last one, over the picture that
-// one left, that differs from it only in some draws gives the same pixels
-// outside the rows those draws cover in either scene, when its picture
-// does not depend on what the target held before it (a beginning whose
-// picture is put back, or a first clear over the whole target). Where those
+// A kept scene over the picture the last one left that differs from it
+// only in some draws gives the same pixels outside the rows those draws
+// cover in either scene, when its picture does not depend on what the
+// target held before it (a beginning whose picture is put back, or a first
+// clear over the whole target). The calls are set beside the last scene's
+// at the same place, those after a run of calls added or taken away at the
+// same distance from the end; the draws that differ are those set beside
+// another call, those in the run and those drawn under states the two
+// scenes set apart (a state call may differ or be added: both scenes'
+// states are followed; a draw's key holds its textures). A pixel outside
+// their boxes meets the same draws under the same states in both scenes,
+// so it comes out as the last scene left it. Where those
 // rows are few, the scene is drawn again in them only, each band of rows
 // set as the viewport (the software device starts every row on its own, so
 // a row drawn in a band is the row drawn whole); only the target's pixels
@@ -36,7 +43,10 @@
 // limit its columns exactly (LimitsColumns: each span still starts where it
 // would and only its pixels outside are left out), the scene is drawn again
 // in the differing draws' boxes alone, each box's rows the viewport's and
-// its columns the limit, while the boxes hold under half the target.
+// its columns the limit, while the boxes hold under half the target: boxes
+// that overlap are joined (a pixel put back is drawn over once), then
+// those whose joining adds the fewest pixels until a few are left; in each
+// box only the draws that meet it are passed on.
 #pragma once
 
 #include <cstdint>
@@ -87,6 +97,9 @@ public:
     uint64_t ReusedBeginnings() const { return mReused; }
     // Scenes drawn again only in the rows where their draws differed.
     uint64_t BandedScenes() const { return mBanded; }
+    // Scenes drawn whole over their beginning's picture put back, marked
+    // changed only in the boxes of the draws that differed.
+    uint64_t BoxedScenes() const { return mBoxed; }
 
 protected:
     void DoClear(uint32_t) override {}
@@ -196,10 +209,9 @@ private:
     // never.
     enum class Stop { AtHalfTheRows, AtHalfTheRowsAndPixels, Never };
     // Where the open scene's draws that differ from the last scene's may
-    // write, in either scene (`boxes`, and their rows): false when it
-    // differs from the last in anything but draws or in the number of
-    // calls, the target changed since, the device's pictures do not repeat
-    // exactly, or at the stop asked for.
+    // write, in either scene (`boxes`, and their rows): false when a clear
+    // differs (or is drawn under other states), the target changed since,
+    // the device's pictures do not repeat exactly, or at the stop asked for.
     bool DifferingDraws(ChangedRegion& boxes, std::vector<std::pair<int, int>>& rows, Stop stop);
     // The parts of the target outside which the open scene gives the
     // picture the last one left: bands of whole rows (a few, sorted,
@@ -216,6 +228,9 @@ private:
     // viewport's and its columns the inner device's limit (where it has
     // one); from the beginning, its picture is put back in the bands first.
     D3DResult PassOnInBands(const std::vector<SurfaceRect>& bands, bool fromBeginning);
+    // Joins the boxes into a few that do not overlap: none when there are
+    // too many to join.
+    static void JoinBoxes(const std::vector<SurfaceRect>& boxes, std::vector<SurfaceRect>& joined);
     // After a scene drawn in bands: reports the differing draws' boxes only.
     void MarkBoxes();
 
@@ -298,10 +313,18 @@ private:
     std::vector<uint8_t> mOverBlack;
     uint64_t mReused = 0;
     uint64_t mBanded = 0;
+    uint64_t mBoxed = 0;
     std::vector<SurfaceRect> mBands;
     ChangedRegion mBoxes;
     std::vector<uint8_t> mRowCovered;  // by the differing draws, while finding the bands
     std::vector<std::pair<int, int>> mDifferingRows;  // their rows
+    std::vector<SurfaceRect> mDrawBoxes;  // of each draw, while drawing in bands
+    // The differing draws' boxes each, and joined into a few.
+    std::vector<SurfaceRect> mDrawnBoxes, mJoinedBoxes;
+    // While setting the open scene's calls beside the last one's: how many
+    // differ before each place, and the states each scene has set.
+    std::vector<uint32_t> mDifferingBefore;
+    std::array<Device3DState, 2> mFollowed;
 };
 
 }  // namespace Platform

@@ -536,6 +536,7 @@ struct BandScene {
     std::vector<Sprite> sprites;
     uint32_t spriteDestBlend = BlendInvSrcAlpha;
     bool clearFirst = true;
+    uint32_t clearColour = 0xFF204060;
 };
 
 // A sprite's quad, the whole texture over its rectangle, as a strip.
@@ -552,7 +553,7 @@ void DrawBandScene(Device3D& d, Texture3D& background, Texture3D& sprite, const 
 {
     ASSERT_EQ(d.BeginScene(), D3DCode::Ok);
     if (scene.clearFirst)
-        d.Clear(0xFF204060);
+        d.Clear(scene.clearColour);
     d.SetRenderState(RenderState::AlphaBlendEnable, scene.clearFirst ? 0 : 1);
     d.SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
     d.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
@@ -594,12 +595,44 @@ bool InRegion(const ChangedRegion& region, int x, int y)
 }
 
 // The pixels a sprite's draw may write on a 64 x 64 target, as the device
-// marks them: a pixel more above and left, two more below and right.
+// marks them: a pixel more above and left, two more below and right; all
+// of it for a place that is no number.
 SurfaceRect SpriteBox(const Sprite& s)
 {
+    if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.w) || !std::isfinite(s.h))
+        return {0, 0, 64, 64};
     const auto cut = [](double v) { return int(std::clamp(v, 0.0, 64.0)); };
     return {cut(std::floor(s.x) - 1), cut(std::floor(s.y) - 1), cut(std::ceil(s.x + s.w) + 2),
             cut(std::ceil(s.y + s.h) + 2)};
+}
+
+// The boxes of the sprites one scene's list holds and the last one's does
+// not, in either list: with as many sprites in both, those that differ at
+// the same place; else, those between the sprites both lists begin with
+// and those both end with.
+ChangedRegion DifferingSpriteBoxes(const std::vector<Sprite>& before, const std::vector<Sprite>& now)
+{
+    const auto same = [](const Sprite& a, const Sprite& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    ChangedRegion boxes;
+    if (before.size() == now.size()) {
+        for (size_t s = 0; s < now.size(); ++s) {
+            if (!same(now[s], before[s])) {
+                boxes.Add(SpriteBox(now[s]));
+                boxes.Add(SpriteBox(before[s]));
+            }
+        }
+        return boxes;
+    }
+    const size_t shorter = std::min(before.size(), now.size());
+    size_t front = 0, back = 0;
+    while (front < shorter && same(before[front], now[front]))
+        ++front;
+    while (front + back < shorter && same(before[before.size() - 1 - back], now[now.size() - 1 - back]))
+        ++back;
+    for (const std::vector<Sprite>* list : {&before, &now})
+        for (size_t s = front; s + back < list->size(); ++s)
+            boxes.Add(SpriteBox((*list)[s]));
+    return boxes;
 }
 
 // The software device as one that cannot limit its columns: a scene cache
@@ -665,14 +698,19 @@ struct SpriteSceneDevices {
     }
 };
 
-// A scene differing from the last one only in draws is drawn again in the
-// rows of those draws (or their boxes, over a device limiting its columns):
+// A scene differing from the last one only in draws (changed, or added and
+// taken away between calls both scenes share) is drawn again in the rows
+// of those draws (or their boxes, over a device limiting its columns):
 // the picture stays a plain device's through every sequence, the target is
 // marked changed only in the differing draws' boxes, and any other
 // difference makes the whole scene drawn as before.
 TEST(SceneCacheDevice3DTest, AsceneDifferingOnlyInDrawsIsDrawnAgainInTheirRowsWithAPlainDevicesPicture)
 {
-    const Sprite a{4, 20, 6, 6}, b{40, 44, 5, 7}, tall{20, 2, 6, 40}, wide{2, 2, 30, 40};
+    const Sprite a{4, 20, 6, 6}, b{40, 44, 5, 7}, c{44, 4, 6, 5}, d{24, 50, 7, 6}, tall{20, 2, 6, 40},
+        wide{2, 2, 30, 40};
+    // Under a translucent sprite over `a`, a sprite laid over both.
+    const Sprite over{7, 22, 8, 8, 0x80FFFFFF}, under{9, 24, 6, 6};
+    const Sprite outside{70, 20, 6, 6}, unknown{std::nanf(""), 20, 6, 6};
     const auto moved = [](Sprite s, float dx, float dy) {
         s.x += dx;
         s.y += dy;
@@ -716,18 +754,70 @@ TEST(SceneCacheDevice3DTest, AsceneDifferingOnlyInDrawsIsDrawnAgainInTheirRowsWi
          {{{{a}}, false}, {{{tinted(a, 0xFFFF8080)}}, false}, {{{tinted(a, 0xFF80FF80)}}, true},
           {{{tinted(a, 0xC08080FF)}}, true}},
          false},
+        // The sprite after it is drawn under other states.
         {"a differing state call",
          {{{{a}}, false},
           {{{moved(a, 1, 0)}}, false},
           {{{moved(a, 1, 0)}}, false},  // left out: the scenes still earn
-          {{{moved(a, 2, 0)}, BlendOne}, false},
+          {{{moved(a, 2, 0)}, BlendOne}, true},
           // The scene before left the other state: this one starts from it.
           {{{moved(a, 3, 0)}, BlendOne}, false},
           {{{moved(a, 4, 0)}, BlendOne}, true}},
          false},
-        {"different call counts",
-         {{{{a}}, false}, {{{moved(a, 1, 0)}}, false}, {{{moved(a, 2, 0), b}}, false}, {{{moved(a, 3, 0)}}, false},
+        // Calls added or taken away: the draws between those both scenes
+        // begin with and those both end with are drawn again in their boxes.
+        {"a sprite added at the end as another moves",
+         {{{{a}}, false}, {{{moved(a, 1, 0)}}, false}, {{{moved(a, 2, 0), b}}, true}, {{{moved(a, 3, 0)}}, true},
           {{{moved(a, 4, 0)}}, true}},
+         false},
+        {"sprites added and taken away at the end",
+         {{{{a}}, false},
+          {{{moved(a, 1, 0)}}, false},
+          {{{moved(a, 1, 0), b}}, true},
+          {{{moved(a, 1, 0), b, c}}, true},
+          {{{moved(a, 1, 0), b}}, true},
+          {{{moved(a, 1, 0)}}, true}},
+         true},
+        {"sprites added and taken away at the start and in the middle",
+         {{{{a, b}}, false},
+          {{{moved(a, 1, 0), b}}, false},
+          {{{c, moved(a, 1, 0), b}}, true},
+          {{{c, moved(a, 1, 0), d, b}}, true},
+          {{{moved(a, 1, 0), d, b}}, true},
+          {{{moved(a, 1, 0), b}}, true}},
+         true},
+        // The translucent sprite over the added one is drawn again in the
+        // added one's box, over it.
+        {"a sprite added and taken away under a translucent one",
+         {{{{a, over}}, false},
+          {{{moved(a, 1, 0), over}}, false},
+          {{{moved(a, 1, 0), under, over}}, true},
+          {{{moved(a, 1, 0), over}}, true},
+          {{{moved(a, 1, 0), moved(under, 1, 1), over}}, true}},
+         true},
+        {"a sprite added over the others with their destination added",
+         {{{{a, b}, BlendOne}, false},
+          {{{moved(a, 1, 0), b}, BlendOne}, false},
+          {{{moved(a, 1, 0), under, b}, BlendOne}, true},
+          {{{moved(a, 1, 0), under, moved(b, -30, -20)}, BlendOne}, true}},
+         false},
+        // Nothing to draw again: no box is marked.
+        {"a sprite added wholly outside the target",
+         {{{{a}}, false},
+          {{{moved(a, 1, 0)}}, false},
+          {{{moved(a, 1, 0), outside}}, true},
+          {{{moved(a, 1, 0), outside, b}}, true},
+          {{{moved(a, 1, 0), b}}, true}},
+         true},
+        // A position that is no number may write anywhere.
+        {"a sprite added whose box cannot be known",
+         {{{{a}}, false}, {{{moved(a, 1, 0)}}, false}, {{{moved(a, 1, 0), unknown}}, false}, {{{moved(a, 1, 0)}}, false}},
+         false},
+        {"a differing clear",
+         {{{{a}}, false},
+          {{{moved(a, 1, 0)}}, false},
+          {{{moved(a, 2, 0)}, BlendInvSrcAlpha, true, 0xFF402010}, false},
+          {{{moved(a, 3, 0)}, BlendInvSrcAlpha, true, 0xFF402010}, true}},
          false},
         {"a target written between scenes",
          {{{{a}}, false}, {{{moved(a, 1, 0)}}, false}, {{{moved(a, 2, 0)}}, false, true}, {{{moved(a, 3, 0)}}, true}},
@@ -792,15 +882,7 @@ TEST(SceneCacheDevice3DTest, AsceneDifferingOnlyInDrawsIsDrawnAgainInTheirRowsWi
                 }
             if (frame.banded) {
                 // Marked only in the boxes of the sprites that differ.
-                ChangedRegion boxes;
-                for (size_t s = 0; s < frame.scene.sprites.size(); ++s) {
-                    const Sprite& now = frame.scene.sprites[s];
-                    const Sprite& before = lastScene->sprites[s];
-                    if (std::memcmp(&now, &before, sizeof now) != 0) {
-                        boxes.Add(SpriteBox(now));
-                        boxes.Add(SpriteBox(before));
-                    }
-                }
+                const ChangedRegion boxes = DifferingSpriteBoxes(lastScene->sprites, frame.scene.sprites);
                 const SurfaceRect bounds = boxes.Bounds();
                 for (const SurfaceRect& r : changed.Rects()) {
                     EXPECT_TRUE(r.left >= bounds.left && r.top >= bounds.top && r.right <= bounds.right &&
@@ -826,11 +908,14 @@ namespace {
 // drawn without blending over the whole target, a translucent band over
 // it) and later calls: sprites, the first one drawn with the usual blend
 // and the others with `blend`, which is set back at the scene's end so that
-// every scene starts from the same states.
+// every scene starts from the same states; then, where `clear` is not
+// zero, a clear of a small part to that colour.
 struct LaterCalls {
     std::vector<Sprite> sprites;
     uint32_t blend = BlendInvSrcAlpha;
+    uint32_t clear = 0;
 };
+constexpr SurfaceRect kClearedPart{20, 20, 28, 28};
 
 void DrawPutBackScene(Device3D& d, Texture3D& background, Texture3D& sprite, const LaterCalls& later)
 {
@@ -850,6 +935,12 @@ void DrawPutBackScene(Device3D& d, Texture3D& background, Texture3D& sprite, con
             d.SetRenderState(RenderState::DestBlend, later.blend);
     }
     d.SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
+    if (later.clear != 0) {
+        const SurfaceRect& r = kClearedPart;
+        d.SetViewport(Viewport3D{r.left, r.top, r.right - r.left, r.bottom - r.top, 0.0f, 1.0f});
+        d.Clear(later.clear);
+        d.SetViewport(Viewport3D{0, 0, 64, 64, 0.0f, 1.0f});
+    }
     ASSERT_EQ(d.EndScene(), D3DCode::Ok);
     d.SyncTarget();
 }
@@ -857,15 +948,16 @@ void DrawPutBackScene(Device3D& d, Texture3D& background, Texture3D& sprite, con
 }  // namespace
 
 // A scene that starts with the kept beginning but cannot be drawn again in
-// bands (another number of calls than the last scene, a state call that
-// differs, a draw over more than half the rows, bands that join over half
-// of them) has the beginning's picture put back before its later calls.
+// bands (a clear that differs, a draw over more than half the rows, bands
+// that join over half of them) has the beginning's picture put back before
+// its later calls.
 // Once the target holds a scene drawn from the beginning, the picture goes
 // back only where that scene's later calls wrote: the frame is marked
 // changed only there and where the new later calls write, and its pixels
 // equal a plain device's. A scene that differs from the last only in draws
-// (the same calls otherwise, over the last one's picture) is marked only
-// in those draws' boxes, however much of the target its calls cover.
+// (changed, added, taken away, or drawn under states that differ; the same
+// calls otherwise, over the last one's picture) is marked only in those
+// draws' boxes, however much of the target its calls cover.
 TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhereTheLastScenesLaterCallsWrote)
 {
     // How a frame's scene reaches the target.
@@ -906,20 +998,31 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
         return sprites;
     };
     const Case cases[] = {
+        // The calls added or taken away with the sprites (the state call
+        // after the first) are set beside none of the last scene's.
         {"another number of calls than the last scene",
-         {{{{at(a, 8, 6), b}}, PutBackAll},
-          {{{at(a, 9, 6)}}, PutBackWrites},  // b's place goes back too
-          {{{at(a, 10, 7), b, c}}, PutBackWrites},
-          {{{at(a, 10, 7), c}}, PutBackWrites},
+         {{{{at(a, 8, 6), b}}, Banded},
+          {{{at(a, 9, 6)}}, Banded},
+          {{{at(a, 10, 7), b, c}}, Banded},
+          {{{at(a, 10, 7), c}}, Banded},
           {{{at(a, 10, 7), c}}, LeftOut},
-          {{{at(a, 10, 7), c, b}}, PutBackWrites},
-          {{{at(a, 11, 7)}}, PutBackWrites}}},
+          {{{at(a, 10, 7), c, b}}, Banded},
+          {{{at(a, 11, 7)}}, Banded}}},
+        // The sprites after the state call are drawn under other states.
         {"a state call that differs",
-         {{{{at(a, 8, 6), b}, BlendOne}, PutBackAll},
-          {{{at(a, 8, 6), b}}, PutBackWrites},
-          {{{at(a, 8, 6), at(b, 30, 50)}, BlendOne}, PutBackWrites},
+         {{{{at(a, 8, 6), b}, BlendOne}, Banded},
+          {{{at(a, 8, 6), b}}, Banded},
+          {{{at(a, 8, 6), at(b, 30, 50)}, BlendOne}, Banded},
           {{{at(a, 9, 6), at(b, 30, 50)}, BlendOne}, Banded},
-          {{{at(a, 9, 6), at(b, 30, 50)}}, PutBackWrites}}},
+          {{{at(a, 9, 6), at(b, 30, 50)}}, Banded}}},
+        // A clear that differs may write anywhere in its viewport.
+        {"a clear that differs",
+         {{{{at(a, 8, 6)}, BlendInvSrcAlpha, 0xFF0000FF}, PutBackAll},
+          {{{at(a, 9, 6)}, BlendInvSrcAlpha, 0xFF0000FF}, Banded},
+          {{{at(a, 9, 6)}, BlendInvSrcAlpha, 0xFF00FF00}, PutBackWrites},
+          {{{at(a, 10, 6), b}, BlendInvSrcAlpha, 0xFFFF0000}, PutBackWrites},
+          {{{at(a, 10, 6), b}, BlendInvSrcAlpha, 0xFFFF0000}, LeftOut},
+          {{{at(a, 11, 6)}, BlendInvSrcAlpha, 0xFFFF0000}, Banded}}},
         {"a draw over more than half the rows",
          // Put back all over it, the last scene drawn whole: one sprite
          // that differs from the last one's.
@@ -938,56 +1041,64 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
           {{{at(tall, 40, 12)}}, Banded}},
          Inner::Columns},
         {"bands that join over half the rows",
-         {{{row(8)}, PutBackAll},
+         {{{row(8)}, PutBackDiffering},
           {{row(9)}, PutBackWrites},
           {{row(11)}, PutBackWrites},
           {{{at(a, 30, 30)}}, PutBackWrites}},
          Inner::Rows},
-        // Five boxes: more than are worth drawing every call again for.
-        {"bands that join over half the rows, in more boxes than a few",
-         {{{row(8)}, PutBackAll},
-          {{row(9)}, PutBackWrites},
-          {{row(11)}, PutBackWrites},
-          {{{at(a, 30, 30)}}, PutBackWrites}},
+        // Five boxes apart, each drawn again.
+        {"bands that join over half the rows, in their boxes",
+         {{{row(8)}, Banded}, {{row(9)}, Banded}, {{row(11)}, Banded}, {{{at(a, 30, 30)}}, Banded}},
          Inner::Columns},
         // A scene drawn in bands keeps where its differing draws wrote
-        // with the last scene's writes; one whose writes were not known
-        // leaves them unknown, and the next scene puts all of it back.
+        // with the last scene's writes.
         {"scenes drawn in bands between",
          {{{{at(a, 8, 6)}}, Banded},
-          {{{at(a, 9, 6), b}}, PutBackAll},
+          {{{at(a, 9, 6), b}}, Banded},
           {{{at(a, 12, 8), at(b, 42, 44)}}, Banded},
           {{{at(a, 14, 8), at(b, 44, 44)}}, Banded},
-          {{{at(c, 50, 30)}}, PutBackWrites},  // a's and b's banded places go back
-          {{{at(c, 50, 30), b}}, PutBackWrites}}},
+          {{{at(c, 50, 10)}}, Banded},
+          {{{at(c, 50, 10), b}}, Banded}}},
         // A sprite over all of the target that stays where it is, under
         // one over more than half the rows that moves.
         {"a still draw over all the target and a tall one moving",
          {{{{big, tall}}, PutBackAll},
           {{{big, at(tall, 22, 10)}}, PutBackDiffering},
           {{{big, at(tall, 23, 14)}}, PutBackDiffering},
-          {{{big, at(tall, 23, 14), b}}, PutBackWrites},
+          {{{big, at(tall, 23, 14), b}}, Banded},
           {{{big, at(tall, 30, 14), at(b, 44, 40)}}, PutBackDiffering},
           {{{big, at(tall, 30, 14), at(b, 44, 40)}}, LeftOut},
           {{{at(big, 1, 0), at(tall, 30, 14), at(b, 44, 40)}}, PutBackDiffering},
-          {{{at(big, 1, 0), at(tall, 30, 14), at(b, 44, 40)}, BlendOne}, PutBackWrites}},
+          {{{at(big, 1, 0), at(tall, 30, 14), at(b, 44, 40)}, BlendOne}, PutBackDiffering}},
          Inner::Rows},
         // In boxes only the big one's move is too much to draw again there.
         {"a still draw over all the target and a tall one moving, in boxes",
          {{{{big, tall}}, PutBackAll},
           {{{big, at(tall, 22, 10)}}, Banded},
           {{{big, at(tall, 23, 14)}}, Banded},
-          {{{big, at(tall, 23, 14), b}}, PutBackWrites},
+          {{{big, at(tall, 23, 14), b}}, Banded},
           {{{big, at(tall, 30, 14), at(b, 44, 40)}}, Banded},
           {{{big, at(tall, 30, 14), at(b, 44, 40)}}, LeftOut},
           {{{at(big, 1, 0), at(tall, 30, 14), at(b, 44, 40)}}, PutBackDiffering},
-          {{{at(big, 1, 0), at(tall, 30, 14), at(b, 44, 40)}, BlendOne}, PutBackWrites}},
+          {{{at(big, 1, 0), at(tall, 30, 14), at(b, 44, 40)}, BlendOne}, Banded}},
          Inner::Columns},
+        // Added, in rows over more than half the target's: put back and
+        // drawn again, marked only in its box.
+        {"a tall sprite added and taken away",
+         {{{{at(a, 8, 6)}}, Banded},
+          {{{at(a, 8, 6), tall}}, PutBackDiffering},
+          {{{at(a, 8, 6), tall, b}}, Banded},
+          {{{at(a, 8, 6), b}}, PutBackDiffering}},
+         Inner::Rows},
+        {"a sprite added whose box cannot be known",
+         {{{{at(a, 8, 6)}}, Banded},
+          {{{at(a, 8, 6), Sprite{std::nanf(""), 6, 6, 6}}}, PutBackDiffering},
+          {{{at(a, 8, 6)}}, PutBackDiffering}}},
         {"the target written between scenes",
-         {{{{at(a, 8, 6), b}}, PutBackAll},
-          {{{at(a, 9, 6)}}, PutBackWrites},
+         {{{{at(a, 8, 6), b}}, Banded},
+          {{{at(a, 9, 6)}}, Banded},
           {{{at(a, 10, 6), b}}, PutBackAll, true},
-          {{{at(a, 11, 6)}}, PutBackWrites}}},
+          {{{at(a, 11, 6)}}, Banded}}},
     };
     for (const bool columns : {true, false})
     for (const Case& cs : cases) {
@@ -1003,6 +1114,8 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
             ChangedRegion boxes;
             for (const Sprite& s : later.sprites)
                 boxes.Add(SpriteBox(s));
+            if (later.clear != 0)
+                boxes.Add(kClearedPart);
             return boxes;
         };
 
@@ -1057,13 +1170,13 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
                 mayWrite.Add(boxesOf(frame.later));
                 break;
             case PutBackDiffering:
-                ASSERT_TRUE(lastLater != nullptr && lastLater->sprites.size() == frame.later.sprites.size());
-                for (size_t k = 0; k < frame.later.sprites.size(); ++k) {
-                    const Sprite &was = lastLater->sprites[k], &is = frame.later.sprites[k];
-                    if (std::memcmp(&was, &is, sizeof was) != 0) {
-                        mayWrite.Add(SpriteBox(was));
-                        mayWrite.Add(SpriteBox(is));
-                    }
+                ASSERT_TRUE(lastLater != nullptr);
+                mayWrite = DifferingSpriteBoxes(lastLater->sprites, frame.later.sprites);
+                // Under another blend, every sprite after the first.
+                if (lastLater->blend != frame.later.blend) {
+                    for (const LaterCalls* l : {lastLater, &frame.later})
+                        for (size_t k = 1; k < l->sprites.size(); ++k)
+                            mayWrite.Add(SpriteBox(l->sprites[k]));
                 }
                 break;
             case Banded:
