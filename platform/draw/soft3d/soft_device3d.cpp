@@ -1834,23 +1834,55 @@ bool DrawMixedRows(const Target& t, const StageSetup& s, FastBlend mode, const C
     // to the same row) or whose weight down is 0 samples one mixed row as
     // it is: a lerp of a value with itself, or by weight 0, gives it back.
     const RunSpanFn run = PickRunSpan(mode, tinted);
+    const RunRectFn rect = PickRunRect(mode, tinted);
+    // Rows that sample one mixed row as it is, one after the other, go
+    // together: the whole 8-pixel steps of them all in one call, then
+    // what is left of each row. Drawn before that mixed row changes.
+    int together = 0, slot = 0;
+    const auto drawTogether = [&](int below) {
+        if (together == 0)
+            return;
+        const int top = below - together;
+        uint8_t* corner = t.pixels + size_t(top) * size_t(t.pitch) + size_t(x0) * 4;
+        int done = 0;
+        if (rect) {
+            done = n & ~7;
+            rect(corner, t.pitch, mixed[slot], 0, n, together, d);
+        }
+        if (done < n) {
+            for (int y = top; y < below; ++y)
+                run(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0 + done,
+                    mixed[slot] + done, n - done, d);
+        }
+        together = 0;
+    };
     for (int y = yStart; y < yEnd; ++y) {
         const int64_t fy = rowV(y) - 32768;
         const int r0 = int(fy >> 16);
         const int upper = Address(r0, s.height, s.wrapV), lower = Address(r0 + 1, s.height, s.wrapV);
         int a = slotOf(upper);
-        if (a < 0)
+        if (a < 0) {
+            drawTogether(y);
             a = mix(upper, slotOf(lower));
+        }
         int b = slotOf(lower);
-        if (b < 0)
+        if (b < 0) {
+            drawTogether(y);
             b = mix(lower, a);
-        uint32_t* dst = reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0;
+        }
         const uint32_t wy = uint32_t(fy >> 8) & 255;
-        if (a == b || wy == 0)
-            run(dst, mixed[a], n, d);
-        else
-            span(dst, mixed[a], mixed[b], n, wy, d);
+        if (a == b || wy == 0) {
+            if (together > 0 && slot != a)
+                drawTogether(y);
+            slot = a;
+            ++together;
+            continue;
+        }
+        drawTogether(y);
+        span(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0, mixed[a], mixed[b], n, wy,
+             d);
     }
+    drawTogether(yEnd);
     return true;
 }
 
