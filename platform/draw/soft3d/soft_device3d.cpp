@@ -1828,20 +1828,61 @@ bool DrawMixedRows(const Target& t, const StageSetup& s, FastBlend mode, const C
         held[k] = r;
         return k;
     };
-    const MixedRowsFn span = PickMixedRows(mode, !(d.a == 255 && d.r == 255 && d.g == 255 && d.b == 255));
+    const bool tinted = !(d.a == 255 && d.r == 255 && d.g == 255 && d.b == 255);
+    const MixedRowsFn span = PickMixedRows(mode, tinted);
+    // A row of pixels whose two texture rows are one (addressing took both
+    // to the same row) or whose weight down is 0 samples one mixed row as
+    // it is: a lerp of a value with itself, or by weight 0, gives it back.
+    const RunSpanFn run = PickRunSpan(mode, tinted);
+    const RunRectFn rect = PickRunRect(mode, tinted);
+    // Rows that sample one mixed row as it is, one after the other, go
+    // together: the whole 8-pixel steps of them all in one call, then
+    // what is left of each row. Drawn before that mixed row changes.
+    int together = 0, slot = 0;
+    const auto drawTogether = [&](int below) {
+        if (together == 0)
+            return;
+        const int top = below - together;
+        uint8_t* corner = t.pixels + size_t(top) * size_t(t.pitch) + size_t(x0) * 4;
+        int done = 0;
+        if (rect) {
+            done = n & ~7;
+            rect(corner, t.pitch, mixed[slot], 0, n, together, d);
+        }
+        if (done < n) {
+            for (int y = top; y < below; ++y)
+                run(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0 + done,
+                    mixed[slot] + done, n - done, d);
+        }
+        together = 0;
+    };
     for (int y = yStart; y < yEnd; ++y) {
         const int64_t fy = rowV(y) - 32768;
         const int r0 = int(fy >> 16);
         const int upper = Address(r0, s.height, s.wrapV), lower = Address(r0 + 1, s.height, s.wrapV);
         int a = slotOf(upper);
-        if (a < 0)
+        if (a < 0) {
+            drawTogether(y);
             a = mix(upper, slotOf(lower));
+        }
         int b = slotOf(lower);
-        if (b < 0)
+        if (b < 0) {
+            drawTogether(y);
             b = mix(lower, a);
-        span(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0, mixed[a], mixed[b], n,
-             uint32_t(fy >> 8) & 255, d);
+        }
+        const uint32_t wy = uint32_t(fy >> 8) & 255;
+        if (a == b || wy == 0) {
+            if (together > 0 && slot != a)
+                drawTogether(y);
+            slot = a;
+            ++together;
+            continue;
+        }
+        drawTogether(y);
+        span(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0, mixed[a], mixed[b], n, wy,
+             d);
     }
+    drawTogether(yEnd);
     return true;
 }
 
@@ -2153,10 +2194,14 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
                 }
             }
         }
+        // A texture one texel high gives every row of pixels the same
+        // samples (each row's two texture rows are its one row): they are
+        // mixed once, below, rather than once a row.
+        const bool oneTextureRow = stage.height == 1;
         // Filtered runs along the rows, all planned alike (u is the same for
         // every row), where no pixel goes by the general sprite loop.
         FilteredSpanPlan f;
-        if (a.filtered && PlanFilteredSpan(stage, u0, a.fastDtx, a.fastDty, x1 - x0, f) && f.from == 0 &&
+        if (a.filtered && !oneTextureRow && PlanFilteredSpan(stage, u0, a.fastDtx, a.fastDty, x1 - x0, f) && f.from == 0 &&
             f.to == x1 - x0) {
             for (int y = yStart; y < yEnd; ++y) {
                 const int64_t v = vSteps ? vFirst + (y - yStart) * vStep : FixedAt(a.tv[0], x0, y);
@@ -2167,8 +2212,9 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
         }
         const auto rowV = [&](int y) { return vSteps ? vFirst + (y - yStart) * vStep : FixedAt(a.tv[0], x0, y); };
         // Filtered and magnified down the rows (a texture row serves two
-        // rows of pixels or more): each texture row mixed along once.
-        if (a.filtered && a.fastDty == 0 && std::abs(ToFixed(a.tv[0].c)) <= 32768 &&
+        // rows of pixels or more), or a texture of one row: each texture row
+        // mixed along once.
+        if (a.filtered && a.fastDty == 0 && (oneTextureRow || std::abs(ToFixed(a.tv[0].c)) <= 32768) &&
             DrawMixedRows(t, stage, a.uniformBlend, a.flat, u0, a.fastDtx, x0, x1, yStart, yEnd, rowV))
             return true;
         for (int y = yStart; y < yEnd; ++y) {

@@ -756,8 +756,10 @@ TEST(SoftDevice3DTest, SpritesMagnifiedDownTheRowsGiveThePixelsOfTheGeneralPipel
             }
         return t;
     };
-    const Texels textures[] = {texels(9, 7, false), texels(12, 10, true), texels(1, 6, false),
-                               texels(7, 1, false), texels(30, 5, true)};
+    // A texture one texel high and wide enough for whole 8-pixel steps
+    // at every scale: every row of pixels samples its one row.
+    const Texels textures[] = {texels(9, 7, false),  texels(12, 10, true), texels(1, 6, false),
+                               texels(7, 1, false),  texels(30, 5, true),  texels(30, 1, false)};
     // Corners on pixel edges with steps across of a whole number of
     // 1/65536 texels give every column's u by stepping from the left.
     const Placement placements[] = {
