@@ -117,6 +117,7 @@ public:
         }
         const double area = (double(right) - left + 1.0) * (double(bottom) - top + 1.0);
         mCellSize = float(std::max(64.0, std::sqrt(area / double(std::max<size_t>(sides.size(), 1)))));
+        mPerUnit = 1.0 / double(mCellSize);
         mLeft = left;
         mTop = top;
         mColumns = int32_t(std::min(4096.0, std::floor((double(right) - left) / mCellSize) + 1.0));
@@ -197,9 +198,12 @@ private:
     {
         return std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom);
     }
+    // Any cell index that never falls as the value grows serves, the same
+    // for listing and for looking up: two rectangles that overlap then
+    // share a cell. A product is cheaper than a quotient.
     int32_t Index(float value, float origin, int32_t count) const
     {
-        const double at = std::floor((double(value) - origin) / mCellSize);
+        const double at = std::floor((double(value) - origin) * mPerUnit);
         return int32_t(std::clamp(at, 0.0, double(count - 1)));
     }
     CellRange Cells(const SweptRect& r) const
@@ -217,6 +221,7 @@ private:
     }
 
     float mLeft = 0, mTop = 0, mCellSize = 64;
+    double mPerUnit = 1.0 / 64;  // cells a unit
     int32_t mColumns = 1, mRows = 1;
     std::vector<int32_t> mHead;  // per cell, the first entry or -1
     std::vector<Entry> mEntries;
@@ -257,7 +262,8 @@ private:
     void CollideWithLater(uint32_t i)
     {
         PairSide a = mSides[i];
-        cContactList touched;
+        cContactList& touched = mTouched;
+        touched.count = 0;
         mTouchedIndex.clear();
         std::vector<uint32_t>& later = mLater;
         mGrid.Query(a.swept, i, later);
@@ -330,8 +336,12 @@ private:
     uint32_t mCount;
     std::vector<PairSide> mSides;
     PairGrid mGrid;
-    std::vector<std::pair<cInstance*, uint32_t>> mTouchedIndex;  // A's pair list by list index
-    std::vector<uint32_t> mLater;  // the objects after A under it, kept for its storage
+    // A's contacts and its pair list by list index; the objects after A
+    // under it. Kept from one A to the next for their storage: a contact
+    // list is a few kilobytes to set up.
+    cContactList mTouched;
+    std::vector<std::pair<cInstance*, uint32_t>> mTouchedIndex;
+    std::vector<uint32_t> mLater;
 };
 
 }  // namespace
