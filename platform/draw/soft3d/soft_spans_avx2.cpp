@@ -178,12 +178,14 @@ inline __m256i AddTintedLanes(__m256i dst, __m256i lo, __m256i hi, const TintT<O
     return O::Select(keep, dst, out);
 }
 
+// BilinearSpanAvx2's span, inlined into the loops over one span and over
+// the rows of a rectangle, which sets the tint's lanes up once.
 template <SpanBlend Mode, bool Tinted>
-int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int height, int32_t tx, int32_t dtx,
-                     int32_t ty, int32_t dty, int count, int split, int32_t ddx, int32_t ddy, uint32_t a, uint32_t r,
-                     uint32_t g, uint32_t b, bool clearOutside) {
+[[gnu::always_inline]] inline int BilinearSpanT(uint32_t* dst, const uint32_t* texels, int width, int height,
+                                                int32_t tx, int32_t dtx, int32_t ty, int32_t dty, int count,
+                                                int split, int32_t ddx, int32_t ddy, const TintT<OpsAvx2>& tint,
+                                                bool clearOutside) {
     using O = OpsAvx2;
-    const auto tint = TintLanesT<O>(a, r, g, b);
     const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i vx = _mm256_add_epi32(_mm256_set1_epi32(tx), _mm256_mullo_epi32(k, _mm256_set1_epi32(dtx)));
     __m256i vy = _mm256_add_epi32(_mm256_set1_epi32(ty), _mm256_mullo_epi32(k, _mm256_set1_epi32(dty)));
@@ -319,10 +321,33 @@ int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int heigh
     return i < count ? i : count;
 }
 
+template <SpanBlend Mode, bool Tinted>
+int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int height, int32_t tx, int32_t dtx,
+                     int32_t ty, int32_t dty, int count, int split, int32_t ddx, int32_t ddy, uint32_t a, uint32_t r,
+                     uint32_t g, uint32_t b, bool clearOutside) {
+    return BilinearSpanT<Mode, Tinted>(dst, texels, width, height, tx, dtx, ty, dty, count, split, ddx, ddy,
+                                       TintLanesT<OpsAvx2>(a, r, g, b), clearOutside);
+}
+
+template <SpanBlend Mode, bool Tinted>
+void BilinearRowsAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, int width, int height, int32_t tx,
+                      int32_t dtx, const BilinearRow* rows, int count, int h, uint32_t a, uint32_t r, uint32_t g,
+                      uint32_t b, bool clearOutside, int32_t* done) {
+    const auto tint = TintLanesT<OpsAvx2>(a, r, g, b);
+    for (int j = 0; j < h; ++j, dst += dstPitch) {
+        const BilinearRow& row = rows[j];
+        done[j] = BilinearSpanT<Mode, Tinted>(reinterpret_cast<uint32_t*>(dst), texels, width, height, tx, dtx, row.ty,
+                                              0, count, row.split, row.ddx, 0, tint, clearOutside);
+    }
+}
+
 #define ORVO_BILINEAR_SPAN(mode, tinted)                                                                          \
     template int BilinearSpanAvx2<mode, tinted>(uint32_t*, const uint32_t*, int, int, int32_t, int32_t, int32_t, \
                                                 int32_t, int, int, int32_t, int32_t, uint32_t, uint32_t, uint32_t,  \
-                                                uint32_t, bool);
+                                                uint32_t, bool);                                                   \
+    template void BilinearRowsAvx2<mode, tinted>(uint8_t*, int32_t, const uint32_t*, int, int, int32_t, int32_t,   \
+                                                 const BilinearRow*, int, int, uint32_t, uint32_t, uint32_t,       \
+                                                 uint32_t, bool, int32_t*);
 ORVO_BILINEAR_SPAN(SpanBlend::Normal, false)
 ORVO_BILINEAR_SPAN(SpanBlend::Normal, true)
 ORVO_BILINEAR_SPAN(SpanBlend::Additive, false)
