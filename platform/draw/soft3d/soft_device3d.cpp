@@ -2071,7 +2071,7 @@ bool DrawBilinearRows(const Target& t, const Pipeline& p, const Triangle& a, con
     uint8_t* corner = t.pixels + size_t(yStart) * size_t(t.pitch) + size_t(x0) * 4;
     PickBilinearRows(a.uniformBlend, tinted)(corner, t.pitch, s.texels, s.width, s.height, int32_t(u0), int32_t(dtx),
                                              rows.data(), int(n), h, uint32_t(d.a), uint32_t(d.r), uint32_t(d.g),
-                                             uint32_t(d.b), s.clearOutside, done.data());
+                                             uint32_t(d.b), s.clearOutside, !s.wrapU && !s.wrapV, done.data());
     // Rows cut short: the rest of each part by the sprite loop.
     for (int j = 0; j < h; ++j) {
         const int64_t from = done[size_t(j)];
