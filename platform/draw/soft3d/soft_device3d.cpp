@@ -2009,6 +2009,89 @@ void DrawUniformOverFill(const Target& t, const Pipeline& p, const Triangle& a, 
     }
 }
 
+#if ORVO_SOFT_SPANS_AVX2
+using BilinearRowsFn = decltype(&BilinearRowsAvx2<SpanBlend::Normal, true>);
+
+BilinearRowsFn PickBilinearRows(FastBlend mode, bool tinted) {
+    return PickSpanLoop(mode, tinted, false, [](auto m, auto tint, auto) -> BilinearRowsFn {
+        return BilinearRowsAvx2<SpanBlendOf(m()), tint()>;
+    });
+}
+
+// The rows [yStart, yEnd), columns [x0, x1) of an unturned filtered
+// rectangle of one diffuse colour whose u steps across the rows inexactly,
+// as DrawRectangle draws them a row at a time: [x0, xm) stepped from x0's
+// u and [xm, x1) from xm's own (xm where the diagonal top-bottom crosses
+// the row), which where they agree is one span from x0. With u the same
+// down the rows and v the same along them, every row starts from x0's u,
+// each row's v is one, and only xm and its u change from row to row: the
+// rows go by one call of the 8-pixel filtered loop, each as DrawSpanPair
+// draws a row's two parts, and the rest of a row where a step needs
+// addressing by the sprite loop. Each pixel is sampled from its own
+// coordinates, as DrawSpan's loops sample it. False, drawing nothing,
+// where this does not apply.
+bool DrawBilinearRows(const Target& t, const Pipeline& p, const Triangle& a, const Clip& clip, const RVertex& top,
+                      const RVertex& bottom, int x0, int x1, int yStart, int yEnd) {
+    const int64_t dtx = a.fastDtx;
+    // DrawSpan draws the spans of these by other loops: one colour a row,
+    // texel runs (one texel a pixel) and filtered runs (one or two).
+    if (!a.pair || a.gouraud || a.uniform || a.fastDty != 0 || a.tu[0].c != 0 || a.tv[0].b != 0 || dtx == 65536 ||
+        dtx == 2 * 65536)
+        return false;
+    const StageSetup& s = p.stage[0];
+    const int64_t n = x1 - x0;
+    // Every lane's coordinates, stepped over the row and a step past it,
+    // and the second parts' offsets, well inside 32 bits.
+    const int64_t limit = int64_t(1) << 29;
+    const auto small = [&](int64_t v) { return std::abs(v) < limit; };
+    // A zero slope down adds nothing: x0's u is the same in every row.
+    const int64_t u0 = FixedAt(a.tu[0], x0, 0);
+    if (!small(u0) || !small(dtx) || !small((n + 8) * dtx) || s.width >= 32768 || s.height >= 32768)
+        return false;
+    const int h = yEnd - yStart;
+    thread_local std::vector<BilinearRow> rows;
+    thread_local std::vector<int32_t> done;
+    if (rows.size() < size_t(h)) {
+        rows.resize(size_t(h));
+        done.resize(size_t(h));
+    }
+    for (int j = 0; j < h; ++j) {
+        const int y = yStart + j;
+        const double fy = y;
+        const int xm = ColumnOf(EdgeX(top, bottom, y), clip);
+        const int64_t ty = FixedAt(a.tv[0], x0, fy), txR = FixedAt(a.tu[0], xm, fy);
+        if (!small(ty) || !small(txR))
+            return false;
+        // Where xm's own u is the one stepped to it, the offset is 0 and
+        // the row is one span, as DrawRectangle draws it.
+        rows[size_t(j)] = {int32_t(ty), xm - x0, int32_t(txR - (u0 + int64_t(xm - x0) * dtx))};
+    }
+    const Color4& d = a.flat;
+    const bool tinted = !(d.a == 255 && d.r == 255 && d.g == 255 && d.b == 255);
+    uint8_t* corner = t.pixels + size_t(yStart) * size_t(t.pitch) + size_t(x0) * 4;
+    PickBilinearRows(a.uniformBlend, tinted)(corner, t.pitch, s.texels, s.width, s.height, int32_t(u0), int32_t(dtx),
+                                             rows.data(), int(n), h, uint32_t(d.a), uint32_t(d.r), uint32_t(d.g),
+                                             uint32_t(d.b), s.clearOutside, !s.wrapU && !s.wrapV, done.data());
+    // Rows cut short: the rest of each part by the sprite loop.
+    for (int j = 0; j < h; ++j) {
+        const int64_t from = done[size_t(j)];
+        if (from >= n)
+            continue;
+        const BilinearRow& row = rows[size_t(j)];
+        const int y = yStart + j;
+        const int64_t m = row.split, txR = u0 + m * dtx + row.ddx;
+        int64_t c[4], dc[4] = {};
+        for (int i = 0; i < 4; ++i)
+            c[i] = a.diffuseFixed[i];
+        if (from < m)
+            a.fast(t, s, y, int(x0 + from), int(x0 + m), u0 + from * dtx, row.ty, dtx, 0, c, dc);
+        const int64_t second = std::max(m, from);
+        a.fast(t, s, y, int(x0 + second), x1, txR + (second - m) * dtx, row.ty, dtx, 0, c, dc);
+    }
+    return true;
+}
+#endif
+
 // Two triangles (corners in drawing order) sharing the diagonal p-q of an
 // axis-aligned rectangle, with u and w its other corners, drawn by a span loop with the same planes, so
 // that each row can go as one span. Exactly the pixels of the two triangles
@@ -2228,6 +2311,10 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
         }
         return true;
     }
+#if ORVO_SOFT_SPANS_AVX2
+    if (!stepsExact && !cut && DrawBilinearRows(t, p, a, clip, top, bottom, x0, x1, yStart, yEnd))
+        return true;
+#endif
     for (int y = yStart; y < yEnd; ++y) {
         if (stepsExact) {
             DrawSpan(t, p, a, y, x0, x1);

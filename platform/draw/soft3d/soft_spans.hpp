@@ -59,6 +59,22 @@ template <SpanBlend Mode, bool Tinted>
 int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int height, int32_t tx, int32_t dtx,
                      int32_t ty, int32_t dty, int count, int split, int32_t ddx, int32_t ddy, uint32_t a, uint32_t r,
                      uint32_t g, uint32_t b, bool clearOutside);
+// One row of a rectangle for BilinearRowsAvx2: its texel row coordinate
+// (16.16) and where its second part starts with what offset along.
+struct BilinearRow {
+    int32_t ty, split, ddx;
+};
+// BilinearSpanAvx2 over the h rows of an unturned rectangle, stepping
+// along texture rows alone (dty 0) and each row from column tx: row j of
+// the target at dst + j * dstPitch bytes, its v, split and ddx in rows[j]
+// (ddy 0). clamped: the texture is clamped both ways, and a step whose
+// pixels' texels reach past it takes them addressed as clamping does, in
+// the lanes, in place of ending the row. done[j]: what BilinearSpanAvx2
+// returns for the row (count where clamped); the caller draws the rest.
+template <SpanBlend Mode, bool Tinted>
+void BilinearRowsAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, int width, int height, int32_t tx,
+                      int32_t dtx, const BilinearRow* rows, int count, int h, uint32_t a, uint32_t r, uint32_t g,
+                      uint32_t b, bool clearOutside, bool clamped, int32_t* done);
 // Texel pairs of one texture row mixed along it: out[i] = the lerp of
 // row[first[i]] and row[second[i]] by weights[i] (0-255), as the device's
 // bilinear filter mixes a row's pair. Gives how many it made (a multiple

@@ -178,12 +178,14 @@ inline __m256i AddTintedLanes(__m256i dst, __m256i lo, __m256i hi, const TintT<O
     return O::Select(keep, dst, out);
 }
 
+// BilinearSpanAvx2's span, inlined into the loops over one span and over
+// the rows of a rectangle, which sets the tint's lanes up once.
 template <SpanBlend Mode, bool Tinted>
-int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int height, int32_t tx, int32_t dtx,
-                     int32_t ty, int32_t dty, int count, int split, int32_t ddx, int32_t ddy, uint32_t a, uint32_t r,
-                     uint32_t g, uint32_t b, bool clearOutside) {
+[[gnu::always_inline]] inline int BilinearSpanT(uint32_t* dst, const uint32_t* texels, int width, int height,
+                                                int32_t tx, int32_t dtx, int32_t ty, int32_t dty, int count,
+                                                int split, int32_t ddx, int32_t ddy, const TintT<OpsAvx2>& tint,
+                                                bool clearOutside, bool clamped) {
     using O = OpsAvx2;
-    const auto tint = TintLanesT<O>(a, r, g, b);
     const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i vx = _mm256_add_epi32(_mm256_set1_epi32(tx), _mm256_mullo_epi32(k, _mm256_set1_epi32(dtx)));
     __m256i vy = _mm256_add_epi32(_mm256_set1_epi32(ty), _mm256_mullo_epi32(k, _mm256_set1_epi32(dty)));
@@ -229,11 +231,14 @@ int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int heigh
                              _mm256_and_si256(_mm256_cmpgt_epi32(y0, minus1), _mm256_cmpgt_epi32(lastRow, y0))));
         const int validMask = _mm256_movemask_epi8(valid);
         const int insideMask = _mm256_movemask_epi8(inside);
-        if (insideMask != validMask && !clearOutside)
+        // Pixels whose texels reach past the texture: clamped addressing
+        // in the lanes where the texture is clamped both ways.
+        const bool addressed = insideMask != validMask && !clearOutside;
+        if (addressed && !clamped)
             break;
         vx = _mm256_add_epi32(vx, stepX);
         vy = _mm256_add_epi32(vy, stepY);
-        if (insideMask == 0)
+        if (insideMask == 0 && !addressed)
             continue;  // every pixel samples clear texels only
         // Each pixel's texel pair of a row by one 8-byte load, then split
         // into the first and the second texels; a pixel outside reads as
@@ -243,7 +248,7 @@ int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int heigh
         // first column loaded and each pixel's column from it.
         int stretch = 0;
         __m256i start = zero, index = zero;
-        if (oneRow || oneRowWide) {
+        if ((oneRow || oneRowWide) && !addressed) {
             const __m256i first = _mm256_permutevar8x32_epi32(x0, firstLane);
             // Whether every pixel inside the texture lies within n columns
             // of the start.
@@ -258,7 +263,24 @@ int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int heigh
             else if (oneRowWide && within(16, lastStart16))
                 stretch = 16;
         }
-        if (stretch != 0) {
+        if (addressed) {
+            // Each of a pixel's four texels by its own index, the columns
+            // and rows cut to the texture, as Address clamps them; pixels
+            // past the span's end read nothing.
+            const auto cut = [&](__m256i v, __m256i last) { return _mm256_max_epi32(_mm256_min_epi32(v, last), zero); };
+            const __m256i one = _mm256_set1_epi32(1);
+            const __m256i xa = cut(x0, lastColumn), xb = cut(_mm256_add_epi32(x0, one), lastColumn);
+            const __m256i rowA = _mm256_mullo_epi32(cut(y0, lastRow), rowLength);
+            const __m256i rowB = _mm256_mullo_epi32(cut(_mm256_add_epi32(y0, one), lastRow), rowLength);
+            const auto* words = reinterpret_cast<const int*>(texels);
+            const auto gather = [&](__m256i row, __m256i column) {
+                return _mm256_mask_i32gather_epi32(zero, words, _mm256_add_epi32(row, column), valid, 4);
+            };
+            a0 = gather(rowA, xa);
+            a1 = gather(rowA, xb);
+            b0 = gather(rowB, xa);
+            b1 = gather(rowB, xb);
+        } else if (stretch != 0) {
             // Pixels outside the texture or past the span's end read as
             // clear texels, as the masked gathers give them.
             const uint32_t* p = texels + oneRowAt + _mm256_cvtsi256_si32(start);
@@ -319,10 +341,33 @@ int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int heigh
     return i < count ? i : count;
 }
 
+template <SpanBlend Mode, bool Tinted>
+int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int height, int32_t tx, int32_t dtx,
+                     int32_t ty, int32_t dty, int count, int split, int32_t ddx, int32_t ddy, uint32_t a, uint32_t r,
+                     uint32_t g, uint32_t b, bool clearOutside) {
+    return BilinearSpanT<Mode, Tinted>(dst, texels, width, height, tx, dtx, ty, dty, count, split, ddx, ddy,
+                                       TintLanesT<OpsAvx2>(a, r, g, b), clearOutside, false);
+}
+
+template <SpanBlend Mode, bool Tinted>
+void BilinearRowsAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, int width, int height, int32_t tx,
+                      int32_t dtx, const BilinearRow* rows, int count, int h, uint32_t a, uint32_t r, uint32_t g,
+                      uint32_t b, bool clearOutside, bool clamped, int32_t* done) {
+    const auto tint = TintLanesT<OpsAvx2>(a, r, g, b);
+    for (int j = 0; j < h; ++j, dst += dstPitch) {
+        const BilinearRow& row = rows[j];
+        done[j] = BilinearSpanT<Mode, Tinted>(reinterpret_cast<uint32_t*>(dst), texels, width, height, tx, dtx, row.ty,
+                                              0, count, row.split, row.ddx, 0, tint, clearOutside, clamped);
+    }
+}
+
 #define ORVO_BILINEAR_SPAN(mode, tinted)                                                                          \
     template int BilinearSpanAvx2<mode, tinted>(uint32_t*, const uint32_t*, int, int, int32_t, int32_t, int32_t, \
                                                 int32_t, int, int, int32_t, int32_t, uint32_t, uint32_t, uint32_t,  \
-                                                uint32_t, bool);
+                                                uint32_t, bool);                                                   \
+    template void BilinearRowsAvx2<mode, tinted>(uint8_t*, int32_t, const uint32_t*, int, int, int32_t, int32_t,   \
+                                                 const BilinearRow*, int, int, uint32_t, uint32_t, uint32_t,       \
+                                                 uint32_t, bool, bool, int32_t*);
 ORVO_BILINEAR_SPAN(SpanBlend::Normal, false)
 ORVO_BILINEAR_SPAN(SpanBlend::Normal, true)
 ORVO_BILINEAR_SPAN(SpanBlend::Additive, false)
