@@ -670,6 +670,24 @@ void SceneCacheDevice3D::Report(const ChangedRegion& parts)
         target->MarkChanged(r);
 }
 
+void SceneCacheDevice3D::ReportBoxes()
+{
+    // The joined boxes do not overlap, so the target keeps them apart; the
+    // region's own merge of the draws' boxes is coarser where there are
+    // more than it holds, and is marked only where it holds fewer pixels
+    // (or the boxes were too many to join).
+    int64_t joined = 0;
+    for (const SurfaceRect& r : mJoinedBoxes)
+        joined += AreaOf(r);
+    if (mJoinedBoxes.empty() || joined > mBoxes.Area()) {
+        Report(mBoxes);
+        return;
+    }
+    Surface* target = GetRenderTarget();
+    for (const SurfaceRect& r : mJoinedBoxes)
+        target->MarkChanged(r);
+}
+
 D3DResult SceneCacheDevice3D::PassOnFromBeginning()
 {
     Surface* target = GetRenderTarget();
@@ -723,7 +741,8 @@ void SceneCacheDevice3D::TakeWrites(bool boxed)
     if (boxed) {
         // The picture put back and drawn over again is the last one outside
         // the differing draws' boxes.
-        Report(mBoxes);
+        JoinBoxes(mDrawnBoxes, mJoinedBoxes);
+        ReportBoxes();
         ++mBoxed;
         return;
     }
@@ -738,7 +757,7 @@ void SceneCacheDevice3D::MarkBoxes()
         return;
     }
     // Outside the differing draws' boxes every pixel is what it was.
-    Report(mBoxes);
+    ReportBoxes();
     // And where it showed the beginning's picture, it still does.
     if (mWritesKnown)
         mLastWrites.Add(mBoxes);
@@ -977,9 +996,9 @@ bool SceneCacheDevice3D::DifferingBands(std::vector<SurfaceRect>& bands, Changed
         return false;
     const int width = GetRenderTarget()->Width(), height = GetRenderTarget()->Height();
     // The draws' boxes joined into a few, each drawing the scene's state
-    // calls and the draws that meet it again.
-    if (limits)
-        JoinBoxes(mDrawnBoxes, mJoinedBoxes);
+    // calls and the draws that meet it again; drawn in bands of rows, the
+    // joined boxes are still what is marked changed.
+    JoinBoxes(mDrawnBoxes, mJoinedBoxes);
     int64_t boxPixels = 0;
     for (const SurfaceRect& r : mJoinedBoxes)
         boxPixels += AreaOf(r);

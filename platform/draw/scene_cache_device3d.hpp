@@ -39,7 +39,9 @@
 // rows are few, the scene is drawn again in them only, each band of rows
 // set as the viewport (the software device starts every row on its own, so
 // a row drawn in a band is the row drawn whole); only the target's pixels
-// in the differing draws' boxes are marked changed. Over a device that can
+// in the differing draws' boxes are marked changed, joined into a few that
+// do not overlap (the target's own merge of more rectangles than it keeps
+// apart grows one over the gaps it meets first). Over a device that can
 // limit its columns exactly (LimitsColumns: each span still starts where it
 // would and only its pixels outside are left out), the scene is drawn again
 // in the differing draws' boxes alone, each box's rows the viewport's and
@@ -191,6 +193,10 @@ private:
     bool EndCollecting();
     // Marks the parts as changed in the target.
     void Report(const ChangedRegion& parts);
+    // Marks the differing draws' boxes changed in the target: as joined
+    // (mJoinedBoxes), apart, or as the region merged them (mBoxes) where
+    // that holds fewer pixels.
+    void ReportBoxes();
     // Puts the kept picture into the target and passes on the beginning's
     // state calls only, then the rest of the scene. When the target still
     // holds the last scene, which was drawn from this beginning too, the

@@ -12,8 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/headless/recording_device3d.hpp"
+#include "platform/draw/frame_output.hpp"
 #include "platform/draw/soft3d/soft_device3d.hpp"
+#include "platform/headless/recording_device3d.hpp"
 
 using namespace Platform;
 
@@ -1208,6 +1209,111 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
             }
             if (way != LeftOut)
                 lastLater = &frame.later;
+        }
+    }
+}
+
+// Nine sprites that change colour each frame, more than a target's changed
+// region keeps apart: two close together at the top left, one at the top
+// right and six in a row along the bottom. The region's own merge grows the
+// first box at the top left over the empty stretch to the second; joined,
+// two of the bottom row's boxes (a narrower gap) become one instead. The
+// scene drawn again where they lie (in their boxes or in bands of rows) or
+// drawn whole over its beginning's picture (a sprite over most of the rows
+// stops the bands) is marked only in those joined boxes: never across the
+// gap at the top, every changed pixel marked, and the picture a plain
+// device's. A frame output given those marks draws only what differs.
+TEST(SceneCacheDevice3DTest, ScatteredDifferingDrawsAreMarkedInTheirJoinedBoxesNotAcrossTheGapsBetween)
+{
+    std::vector<Sprite> scattered{{1, 1, 3, 3}, {59, 1, 3, 3}};
+    for (float x : {1.0f, 11.0f, 21.0f, 31.0f, 41.0f, 51.0f})
+        scattered.push_back(Sprite{x, 59, 3, 3});
+    scattered.push_back(Sprite{25, 1, 3, 3});
+    // Between the boxes of the first sprite and the last (at the top).
+    const SurfaceRect gap{6, 0, 24, 6};
+    const Sprite tall{61, 8, 1, 48};
+
+    enum Way { Banded, PutBackDiffering };
+    struct Case {
+        const char* what;
+        bool columns;        // the inner device limits its columns
+        bool fromBeginning;  // scenes with a beginning worth putting back
+        bool withTall;       // the tall sprite changes too
+        Way way;             // how the last frames reach the target
+    };
+    const Case cases[] = {
+        {"drawn again in the boxes", true, false, false, Banded},
+        {"drawn again in bands of rows", false, false, false, Banded},
+        {"drawn again in the boxes over a beginning put back", true, true, false, Banded},
+        {"drawn whole over a beginning put back", false, true, true, PutBackDiffering},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpriteSceneDevices rig(c.columns);
+        ASSERT_NO_FATAL_FAILURE(rig.SetUp(0xFF, 0xC0, 32));
+        auto& [plainTarget, cachedTarget, plain, cached, textures] = rig;
+        const size_t bytes = size_t(cachedTarget.Pitch()) * size_t(cachedTarget.Height());
+        const PixelFormat format = cachedTarget.Format();
+        FrameOutput output;
+        std::vector<uint8_t> outputPixels(bytes);
+        const OutputPicture picture{outputPixels.data(), cachedTarget.Pitch(), 64, 64, format};
+        std::vector<SurfaceRect> drawn;
+        const int frames = 8;
+        for (int i = 0; i < frames; ++i) {
+            SCOPED_TRACE(i);
+            std::vector<Sprite> sprites = scattered;
+            if (c.withTall)
+                sprites.push_back(tall);
+            for (Sprite& s : sprites)
+                s.diffuse = 0xFF000000u | (0x203040u * uint32_t(i + 1));
+            const std::vector<uint8_t> last = rig.Show();
+            const uint64_t banded = cached.BandedScenes(), boxed = cached.BoxedScenes();
+            for (int t = 0; t < 2; ++t) {
+                Device3D& device = t == 0 ? static_cast<Device3D&>(plain) : cached;
+                if (c.fromBeginning) {
+                    ASSERT_NO_FATAL_FAILURE(DrawPutBackScene(device, *textures[t][0], *textures[t][1], {sprites}));
+                } else {
+                    ASSERT_NO_FATAL_FAILURE(DrawBandScene(device, *textures[t][0], *textures[t][1], {sprites}));
+                }
+            }
+            ASSERT_EQ(std::memcmp(plainTarget.Pixels(), cachedTarget.Pixels(), bytes), 0);
+            const ChangedRegion& changed = cachedTarget.Changed();
+            const auto differs = [&](int x, int y) {
+                const size_t at = size_t(y) * size_t(cachedTarget.Pitch()) + size_t(x) * 4;
+                return std::memcmp(last.data() + at, cachedTarget.Pixels() + at, 4) != 0;
+            };
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    if (differs(x, y)) {
+                        ASSERT_TRUE(InRegion(changed, x, y)) << x << "," << y;
+                    }
+                }
+            ASSERT_TRUE(output.Show(FrameView::Of(cachedTarget), picture, drawn));
+            ASSERT_EQ(std::memcmp(outputPixels.data(), cachedTarget.Pixels(), bytes), 0);
+            // The last frames, once the scenes earn, go the way asked for.
+            if (i < frames - 2)
+                continue;
+            EXPECT_EQ(cached.BandedScenes() - banded, c.way == Banded ? 1u : 0u);
+            EXPECT_EQ(cached.BoxedScenes() - boxed, c.way == PutBackDiffering ? 1u : 0u);
+            for (const SurfaceRect& r : changed.Rects())
+                for (const SurfaceRect& o : changed.Rects())
+                    EXPECT_TRUE(&r == &o || IsEmpty(Intersect(r, o)));
+            for (int y = gap.top; y < gap.bottom; ++y)
+                for (int x = gap.left; x < gap.right; ++x) {
+                    ASSERT_FALSE(InRegion(changed, x, y)) << x << "," << y;
+                }
+            // What the output drew lies in the marks, and each rectangle
+            // drawn holds a pixel that differs.
+            ASSERT_FALSE(drawn.empty());
+            for (const SurfaceRect& r : drawn) {
+                bool holdsDiffering = false;
+                for (int y = r.top; y < r.bottom; ++y)
+                    for (int x = r.left; x < r.right; ++x) {
+                        ASSERT_TRUE(InRegion(changed, x, y)) << x << "," << y;
+                        holdsDiffering = holdsDiffering || differs(x, y);
+                    }
+                EXPECT_TRUE(holdsDiffering) << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+            }
         }
     }
 }
