@@ -187,6 +187,25 @@ constexpr size_t kMaxBands = 4;
 constexpr size_t kMaxBoxes = 8;
 constexpr size_t kMaxBoxesJoined = 64;
 
+// Adds the parts of `r` outside `hole` to `out`: all of it where they do not
+// meet, else up to four (the rows above and below the hole whole, the
+// columns beside it in its rows).
+void AddOutside(std::vector<SurfaceRect>& out, const SurfaceRect& r, const SurfaceRect& hole)
+{
+    const SurfaceRect cut = Intersect(r, hole);
+    if (IsEmpty(cut)) {
+        out.push_back(r);
+        return;
+    }
+    for (const SurfaceRect& part : {SurfaceRect{r.left, r.top, r.right, cut.top},
+                                    SurfaceRect{r.left, cut.bottom, r.right, r.bottom},
+                                    SurfaceRect{r.left, cut.top, cut.left, cut.bottom},
+                                    SurfaceRect{cut.right, cut.top, r.right, cut.bottom}}) {
+        if (!IsEmpty(part))
+            out.push_back(part);
+    }
+}
+
 // The viewport cut to a band of rows (its columns as they were).
 Viewport3D InBand(const Viewport3D& viewport, const SurfaceRect& band)
 {
@@ -953,14 +972,41 @@ void SceneCacheDevice3D::JoinBoxes(const std::vector<SurfaceRect>& boxes, std::v
     // Past that many, joining them pair by pair costs too much: none.
     if (boxes.size() > kMaxBoxesJoined)
         return;
-    joined = boxes;
-    // Boxes that overlap are joined (a scene drawn again over a picture put
-    // back in its boxes must draw each pixel once); then the two boxes
-    // whose bounds add the fewest pixels to theirs, while more than a few
-    // are left.
+    // Each box gives up the parts that the boxes before it hold (a scene
+    // drawn again over a picture put back in its boxes must draw each pixel
+    // once): a wide box crossing a tall one becomes the parts beside it,
+    // not the bounds of both. Past as many parts as boxes joined, the boxes
+    // that overlap are joined whole instead.
+    std::vector<SurfaceRect> parts, rest;
+    for (const SurfaceRect& box : boxes) {
+        parts.assign(1, box);
+        for (const SurfaceRect& before : joined) {
+            rest.clear();
+            for (const SurfaceRect& part : parts)
+                AddOutside(rest, part, before);
+            parts.swap(rest);
+        }
+        joined.insert(joined.end(), parts.begin(), parts.end());
+        if (joined.size() > kMaxBoxesJoined) {
+            joined = boxes;
+            break;
+        }
+    }
+    // Boxes that overlap are joined; then the two boxes whose bounds add the
+    // fewest pixels to theirs, while more than a few are left. Bounds that
+    // would meet a third box (and then take it in, joining what lies
+    // around it) are taken only when every pair's would.
+    const auto boundsMeetAnother = [&](size_t a, size_t b) {
+        const SurfaceRect bounds = Bounding(joined[a], joined[b]);
+        for (size_t k = 0; k < joined.size(); ++k) {
+            if (k != a && k != b && !IsEmpty(Intersect(bounds, joined[k])))
+                return true;
+        }
+        return false;
+    };
     while (joined.size() > 1) {
-        size_t a = 0, b = 1;
-        int64_t least = INT64_MAX;
+        size_t a = 0, b = 1, anyA = 0, anyB = 1;
+        int64_t least = INT64_MAX, leastAny = INT64_MAX;
         bool overlap = false;
         for (size_t i = 0; i < joined.size() && !overlap; ++i)
             for (size_t j = i + 1; j < joined.size(); ++j) {
@@ -971,7 +1017,12 @@ void SceneCacheDevice3D::JoinBoxes(const std::vector<SurfaceRect>& boxes, std::v
                     break;
                 }
                 const int64_t added = AreaOf(Bounding(joined[i], joined[j])) - AreaOf(joined[i]) - AreaOf(joined[j]);
-                if (added < least) {
+                if (added < leastAny) {
+                    leastAny = added;
+                    anyA = i;
+                    anyB = j;
+                }
+                if (added < least && !boundsMeetAnother(i, j)) {
                     least = added;
                     a = i;
                     b = j;
@@ -979,6 +1030,10 @@ void SceneCacheDevice3D::JoinBoxes(const std::vector<SurfaceRect>& boxes, std::v
             }
         if (!overlap && joined.size() <= kMaxBoxes)
             break;
+        if (!overlap && least == INT64_MAX) {
+            a = anyA;
+            b = anyB;
+        }
         joined[a] = Bounding(joined[a], joined[b]);
         joined.erase(joined.begin() + ptrdiff_t(b));
     }

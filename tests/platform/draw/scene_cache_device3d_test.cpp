@@ -587,13 +587,15 @@ void DrawBandScene(Device3D& d, Texture3D& background, Texture3D& sprite, const 
     d.SyncTarget();
 }
 
-bool InRegion(const ChangedRegion& region, int x, int y)
+bool InRegion(const std::vector<SurfaceRect>& rects, int x, int y)
 {
-    for (const SurfaceRect& r : region.Rects())
+    for (const SurfaceRect& r : rects)
         if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
             return true;
     return false;
 }
+
+bool InRegion(const ChangedRegion& region, int x, int y) { return InRegion(region.Rects(), x, y); }
 
 // The pixels a sprite's draw may write on a 64 x 64 target, as the device
 // marks them: a pixel more above and left, two more below and right; all
@@ -611,15 +613,15 @@ SurfaceRect SpriteBox(const Sprite& s)
 // not, in either list: with as many sprites in both, those that differ at
 // the same place; else, those between the sprites both lists begin with
 // and those both end with.
-ChangedRegion DifferingSpriteBoxes(const std::vector<Sprite>& before, const std::vector<Sprite>& now)
+std::vector<SurfaceRect> DifferingSpriteBoxes(const std::vector<Sprite>& before, const std::vector<Sprite>& now)
 {
     const auto same = [](const Sprite& a, const Sprite& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    ChangedRegion boxes;
+    std::vector<SurfaceRect> boxes;
     if (before.size() == now.size()) {
         for (size_t s = 0; s < now.size(); ++s) {
             if (!same(now[s], before[s])) {
-                boxes.Add(SpriteBox(now[s]));
-                boxes.Add(SpriteBox(before[s]));
+                boxes.push_back(SpriteBox(now[s]));
+                boxes.push_back(SpriteBox(before[s]));
             }
         }
         return boxes;
@@ -632,7 +634,7 @@ ChangedRegion DifferingSpriteBoxes(const std::vector<Sprite>& before, const std:
         ++back;
     for (const std::vector<Sprite>* list : {&before, &now})
         for (size_t s = front; s + back < list->size(); ++s)
-            boxes.Add(SpriteBox((*list)[s]));
+            boxes.push_back(SpriteBox((*list)[s]));
     return boxes;
 }
 
@@ -883,8 +885,12 @@ TEST(SceneCacheDevice3DTest, AsceneDifferingOnlyInDrawsIsDrawnAgainInTheirRowsWi
                 }
             if (frame.banded) {
                 // Marked only in the boxes of the sprites that differ.
-                const ChangedRegion boxes = DifferingSpriteBoxes(lastScene->sprites, frame.scene.sprites);
-                const SurfaceRect bounds = boxes.Bounds();
+                const std::vector<SurfaceRect> boxes = DifferingSpriteBoxes(lastScene->sprites, frame.scene.sprites);
+                SurfaceRect bounds{};
+                for (const SurfaceRect& r : boxes) {
+                    if (!IsEmpty(r))
+                        bounds = IsEmpty(bounds) ? r : Bounding(bounds, r);
+                }
                 for (const SurfaceRect& r : changed.Rects()) {
                     EXPECT_TRUE(r.left >= bounds.left && r.top >= bounds.top && r.right <= bounds.right &&
                                 r.bottom <= bounds.bottom);
@@ -1172,7 +1178,9 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
                 break;
             case PutBackDiffering:
                 ASSERT_TRUE(lastLater != nullptr);
-                mayWrite = DifferingSpriteBoxes(lastLater->sprites, frame.later.sprites);
+                mayWrite.Clear();
+                for (const SurfaceRect& r : DifferingSpriteBoxes(lastLater->sprites, frame.later.sprites))
+                    mayWrite.Add(r);
                 // Under another blend, every sprite after the first.
                 if (lastLater->blend != frame.later.blend) {
                     for (const LaterCalls* l : {lastLater, &frame.later})
@@ -1213,39 +1221,49 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
     }
 }
 
-// Nine sprites that change colour each frame, more than a target's changed
-// region keeps apart: two close together at the top left, one at the top
-// right and six in a row along the bottom. The region's own merge grows the
-// first box at the top left over the empty stretch to the second; joined,
-// two of the bottom row's boxes (a narrower gap) become one instead. The
-// scene drawn again where they lie (in their boxes or in bands of rows) or
-// drawn whole over its beginning's picture (a sprite over most of the rows
-// stops the bands) is marked only in those joined boxes: never across the
-// gap at the top, every changed pixel marked, and the picture a plain
-// device's. A frame output given those marks draws only what differs.
-TEST(SceneCacheDevice3DTest, ScatteredDifferingDrawsAreMarkedInTheirJoinedBoxesNotAcrossTheGapsBetween)
+// Sprites that change colour each frame, marked changed only in their
+// boxes. Nine, more than a target's changed region keeps apart: two close
+// together at the top left, one at the top right and six in a row along the
+// bottom. The region's own merge grows the first box at the top left over
+// the empty stretch to the second; joined, two of the bottom row's boxes (a
+// narrower gap) become one instead. Two crossing, a wide one and a tall
+// one: the parts of the wide one beside the tall one are marked, not the
+// bounds of both. The scene drawn again where they lie (in their boxes or
+// in bands of rows) or drawn whole over its beginning's picture (a sprite
+// over most of the rows stops the bands) is marked never in the gap between
+// them, every changed pixel marked, and the picture a plain device's. A
+// frame output given those marks draws only what differs.
+TEST(SceneCacheDevice3DTest, DifferingDrawsAreMarkedInTheirBoxesNotAcrossTheGapsBetween)
 {
     std::vector<Sprite> scattered{{1, 1, 3, 3}, {59, 1, 3, 3}};
     for (float x : {1.0f, 11.0f, 21.0f, 31.0f, 41.0f, 51.0f})
         scattered.push_back(Sprite{x, 59, 3, 3});
     scattered.push_back(Sprite{25, 1, 3, 3});
     // Between the boxes of the first sprite and the last (at the top).
-    const SurfaceRect gap{6, 0, 24, 6};
-    const Sprite tall{61, 8, 1, 48};
+    const SurfaceRect scatteredGap{6, 0, 24, 6};
+    std::vector<Sprite> scatteredAndTall = scattered;
+    scatteredAndTall.push_back(Sprite{61, 8, 1, 48});
+    const std::vector<Sprite> crossing{{9, 30, 40, 3}, {30, 9, 3, 40}};
+    // Inside their bounds, above the wide one and left of the tall one.
+    const SurfaceRect crossingGap{8, 8, 29, 29};
 
     enum Way { Banded, PutBackDiffering };
     struct Case {
         const char* what;
         bool columns;        // the inner device limits its columns
         bool fromBeginning;  // scenes with a beginning worth putting back
-        bool withTall;       // the tall sprite changes too
-        Way way;             // how the last frames reach the target
+        const std::vector<Sprite>& sprites;
+        SurfaceRect gap;  // never marked
+        Way way;          // how the last frames reach the target
     };
     const Case cases[] = {
-        {"drawn again in the boxes", true, false, false, Banded},
-        {"drawn again in bands of rows", false, false, false, Banded},
-        {"drawn again in the boxes over a beginning put back", true, true, false, Banded},
-        {"drawn whole over a beginning put back", false, true, true, PutBackDiffering},
+        {"scattered, drawn again in the boxes", true, false, scattered, scatteredGap, Banded},
+        {"scattered, drawn again in bands of rows", false, false, scattered, scatteredGap, Banded},
+        {"scattered, drawn again in the boxes over a beginning put back", true, true, scattered, scatteredGap, Banded},
+        {"scattered, drawn whole over a beginning put back", false, true, scatteredAndTall, scatteredGap,
+         PutBackDiffering},
+        {"crossing, drawn again in the boxes", true, false, crossing, crossingGap, Banded},
+        {"crossing, drawn whole over a beginning put back", false, true, crossing, crossingGap, PutBackDiffering},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1261,9 +1279,7 @@ TEST(SceneCacheDevice3DTest, ScatteredDifferingDrawsAreMarkedInTheirJoinedBoxesN
         const int frames = 8;
         for (int i = 0; i < frames; ++i) {
             SCOPED_TRACE(i);
-            std::vector<Sprite> sprites = scattered;
-            if (c.withTall)
-                sprites.push_back(tall);
+            std::vector<Sprite> sprites = c.sprites;
             for (Sprite& s : sprites)
                 s.diffuse = 0xFF000000u | (0x203040u * uint32_t(i + 1));
             const std::vector<uint8_t> last = rig.Show();
@@ -1298,8 +1314,8 @@ TEST(SceneCacheDevice3DTest, ScatteredDifferingDrawsAreMarkedInTheirJoinedBoxesN
             for (const SurfaceRect& r : changed.Rects())
                 for (const SurfaceRect& o : changed.Rects())
                     EXPECT_TRUE(&r == &o || IsEmpty(Intersect(r, o)));
-            for (int y = gap.top; y < gap.bottom; ++y)
-                for (int x = gap.left; x < gap.right; ++x) {
+            for (int y = c.gap.top; y < c.gap.bottom; ++y)
+                for (int x = c.gap.left; x < c.gap.right; ++x) {
                     ASSERT_FALSE(InRegion(changed, x, y)) << x << "," << y;
                 }
             // What the output drew lies in the marks, and each rectangle
