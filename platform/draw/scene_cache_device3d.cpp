@@ -187,6 +187,12 @@ constexpr size_t kMaxBands = 4;
 constexpr size_t kMaxBoxes = 8;
 constexpr size_t kMaxBoxesJoined = 64;
 
+// Whether two rectangles, neither empty, share a pixel.
+bool Meet(const SurfaceRect& a, const SurfaceRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 // Adds the parts of `r` outside `hole` to `out`: all of it where they do not
 // meet, else up to four (the rows above and below the hole whole, the
 // columns beside it in its rows).
@@ -977,45 +983,86 @@ void SceneCacheDevice3D::JoinBoxes(const std::vector<SurfaceRect>& boxes, std::v
     // once): a wide box crossing a tall one becomes the parts beside it,
     // not the bounds of both. Past as many parts as boxes joined, the boxes
     // that overlap are joined whole instead.
-    std::vector<SurfaceRect> parts, rest;
+    // Boxes that nearly coincide (a draw's in both scenes, moved a little)
+    // are joined whole first, where their bounds add under an eighth: cut
+    // apart, they would leave slivers to join again one by one.
+    std::vector<SurfaceRect> close;
     for (const SurfaceRect& box : boxes) {
+        bool taken = false;
+        for (SurfaceRect& r : close) {
+            if (!Meet(r, box))
+                continue;
+            const SurfaceRect bounds = Bounding(r, box);
+            const int64_t added = AreaOf(bounds) - AreaOf(r) - AreaOf(box) + AreaOf(Intersect(r, box));
+            if (8 * added <= AreaOf(bounds)) {
+                r = bounds;
+                taken = true;
+                break;
+            }
+        }
+        if (!taken)
+            close.push_back(box);
+    }
+    std::vector<SurfaceRect> parts, rest;
+    bool apart = true;
+    for (const SurfaceRect& box : close) {
         parts.assign(1, box);
         for (const SurfaceRect& before : joined) {
             rest.clear();
-            for (const SurfaceRect& part : parts)
-                AddOutside(rest, part, before);
+            for (const SurfaceRect& part : parts) {
+                if (Meet(part, before))
+                    AddOutside(rest, part, before);
+                else
+                    rest.push_back(part);
+            }
             parts.swap(rest);
         }
         joined.insert(joined.end(), parts.begin(), parts.end());
         if (joined.size() > kMaxBoxesJoined) {
-            joined = boxes;
+            joined = close;
+            apart = false;
             break;
         }
     }
-    // Boxes that overlap are joined; then the two boxes whose bounds add the
-    // fewest pixels to theirs, while more than a few are left. Bounds that
-    // would meet a third box (and then take it in, joining what lies
-    // around it) are taken only when every pair's would.
+    // The box at `at` takes in every box it meets, and those its growing
+    // bounds meet then.
+    const auto takeInMet = [&](size_t at) {
+        for (bool took = true; took;) {
+            took = false;
+            for (size_t k = 0; k < joined.size(); ++k) {
+                if (k != at && Meet(joined[at], joined[k])) {
+                    joined[at] = Bounding(joined[at], joined[k]);
+                    joined.erase(joined.begin() + ptrdiff_t(k));
+                    at -= k < at;
+                    took = true;
+                    break;
+                }
+            }
+        }
+    };
+    if (!apart) {
+        for (size_t i = 0; i < joined.size(); ++i)
+            takeInMet(i);
+    }
+    // Then the two boxes whose bounds add the fewest pixels to theirs, while
+    // more than a few are left. Bounds that would meet a third box (and
+    // then take it in, joining what lies around it) are taken only when
+    // every pair's would.
     const auto boundsMeetAnother = [&](size_t a, size_t b) {
         const SurfaceRect bounds = Bounding(joined[a], joined[b]);
         for (size_t k = 0; k < joined.size(); ++k) {
-            if (k != a && k != b && !IsEmpty(Intersect(bounds, joined[k])))
+            if (k != a && k != b && Meet(bounds, joined[k]))
                 return true;
         }
         return false;
     };
-    while (joined.size() > 1) {
+    while (joined.size() > kMaxBoxes) {
         size_t a = 0, b = 1, anyA = 0, anyB = 1;
         int64_t least = INT64_MAX, leastAny = INT64_MAX;
-        bool overlap = false;
-        for (size_t i = 0; i < joined.size() && !overlap; ++i)
-            for (size_t j = i + 1; j < joined.size(); ++j) {
-                if (!IsEmpty(Intersect(joined[i], joined[j]))) {
-                    a = i;
-                    b = j;
-                    overlap = true;
-                    break;
-                }
+        // Bounds that add nothing (a part cut off a box beside the box that
+        // cut it) are taken at once.
+        for (size_t i = 0; i < joined.size() && least > 0; ++i)
+            for (size_t j = i + 1; j < joined.size() && least > 0; ++j) {
                 const int64_t added = AreaOf(Bounding(joined[i], joined[j])) - AreaOf(joined[i]) - AreaOf(joined[j]);
                 if (added < leastAny) {
                     leastAny = added;
@@ -1028,14 +1075,13 @@ void SceneCacheDevice3D::JoinBoxes(const std::vector<SurfaceRect>& boxes, std::v
                     b = j;
                 }
             }
-        if (!overlap && joined.size() <= kMaxBoxes)
-            break;
-        if (!overlap && least == INT64_MAX) {
+        if (least == INT64_MAX) {
             a = anyA;
             b = anyB;
         }
         joined[a] = Bounding(joined[a], joined[b]);
         joined.erase(joined.begin() + ptrdiff_t(b));
+        takeInMet(a);
     }
 }
 

@@ -45,12 +45,12 @@
 // limit its columns exactly (LimitsColumns: each span still starts where it
 // would and only its pixels outside are left out), the scene is drawn again
 // in the differing draws' boxes alone, each box's rows the viewport's and
-// its columns the limit, while the boxes hold under half the target: each
-// box gives up the parts the boxes before it hold (a pixel put back is
-// drawn over once; a wide box crossing a tall one leaves the parts beside
-// it), then those whose joining adds the fewest pixels and meets no third
-// box are joined until a few are left; in each box only the draws that
-// meet it are passed on.
+// its columns the limit, while the boxes hold under half the target:
+// boxes that nearly coincide are joined, then each box gives up the parts
+// the boxes before it hold (a pixel put back is drawn over once; a wide box
+// crossing a tall one leaves the parts beside it), then those whose joining
+// adds the fewest pixels and meets no third box are joined until a few are
+// left; in each box only the draws that meet it are passed on.
 #pragma once
 
 #include <cstdint>

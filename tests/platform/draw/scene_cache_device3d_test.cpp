@@ -731,8 +731,9 @@ TEST(SceneCacheDevice3DTest, AsceneDifferingOnlyInDrawsIsDrawnAgainInTheirRowsWi
     struct Case {
         const char* what;
         std::vector<Frame> frames;
-        // Whether the changed region must be exactly the differing sprites'
-        // boxes (old and new places apart), not only hold them.
+        // Whether the changed region must be the differing sprites' boxes
+        // (old and new places apart), those that meet joined at most into
+        // their bounds, not only lie inside the bounds of them all.
         bool exactBoxes;
         Inner inner = Inner::Either;
     };
@@ -896,9 +897,18 @@ TEST(SceneCacheDevice3DTest, AsceneDifferingOnlyInDrawsIsDrawnAgainInTheirRowsWi
                                 r.bottom <= bounds.bottom);
                 }
                 if (c.exactBoxes) {
+                    ChangedRegion joined;
+                    for (const SurfaceRect& r : boxes)
+                        joined.Add(r);
                     for (int y = 0; y < 64; ++y)
-                        for (int x = 0; x < 64; ++x)
-                            ASSERT_EQ(InRegion(changed, x, y), InRegion(boxes, x, y)) << x << "," << y;
+                        for (int x = 0; x < 64; ++x) {
+                            if (InRegion(boxes, x, y)) {
+                                ASSERT_TRUE(InRegion(changed, x, y)) << x << "," << y;
+                            }
+                            if (InRegion(changed, x, y)) {
+                                ASSERT_TRUE(InRegion(joined, x, y)) << x << "," << y;
+                            }
+                        }
                 }
             } else if (!frame.writtenBefore && i > 0 && cached.SkippedScenes() == 0) {
                 // Drawn whole: the background marks it all.
