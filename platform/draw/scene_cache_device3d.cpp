@@ -986,7 +986,8 @@ void SceneCacheDevice3D::JoinBoxes(const std::vector<SurfaceRect>& boxes, std::v
     // Boxes that nearly coincide (a draw's in both scenes, moved a little)
     // are joined whole first, where their bounds add under an eighth: cut
     // apart, they would leave slivers to join again one by one.
-    std::vector<SurfaceRect> close;
+    std::vector<SurfaceRect>& close = mCloseBoxes;
+    close.clear();
     for (const SurfaceRect& box : boxes) {
         bool taken = false;
         for (SurfaceRect& r : close) {
@@ -1003,7 +1004,8 @@ void SceneCacheDevice3D::JoinBoxes(const std::vector<SurfaceRect>& boxes, std::v
         if (!taken)
             close.push_back(box);
     }
-    std::vector<SurfaceRect> parts, rest;
+    std::vector<SurfaceRect>& parts = mBoxParts;
+    std::vector<SurfaceRect>& rest = mBoxRest;
     bool apart = true;
     for (const SurfaceRect& box : close) {
         parts.assign(1, box);

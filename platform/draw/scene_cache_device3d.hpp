@@ -238,7 +238,7 @@ private:
     D3DResult PassOnInBands(const std::vector<SurfaceRect>& bands, bool fromBeginning);
     // Joins the boxes into a few that do not overlap: none when there are
     // too many to join.
-    static void JoinBoxes(const std::vector<SurfaceRect>& boxes, std::vector<SurfaceRect>& joined);
+    void JoinBoxes(const std::vector<SurfaceRect>& boxes, std::vector<SurfaceRect>& joined);
     // After a scene drawn in bands: reports the differing draws' boxes only.
     void MarkBoxes();
 
@@ -329,6 +329,9 @@ private:
     std::vector<SurfaceRect> mDrawBoxes;  // of each draw, while drawing in bands
     // The differing draws' boxes each, and joined into a few.
     std::vector<SurfaceRect> mDrawnBoxes, mJoinedBoxes;
+    // While joining them: those that nearly coincide joined, and a box's
+    // parts outside the boxes before it.
+    std::vector<SurfaceRect> mCloseBoxes, mBoxParts, mBoxRest;
     // While setting the open scene's calls beside the last one's: how many
     // differ before each place, and the states each scene has set.
     std::vector<uint32_t> mDifferingBefore;
