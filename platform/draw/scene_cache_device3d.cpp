@@ -187,6 +187,31 @@ constexpr size_t kMaxBands = 4;
 constexpr size_t kMaxBoxes = 8;
 constexpr size_t kMaxBoxesJoined = 64;
 
+// Whether two rectangles, neither empty, share a pixel.
+bool Meet(const SurfaceRect& a, const SurfaceRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Adds the parts of `r` outside `hole` to `out`: all of it where they do not
+// meet, else up to four (the rows above and below the hole whole, the
+// columns beside it in its rows).
+void AddOutside(std::vector<SurfaceRect>& out, const SurfaceRect& r, const SurfaceRect& hole)
+{
+    const SurfaceRect cut = Intersect(r, hole);
+    if (IsEmpty(cut)) {
+        out.push_back(r);
+        return;
+    }
+    for (const SurfaceRect& part : {SurfaceRect{r.left, r.top, r.right, cut.top},
+                                    SurfaceRect{r.left, cut.bottom, r.right, r.bottom},
+                                    SurfaceRect{r.left, cut.top, cut.left, cut.bottom},
+                                    SurfaceRect{cut.right, cut.top, r.right, cut.bottom}}) {
+        if (!IsEmpty(part))
+            out.push_back(part);
+    }
+}
+
 // The viewport cut to a band of rows (its columns as they were).
 Viewport3D InBand(const Viewport3D& viewport, const SurfaceRect& band)
 {
@@ -670,6 +695,24 @@ void SceneCacheDevice3D::Report(const ChangedRegion& parts)
         target->MarkChanged(r);
 }
 
+void SceneCacheDevice3D::ReportBoxes()
+{
+    // The joined boxes do not overlap, so the target keeps them apart; the
+    // region's own merge of the draws' boxes is coarser where there are
+    // more than it holds, and is marked only where it holds fewer pixels
+    // (or the boxes were too many to join).
+    int64_t joined = 0;
+    for (const SurfaceRect& r : mJoinedBoxes)
+        joined += AreaOf(r);
+    if (mJoinedBoxes.empty() || joined > mBoxes.Area()) {
+        Report(mBoxes);
+        return;
+    }
+    Surface* target = GetRenderTarget();
+    for (const SurfaceRect& r : mJoinedBoxes)
+        target->MarkChanged(r);
+}
+
 D3DResult SceneCacheDevice3D::PassOnFromBeginning()
 {
     Surface* target = GetRenderTarget();
@@ -723,7 +766,8 @@ void SceneCacheDevice3D::TakeWrites(bool boxed)
     if (boxed) {
         // The picture put back and drawn over again is the last one outside
         // the differing draws' boxes.
-        Report(mBoxes);
+        JoinBoxes(mDrawnBoxes, mJoinedBoxes);
+        ReportBoxes();
         ++mBoxed;
         return;
     }
@@ -738,7 +782,7 @@ void SceneCacheDevice3D::MarkBoxes()
         return;
     }
     // Outside the differing draws' boxes every pixel is what it was.
-    Report(mBoxes);
+    ReportBoxes();
     // And where it showed the beginning's picture, it still does.
     if (mWritesKnown)
         mLastWrites.Add(mBoxes);
@@ -934,34 +978,112 @@ void SceneCacheDevice3D::JoinBoxes(const std::vector<SurfaceRect>& boxes, std::v
     // Past that many, joining them pair by pair costs too much: none.
     if (boxes.size() > kMaxBoxesJoined)
         return;
-    joined = boxes;
-    // Boxes that overlap are joined (a scene drawn again over a picture put
-    // back in its boxes must draw each pixel once); then the two boxes
-    // whose bounds add the fewest pixels to theirs, while more than a few
-    // are left.
-    while (joined.size() > 1) {
-        size_t a = 0, b = 1;
-        int64_t least = INT64_MAX;
-        bool overlap = false;
-        for (size_t i = 0; i < joined.size() && !overlap; ++i)
-            for (size_t j = i + 1; j < joined.size(); ++j) {
-                if (!IsEmpty(Intersect(joined[i], joined[j]))) {
-                    a = i;
-                    b = j;
-                    overlap = true;
+    // Each box gives up the parts that the boxes before it hold (a scene
+    // drawn again over a picture put back in its boxes must draw each pixel
+    // once): a wide box crossing a tall one becomes the parts beside it,
+    // not the bounds of both. Past as many parts as boxes joined, the boxes
+    // that overlap are joined whole instead.
+    // Boxes that nearly coincide (a draw's in both scenes, moved a little)
+    // are joined whole first, where their bounds add under an eighth: cut
+    // apart, they would leave slivers to join again one by one.
+    std::vector<SurfaceRect>& close = mCloseBoxes;
+    close.clear();
+    for (const SurfaceRect& box : boxes) {
+        bool taken = false;
+        for (SurfaceRect& r : close) {
+            if (!Meet(r, box))
+                continue;
+            const SurfaceRect bounds = Bounding(r, box);
+            const int64_t added = AreaOf(bounds) - AreaOf(r) - AreaOf(box) + AreaOf(Intersect(r, box));
+            if (8 * added <= AreaOf(bounds)) {
+                r = bounds;
+                taken = true;
+                break;
+            }
+        }
+        if (!taken)
+            close.push_back(box);
+    }
+    std::vector<SurfaceRect>& parts = mBoxParts;
+    std::vector<SurfaceRect>& rest = mBoxRest;
+    bool apart = true;
+    for (const SurfaceRect& box : close) {
+        parts.assign(1, box);
+        for (const SurfaceRect& before : joined) {
+            rest.clear();
+            for (const SurfaceRect& part : parts) {
+                if (Meet(part, before))
+                    AddOutside(rest, part, before);
+                else
+                    rest.push_back(part);
+            }
+            parts.swap(rest);
+        }
+        joined.insert(joined.end(), parts.begin(), parts.end());
+        if (joined.size() > kMaxBoxesJoined) {
+            joined = close;
+            apart = false;
+            break;
+        }
+    }
+    // The box at `at` takes in every box it meets, and those its growing
+    // bounds meet then.
+    const auto takeInMet = [&](size_t at) {
+        for (bool took = true; took;) {
+            took = false;
+            for (size_t k = 0; k < joined.size(); ++k) {
+                if (k != at && Meet(joined[at], joined[k])) {
+                    joined[at] = Bounding(joined[at], joined[k]);
+                    joined.erase(joined.begin() + ptrdiff_t(k));
+                    at -= k < at;
+                    took = true;
                     break;
                 }
+            }
+        }
+    };
+    if (!apart) {
+        for (size_t i = 0; i < joined.size(); ++i)
+            takeInMet(i);
+    }
+    // Then the two boxes whose bounds add the fewest pixels to theirs, while
+    // more than a few are left. Bounds that would meet a third box (and
+    // then take it in, joining what lies around it) are taken only when
+    // every pair's would.
+    const auto boundsMeetAnother = [&](size_t a, size_t b) {
+        const SurfaceRect bounds = Bounding(joined[a], joined[b]);
+        for (size_t k = 0; k < joined.size(); ++k) {
+            if (k != a && k != b && Meet(bounds, joined[k]))
+                return true;
+        }
+        return false;
+    };
+    while (joined.size() > kMaxBoxes) {
+        size_t a = 0, b = 1, anyA = 0, anyB = 1;
+        int64_t least = INT64_MAX, leastAny = INT64_MAX;
+        // Bounds that add nothing (a part cut off a box beside the box that
+        // cut it) are taken at once.
+        for (size_t i = 0; i < joined.size() && least > 0; ++i)
+            for (size_t j = i + 1; j < joined.size() && least > 0; ++j) {
                 const int64_t added = AreaOf(Bounding(joined[i], joined[j])) - AreaOf(joined[i]) - AreaOf(joined[j]);
-                if (added < least) {
+                if (added < leastAny) {
+                    leastAny = added;
+                    anyA = i;
+                    anyB = j;
+                }
+                if (added < least && !boundsMeetAnother(i, j)) {
                     least = added;
                     a = i;
                     b = j;
                 }
             }
-        if (!overlap && joined.size() <= kMaxBoxes)
-            break;
+        if (least == INT64_MAX) {
+            a = anyA;
+            b = anyB;
+        }
         joined[a] = Bounding(joined[a], joined[b]);
         joined.erase(joined.begin() + ptrdiff_t(b));
+        takeInMet(a);
     }
 }
 
@@ -977,9 +1099,9 @@ bool SceneCacheDevice3D::DifferingBands(std::vector<SurfaceRect>& bands, Changed
         return false;
     const int width = GetRenderTarget()->Width(), height = GetRenderTarget()->Height();
     // The draws' boxes joined into a few, each drawing the scene's state
-    // calls and the draws that meet it again.
-    if (limits)
-        JoinBoxes(mDrawnBoxes, mJoinedBoxes);
+    // calls and the draws that meet it again; drawn in bands of rows, the
+    // joined boxes are still what is marked changed.
+    JoinBoxes(mDrawnBoxes, mJoinedBoxes);
     int64_t boxPixels = 0;
     for (const SurfaceRect& r : mJoinedBoxes)
         boxPixels += AreaOf(r);

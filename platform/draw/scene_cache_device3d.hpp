@@ -39,14 +39,18 @@
 // rows are few, the scene is drawn again in them only, each band of rows
 // set as the viewport (the software device starts every row on its own, so
 // a row drawn in a band is the row drawn whole); only the target's pixels
-// in the differing draws' boxes are marked changed. Over a device that can
+// in the differing draws' boxes are marked changed, joined into a few that
+// do not overlap (the target's own merge of more rectangles than it keeps
+// apart grows one over the gaps it meets first). Over a device that can
 // limit its columns exactly (LimitsColumns: each span still starts where it
 // would and only its pixels outside are left out), the scene is drawn again
 // in the differing draws' boxes alone, each box's rows the viewport's and
-// its columns the limit, while the boxes hold under half the target: boxes
-// that overlap are joined (a pixel put back is drawn over once), then
-// those whose joining adds the fewest pixels until a few are left; in each
-// box only the draws that meet it are passed on.
+// its columns the limit, while the boxes hold under half the target:
+// boxes that nearly coincide are joined, then each box gives up the parts
+// the boxes before it hold (a pixel put back is drawn over once; a wide box
+// crossing a tall one leaves the parts beside it), then those whose joining
+// adds the fewest pixels and meets no third box are joined until a few are
+// left; in each box only the draws that meet it are passed on.
 #pragma once
 
 #include <cstdint>
@@ -191,6 +195,10 @@ private:
     bool EndCollecting();
     // Marks the parts as changed in the target.
     void Report(const ChangedRegion& parts);
+    // Marks the differing draws' boxes changed in the target: as joined
+    // (mJoinedBoxes), apart, or as the region merged them (mBoxes) where
+    // that holds fewer pixels.
+    void ReportBoxes();
     // Puts the kept picture into the target and passes on the beginning's
     // state calls only, then the rest of the scene. When the target still
     // holds the last scene, which was drawn from this beginning too, the
@@ -230,7 +238,7 @@ private:
     D3DResult PassOnInBands(const std::vector<SurfaceRect>& bands, bool fromBeginning);
     // Joins the boxes into a few that do not overlap: none when there are
     // too many to join.
-    static void JoinBoxes(const std::vector<SurfaceRect>& boxes, std::vector<SurfaceRect>& joined);
+    void JoinBoxes(const std::vector<SurfaceRect>& boxes, std::vector<SurfaceRect>& joined);
     // After a scene drawn in bands: reports the differing draws' boxes only.
     void MarkBoxes();
 
@@ -321,6 +329,9 @@ private:
     std::vector<SurfaceRect> mDrawBoxes;  // of each draw, while drawing in bands
     // The differing draws' boxes each, and joined into a few.
     std::vector<SurfaceRect> mDrawnBoxes, mJoinedBoxes;
+    // While joining them: those that nearly coincide joined, and a box's
+    // parts outside the boxes before it.
+    std::vector<SurfaceRect> mCloseBoxes, mBoxParts, mBoxRest;
     // While setting the open scene's calls beside the last one's: how many
     // differ before each place, and the states each scene has set.
     std::vector<uint32_t> mDifferingBefore;

@@ -12,8 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/headless/recording_device3d.hpp"
+#include "platform/draw/frame_output.hpp"
 #include "platform/draw/soft3d/soft_device3d.hpp"
+#include "platform/headless/recording_device3d.hpp"
 
 using namespace Platform;
 
@@ -586,13 +587,15 @@ void DrawBandScene(Device3D& d, Texture3D& background, Texture3D& sprite, const 
     d.SyncTarget();
 }
 
-bool InRegion(const ChangedRegion& region, int x, int y)
+bool InRegion(const std::vector<SurfaceRect>& rects, int x, int y)
 {
-    for (const SurfaceRect& r : region.Rects())
+    for (const SurfaceRect& r : rects)
         if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
             return true;
     return false;
 }
+
+bool InRegion(const ChangedRegion& region, int x, int y) { return InRegion(region.Rects(), x, y); }
 
 // The pixels a sprite's draw may write on a 64 x 64 target, as the device
 // marks them: a pixel more above and left, two more below and right; all
@@ -610,15 +613,15 @@ SurfaceRect SpriteBox(const Sprite& s)
 // not, in either list: with as many sprites in both, those that differ at
 // the same place; else, those between the sprites both lists begin with
 // and those both end with.
-ChangedRegion DifferingSpriteBoxes(const std::vector<Sprite>& before, const std::vector<Sprite>& now)
+std::vector<SurfaceRect> DifferingSpriteBoxes(const std::vector<Sprite>& before, const std::vector<Sprite>& now)
 {
     const auto same = [](const Sprite& a, const Sprite& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    ChangedRegion boxes;
+    std::vector<SurfaceRect> boxes;
     if (before.size() == now.size()) {
         for (size_t s = 0; s < now.size(); ++s) {
             if (!same(now[s], before[s])) {
-                boxes.Add(SpriteBox(now[s]));
-                boxes.Add(SpriteBox(before[s]));
+                boxes.push_back(SpriteBox(now[s]));
+                boxes.push_back(SpriteBox(before[s]));
             }
         }
         return boxes;
@@ -631,7 +634,7 @@ ChangedRegion DifferingSpriteBoxes(const std::vector<Sprite>& before, const std:
         ++back;
     for (const std::vector<Sprite>* list : {&before, &now})
         for (size_t s = front; s + back < list->size(); ++s)
-            boxes.Add(SpriteBox((*list)[s]));
+            boxes.push_back(SpriteBox((*list)[s]));
     return boxes;
 }
 
@@ -728,8 +731,9 @@ TEST(SceneCacheDevice3DTest, AsceneDifferingOnlyInDrawsIsDrawnAgainInTheirRowsWi
     struct Case {
         const char* what;
         std::vector<Frame> frames;
-        // Whether the changed region must be exactly the differing sprites'
-        // boxes (old and new places apart), not only hold them.
+        // Whether the changed region must be the differing sprites' boxes
+        // (old and new places apart), those that meet joined at most into
+        // their bounds, not only lie inside the bounds of them all.
         bool exactBoxes;
         Inner inner = Inner::Either;
     };
@@ -882,16 +886,29 @@ TEST(SceneCacheDevice3DTest, AsceneDifferingOnlyInDrawsIsDrawnAgainInTheirRowsWi
                 }
             if (frame.banded) {
                 // Marked only in the boxes of the sprites that differ.
-                const ChangedRegion boxes = DifferingSpriteBoxes(lastScene->sprites, frame.scene.sprites);
-                const SurfaceRect bounds = boxes.Bounds();
+                const std::vector<SurfaceRect> boxes = DifferingSpriteBoxes(lastScene->sprites, frame.scene.sprites);
+                SurfaceRect bounds{};
+                for (const SurfaceRect& r : boxes) {
+                    if (!IsEmpty(r))
+                        bounds = IsEmpty(bounds) ? r : Bounding(bounds, r);
+                }
                 for (const SurfaceRect& r : changed.Rects()) {
                     EXPECT_TRUE(r.left >= bounds.left && r.top >= bounds.top && r.right <= bounds.right &&
                                 r.bottom <= bounds.bottom);
                 }
                 if (c.exactBoxes) {
+                    ChangedRegion joined;
+                    for (const SurfaceRect& r : boxes)
+                        joined.Add(r);
                     for (int y = 0; y < 64; ++y)
-                        for (int x = 0; x < 64; ++x)
-                            ASSERT_EQ(InRegion(changed, x, y), InRegion(boxes, x, y)) << x << "," << y;
+                        for (int x = 0; x < 64; ++x) {
+                            if (InRegion(boxes, x, y)) {
+                                ASSERT_TRUE(InRegion(changed, x, y)) << x << "," << y;
+                            }
+                            if (InRegion(changed, x, y)) {
+                                ASSERT_TRUE(InRegion(joined, x, y)) << x << "," << y;
+                            }
+                        }
                 }
             } else if (!frame.writtenBefore && i > 0 && cached.SkippedScenes() == 0) {
                 // Drawn whole: the background marks it all.
@@ -1171,7 +1188,9 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
                 break;
             case PutBackDiffering:
                 ASSERT_TRUE(lastLater != nullptr);
-                mayWrite = DifferingSpriteBoxes(lastLater->sprites, frame.later.sprites);
+                mayWrite.Clear();
+                for (const SurfaceRect& r : DifferingSpriteBoxes(lastLater->sprites, frame.later.sprites))
+                    mayWrite.Add(r);
                 // Under another blend, every sprite after the first.
                 if (lastLater->blend != frame.later.blend) {
                     for (const LaterCalls* l : {lastLater, &frame.later})
@@ -1208,6 +1227,119 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
             }
             if (way != LeftOut)
                 lastLater = &frame.later;
+        }
+    }
+}
+
+// Sprites that change colour each frame, marked changed only in their
+// boxes. Nine, more than a target's changed region keeps apart: two close
+// together at the top left, one at the top right and six in a row along the
+// bottom. The region's own merge grows the first box at the top left over
+// the empty stretch to the second; joined, two of the bottom row's boxes (a
+// narrower gap) become one instead. Two crossing, a wide one and a tall
+// one: the parts of the wide one beside the tall one are marked, not the
+// bounds of both. The scene drawn again where they lie (in their boxes or
+// in bands of rows) or drawn whole over its beginning's picture (a sprite
+// over most of the rows stops the bands) is marked never in the gap between
+// them, every changed pixel marked, and the picture a plain device's. A
+// frame output given those marks draws only what differs.
+TEST(SceneCacheDevice3DTest, DifferingDrawsAreMarkedInTheirBoxesNotAcrossTheGapsBetween)
+{
+    std::vector<Sprite> scattered{{1, 1, 3, 3}, {59, 1, 3, 3}};
+    for (float x : {1.0f, 11.0f, 21.0f, 31.0f, 41.0f, 51.0f})
+        scattered.push_back(Sprite{x, 59, 3, 3});
+    scattered.push_back(Sprite{25, 1, 3, 3});
+    // Between the boxes of the first sprite and the last (at the top).
+    const SurfaceRect scatteredGap{6, 0, 24, 6};
+    std::vector<Sprite> scatteredAndTall = scattered;
+    scatteredAndTall.push_back(Sprite{61, 8, 1, 48});
+    const std::vector<Sprite> crossing{{9, 30, 40, 3}, {30, 9, 3, 40}};
+    // Inside their bounds, above the wide one and left of the tall one.
+    const SurfaceRect crossingGap{8, 8, 29, 29};
+
+    enum Way { Banded, PutBackDiffering };
+    struct Case {
+        const char* what;
+        bool columns;        // the inner device limits its columns
+        bool fromBeginning;  // scenes with a beginning worth putting back
+        const std::vector<Sprite>& sprites;
+        SurfaceRect gap;  // never marked
+        Way way;          // how the last frames reach the target
+    };
+    const Case cases[] = {
+        {"scattered, drawn again in the boxes", true, false, scattered, scatteredGap, Banded},
+        {"scattered, drawn again in bands of rows", false, false, scattered, scatteredGap, Banded},
+        {"scattered, drawn again in the boxes over a beginning put back", true, true, scattered, scatteredGap, Banded},
+        {"scattered, drawn whole over a beginning put back", false, true, scatteredAndTall, scatteredGap,
+         PutBackDiffering},
+        {"crossing, drawn again in the boxes", true, false, crossing, crossingGap, Banded},
+        {"crossing, drawn whole over a beginning put back", false, true, crossing, crossingGap, PutBackDiffering},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpriteSceneDevices rig(c.columns);
+        ASSERT_NO_FATAL_FAILURE(rig.SetUp(0xFF, 0xC0, 32));
+        auto& [plainTarget, cachedTarget, plain, cached, textures] = rig;
+        const size_t bytes = size_t(cachedTarget.Pitch()) * size_t(cachedTarget.Height());
+        const PixelFormat format = cachedTarget.Format();
+        FrameOutput output;
+        std::vector<uint8_t> outputPixels(bytes);
+        const OutputPicture picture{outputPixels.data(), cachedTarget.Pitch(), 64, 64, format};
+        std::vector<SurfaceRect> drawn;
+        const int frames = 8;
+        for (int i = 0; i < frames; ++i) {
+            SCOPED_TRACE(i);
+            std::vector<Sprite> sprites = c.sprites;
+            for (Sprite& s : sprites)
+                s.diffuse = 0xFF000000u | (0x203040u * uint32_t(i + 1));
+            const std::vector<uint8_t> last = rig.Show();
+            const uint64_t banded = cached.BandedScenes(), boxed = cached.BoxedScenes();
+            for (int t = 0; t < 2; ++t) {
+                Device3D& device = t == 0 ? static_cast<Device3D&>(plain) : cached;
+                if (c.fromBeginning) {
+                    ASSERT_NO_FATAL_FAILURE(DrawPutBackScene(device, *textures[t][0], *textures[t][1], {sprites}));
+                } else {
+                    ASSERT_NO_FATAL_FAILURE(DrawBandScene(device, *textures[t][0], *textures[t][1], {sprites}));
+                }
+            }
+            ASSERT_EQ(std::memcmp(plainTarget.Pixels(), cachedTarget.Pixels(), bytes), 0);
+            const ChangedRegion& changed = cachedTarget.Changed();
+            const auto differs = [&](int x, int y) {
+                const size_t at = size_t(y) * size_t(cachedTarget.Pitch()) + size_t(x) * 4;
+                return std::memcmp(last.data() + at, cachedTarget.Pixels() + at, 4) != 0;
+            };
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    if (differs(x, y)) {
+                        ASSERT_TRUE(InRegion(changed, x, y)) << x << "," << y;
+                    }
+                }
+            ASSERT_TRUE(output.Show(FrameView::Of(cachedTarget), picture, drawn));
+            ASSERT_EQ(std::memcmp(outputPixels.data(), cachedTarget.Pixels(), bytes), 0);
+            // The last frames, once the scenes earn, go the way asked for.
+            if (i < frames - 2)
+                continue;
+            EXPECT_EQ(cached.BandedScenes() - banded, c.way == Banded ? 1u : 0u);
+            EXPECT_EQ(cached.BoxedScenes() - boxed, c.way == PutBackDiffering ? 1u : 0u);
+            for (const SurfaceRect& r : changed.Rects())
+                for (const SurfaceRect& o : changed.Rects())
+                    EXPECT_TRUE(&r == &o || IsEmpty(Intersect(r, o)));
+            for (int y = c.gap.top; y < c.gap.bottom; ++y)
+                for (int x = c.gap.left; x < c.gap.right; ++x) {
+                    ASSERT_FALSE(InRegion(changed, x, y)) << x << "," << y;
+                }
+            // What the output drew lies in the marks, and each rectangle
+            // drawn holds a pixel that differs.
+            ASSERT_FALSE(drawn.empty());
+            for (const SurfaceRect& r : drawn) {
+                bool holdsDiffering = false;
+                for (int y = r.top; y < r.bottom; ++y)
+                    for (int x = r.left; x < r.right; ++x) {
+                        ASSERT_TRUE(InRegion(changed, x, y)) << x << "," << y;
+                        holdsDiffering = holdsDiffering || differs(x, y);
+                    }
+                EXPECT_TRUE(holdsDiffering) << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+            }
         }
     }
 }
