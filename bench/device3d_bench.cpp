@@ -43,12 +43,7 @@ struct Scene {
         device->SetRenderState(RenderState::SrcBlend, BlendSrcAlpha);
         device->SetRenderState(RenderState::DestBlend, BlendInvSrcAlpha);
         device->SetRenderState(RenderState::SpecularEnable, 1);
-        device->SetStageState(0, StageState::ColorOp, OpModulate);
-        device->SetStageState(0, StageState::ColorArg1, ArgTexture);
-        device->SetStageState(0, StageState::ColorArg2, ArgDiffuse);
-        device->SetStageState(0, StageState::AlphaOp, OpModulate);
-        device->SetStageState(0, StageState::AlphaArg1, ArgTexture);
-        device->SetStageState(0, StageState::AlphaArg2, ArgDiffuse);
+        device->ModulateTextureByDiffuse(0);
         device->SetStageState(0, StageState::AddressU, AddressClamp);
         device->SetStageState(0, StageState::AddressV, AddressClamp);
         device->SetStageState(0, StageState::MagFilter, FilterLinear);

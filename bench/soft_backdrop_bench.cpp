@@ -61,12 +61,7 @@ struct Rig {
             std::memcpy(lock.pixels + y * lock.pitch, &texels[size_t(y) * size_t(width)], size_t(width) * 4);
         texture->Unlock();
         device.SetTexture(0, texture.get());
-        device.SetStageState(0, StageState::ColorOp, OpModulate);
-        device.SetStageState(0, StageState::ColorArg1, ArgTexture);
-        device.SetStageState(0, StageState::ColorArg2, ArgDiffuse);
-        device.SetStageState(0, StageState::AlphaOp, OpModulate);
-        device.SetStageState(0, StageState::AlphaArg1, ArgTexture);
-        device.SetStageState(0, StageState::AlphaArg2, ArgDiffuse);
+        device.ModulateTextureByDiffuse(0);
         device.SetStageState(0, StageState::MagFilter, FilterLinear);
         device.SetStageState(0, StageState::MinFilter, FilterLinear);
         device.SetStageState(0, StageState::AddressU, AddressClamp);
@@ -87,31 +82,31 @@ struct Rig {
     }
 };
 
-void BM_SoftBackdropHills(benchmark::State& state) {
-    Rig rig(1024, 256, true);
-    // Corners on pixel corners, pixel centres on texel corners: the
-    // half-texel means of the texture, through their blend planes.
+// Draws the texels [u0, u1) x [v0, v1) of a texture of the rig's over the
+// target's [x0, x1) x [y0, y1) each iteration.
+void DrawBackdrop(benchmark::State& state, Rig& rig, const char* what, float x0, float y0, float x1, float y1,
+                  float u0, float v0, float u1, float v1) {
     for (auto _ : state) {
-        if (!rig.ready || rig.Draw(0, 96, 800, 352, 99.5f, 0.5f, 899.5f, 256.5f) != D3DCode::Ok) {
-            state.SkipWithError("the hills were not drawn");
+        if (!rig.ready || rig.Draw(x0, y0, x1, y1, u0, v0, u1, v1) != D3DCode::Ok) {
+            state.SkipWithError(what);
             break;
         }
         rig.device.SyncTarget();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * 800 * 256);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(x1 - x0) * int64_t(y1 - y0));
+}
+
+void BM_SoftBackdropHills(benchmark::State& state) {
+    Rig rig(1024, 256, true);
+    // Corners on pixel corners, pixel centres on texel corners: the
+    // half-texel means of the texture, through their blend planes.
+    DrawBackdrop(state, rig, "the hills were not drawn", 0, 96, 800, 352, 99.5f, 0.5f, 899.5f, 256.5f);
 }
 BENCHMARK(BM_SoftBackdropHills)->Unit(benchmark::kMicrosecond);
 
 void BM_SoftBackdropGround(benchmark::State& state) {
     Rig rig(1024, 1, false);
-    for (auto _ : state) {
-        if (!rig.ready || rig.Draw(0, 352, 800, 600, 100.5f, 0, 900.5f, 1) != D3DCode::Ok) {
-            state.SkipWithError("the ground was not drawn");
-            break;
-        }
-        rig.device.SyncTarget();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * 800 * 248);
+    DrawBackdrop(state, rig, "the ground was not drawn", 0, 352, 800, 600, 100.5f, 0, 900.5f, 1);
 }
 BENCHMARK(BM_SoftBackdropGround)->Unit(benchmark::kMicrosecond);
 

@@ -217,12 +217,7 @@ bool D3DInterface::PreDraw() {
     d.SetStageState(0, StageState::MipFilter, FilterNone);
     d.SetStageState(0, StageState::AddressU, AddressClamp);
     d.SetStageState(0, StageState::AddressV, AddressClamp);
-    d.SetStageState(0, StageState::ColorOp, OpModulate);
-    d.SetStageState(0, StageState::ColorArg1, ArgTexture);
-    d.SetStageState(0, StageState::ColorArg2, ArgDiffuse);
-    d.SetStageState(0, StageState::AlphaOp, OpModulate);
-    d.SetStageState(0, StageState::AlphaArg1, ArgTexture);
-    d.SetStageState(0, StageState::AlphaArg2, ArgDiffuse);
+    d.ModulateTextureByDiffuse(0);
     d.SetStageState(1, StageState::MinFilter, FilterLinear);
     d.SetStageState(1, StageState::MagFilter, FilterLinear);
     d.SetStageState(1, StageState::MipFilter, 2);  // point mip filter

@@ -366,6 +366,15 @@ D3DResult Device3D::SetRenderState(RenderState state, uint32_t value) {
     return D3DCode::Ok;
 }
 
+void Device3D::ModulateTextureByDiffuse(int stage) {
+    SetStageState(stage, StageState::ColorOp, OpModulate);
+    SetStageState(stage, StageState::ColorArg1, ArgTexture);
+    SetStageState(stage, StageState::ColorArg2, ArgDiffuse);
+    SetStageState(stage, StageState::AlphaOp, OpModulate);
+    SetStageState(stage, StageState::AlphaArg1, ArgTexture);
+    SetStageState(stage, StageState::AlphaArg2, ArgDiffuse);
+}
+
 D3DResult Device3D::SetStageState(int stage, StageState state, uint32_t value) {
     if (stage < 0 || stage >= kTextureStages || uint32_t(state) >= kStageStateCount)
         return D3DCode::InvalidParams;

@@ -371,6 +371,9 @@ public:
 
     virtual D3DResult SetRenderState(RenderState state, uint32_t value);
     virtual D3DResult SetStageState(int stage, StageState state, uint32_t value);
+    // Sets the stage to give its texture times the diffuse colour, in colour
+    // and in alpha (a tinted sprite).
+    void ModulateTextureByDiffuse(int stage);
     virtual D3DResult SetTexture(int stage, Texture3D* texture);
     // Draws count vertices of the given layout as lines or triangles;
     // InvalidVertexFormat for another layout, InvalidPrimitiveType for

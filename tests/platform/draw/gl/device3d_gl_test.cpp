@@ -68,12 +68,7 @@ void DrawScene(Device3D& device, Surface& target) {
     device.SetRenderState(RenderState::AlphaBlendEnable, 1);
     device.SetRenderState(RenderState::CullMode, CullNone);
     device.SetRenderState(RenderState::SpecularEnable, 1);
-    device.SetStageState(0, StageState::ColorOp, OpModulate);
-    device.SetStageState(0, StageState::ColorArg1, ArgTexture);
-    device.SetStageState(0, StageState::ColorArg2, ArgDiffuse);
-    device.SetStageState(0, StageState::AlphaOp, OpModulate);
-    device.SetStageState(0, StageState::AlphaArg1, ArgTexture);
-    device.SetStageState(0, StageState::AlphaArg2, ArgDiffuse);
+    device.ModulateTextureByDiffuse(0);
     device.SetStageState(0, StageState::MagFilter, FilterLinear);
     device.SetStageState(0, StageState::MinFilter, FilterLinear);
     device.SetStageState(0, StageState::AddressU, AddressClamp);

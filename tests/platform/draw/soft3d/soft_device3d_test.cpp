@@ -77,12 +77,7 @@ struct Rig {
                         size_t(texels.width) * 4);
         texture->Unlock();
         device.SetTexture(0, texture.get());
-        device.SetStageState(0, StageState::ColorOp, OpModulate);
-        device.SetStageState(0, StageState::ColorArg1, ArgTexture);
-        device.SetStageState(0, StageState::ColorArg2, ArgDiffuse);
-        device.SetStageState(0, StageState::AlphaOp, OpModulate);
-        device.SetStageState(0, StageState::AlphaArg1, ArgTexture);
-        device.SetStageState(0, StageState::AlphaArg2, ArgDiffuse);
+        device.ModulateTextureByDiffuse(0);
         PaintBackground();
         EXPECT_EQ(device.BeginScene(), D3DCode::Ok);
     }
