@@ -187,6 +187,15 @@ constexpr size_t kMaxBands = 4;
 constexpr size_t kMaxBoxes = 8;
 constexpr size_t kMaxBoxesJoined = 64;
 
+// The pixels of rectangles that do not overlap.
+int64_t AreaOfAll(const std::vector<SurfaceRect>& rects)
+{
+    int64_t area = 0;
+    for (const SurfaceRect& r : rects)
+        area += AreaOf(r);
+    return area;
+}
+
 // Whether two rectangles, neither empty, share a pixel.
 bool Meet(const SurfaceRect& a, const SurfaceRect& b)
 {
@@ -701,10 +710,7 @@ void SceneCacheDevice3D::ReportBoxes()
     // region's own merge of the draws' boxes is coarser where there are
     // more than it holds, and is marked only where it holds fewer pixels
     // (or the boxes were too many to join).
-    int64_t joined = 0;
-    for (const SurfaceRect& r : mJoinedBoxes)
-        joined += AreaOf(r);
-    if (mJoinedBoxes.empty() || joined > mBoxes.Area()) {
+    if (mJoinedBoxes.empty() || AreaOfAll(mJoinedBoxes) > mBoxes.Area()) {
         Report(mBoxes);
         return;
     }
@@ -1102,9 +1108,7 @@ bool SceneCacheDevice3D::DifferingBands(std::vector<SurfaceRect>& bands, Changed
     // calls and the draws that meet it again; drawn in bands of rows, the
     // joined boxes are still what is marked changed.
     JoinBoxes(mDrawnBoxes, mJoinedBoxes);
-    int64_t boxPixels = 0;
-    for (const SurfaceRect& r : mJoinedBoxes)
-        boxPixels += AreaOf(r);
+    const int64_t boxPixels = AreaOfAll(mJoinedBoxes);
     const bool boxesPay = limits && !mJoinedBoxes.empty() && 2 * boxPixels < int64_t(width) * height;
     std::sort(rows.begin(), rows.end());
     std::vector<std::pair<int, int>> merged;

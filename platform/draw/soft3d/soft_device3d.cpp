@@ -22,6 +22,9 @@ struct Color4 {
     int a, r, g, b;
 };
 
+// Whether a diffuse colour leaves the texels it modulates as they are.
+inline bool IsWhite(const Color4& c) { return c.a == 255 && c.r == 255 && c.g == 255 && c.b == 255; }
+
 // x * y / 255, rounded to nearest, for 0..255 operands.
 inline int Mul255(int x, int y) {
     const int t = x * y + 128;
@@ -1479,7 +1482,7 @@ bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, R
         tri.flat = {FixedToChannel(ToFixed(diff[0].a)), FixedToChannel(ToFixed(diff[1].a)),
                     FixedToChannel(ToFixed(diff[2].a)), FixedToChannel(ToFixed(diff[3].a))};
         const Color4& f = tri.flat;
-        diffuse = f.a == 255 && f.r == 255 && f.g == 255 && f.b == 255 ? Diffuse::White : Diffuse::Flat;
+        diffuse = IsWhite(f) ? Diffuse::White : Diffuse::Flat;
         if (!tri.specular && p.fastSpans)
             tri.fill = PickFillSpan(FillPathMode(p, targetBytes, f));
     }
@@ -1828,7 +1831,7 @@ bool DrawMixedRows(const Target& t, const StageSetup& s, FastBlend mode, const C
         held[k] = r;
         return k;
     };
-    const bool tinted = !(d.a == 255 && d.r == 255 && d.g == 255 && d.b == 255);
+    const bool tinted = !IsWhite(d);
     const MixedRowsFn span = PickMixedRows(mode, tinted);
     // A row of pixels whose two texture rows are one (addressing took both
     // to the same row) or whose weight down is 0 samples one mixed row as
@@ -2067,7 +2070,7 @@ bool DrawBilinearRows(const Target& t, const Pipeline& p, const Triangle& a, con
         rows[size_t(j)] = {int32_t(ty), xm - x0, int32_t(txR - (u0 + int64_t(xm - x0) * dtx))};
     }
     const Color4& d = a.flat;
-    const bool tinted = !(d.a == 255 && d.r == 255 && d.g == 255 && d.b == 255);
+    const bool tinted = !IsWhite(d);
     uint8_t* corner = t.pixels + size_t(yStart) * size_t(t.pitch) + size_t(x0) * 4;
     PickBilinearRows(a.uniformBlend, tinted)(corner, t.pitch, s.texels, s.width, s.height, int32_t(u0), int32_t(dtx),
                                              rows.data(), int(n), h, uint32_t(d.a), uint32_t(d.r), uint32_t(d.g),
