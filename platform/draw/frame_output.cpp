@@ -403,7 +403,14 @@ void FrameOutput::Reshape(const FrameView& frame, const OutputPicture& output)
     k.height = frame.height;
     k.pitch = frame.pitch;
     k.format = frame.format;
-    k.pixels.assign(frame.pixels, frame.pixels + size_t(frame.pitch) * size_t(frame.height));
+    // New memory costs a fault on every page: the frame's buffer, when it
+    // is outgrown (a switch to a larger full-screen frame), is kept for a
+    // picture to come (the frame of the same size stretched into it) rather
+    // than freed.
+    const size_t bytes = size_t(frame.pitch) * size_t(frame.height);
+    if (bytes > k.pixels.capacity() && k.pixels.capacity() > k.stretch.picture.capacity())
+        std::swap(k.pixels, k.stretch.picture);
+    k.pixels.assign(frame.pixels, frame.pixels + bytes);
     k.stretched = frame.stretch != nullptr;
     if (frame.stretch) {
         k.stretch.width = frame.stretch->width;
@@ -413,7 +420,7 @@ void FrameOutput::Reshape(const FrameView& frame, const OutputPicture& output)
         k.stretch.current = frame.stretch->current;
     } else {
         // The picture's memory is kept for a stretch to come (a switch back
-        // to full screen): new memory costs a fault on every page.
+        // to full screen).
         std::vector<uint8_t> memory = std::move(k.stretch.picture);
         memory.clear();
         k.stretch = DeferredStretch{};

@@ -738,36 +738,42 @@ TEST(FrameOutput, AFlipChainLentItsFrameIsDrawnOnlyWhenAFlipChangesSomething)
 
 TEST(FrameOutput, AStretchAfterFramesWithoutOneShowsItsOwnPicture)
 {
-    // The kept picture's memory outlives the frames without a stretch: a
-    // later stretch, of another picture and size, is taken whole into it.
-    Surface frame(60, 34, PixelFormat::Xrgb8888());
-    frame.AllowDeferredStretch(true);
+    // As a window switched to full screen and back shows them: a small
+    // frame, a larger one (the memory the small one was kept in is kept for
+    // a picture), that frame holding a stretch, a frame without one, and a
+    // stretch of another picture and size. Each is taken whole into the
+    // memory kept.
+    Surface windowed(20, 15, PixelFormat::Xrgb8888()), frame(60, 34, PixelFormat::Xrgb8888());
+    Paint(windowed);
     Paint(frame);
     Surface large(30, 20, PixelFormat::Xrgb8888()), small(20, 15, PixelFormat::Xrgb8888());
     Paint(large);
-    Paint(small);
     Fill(small, {0, 0, 20, 15}, 0xFF203040);
     Fill(small, {2, 3, 9, 7}, 0xFFE0C0A0);
     FrameOutput kept;
     Output out(120, 68, PixelFormat::Xrgb8888());
     std::vector<SurfaceRect> drawn;
-    const auto show = [&] {
-        ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
-        frame.ForgetChanged();
-        ASSERT_NO_FATAL_FAILURE(ExpectShows(frame, out));
+    const auto show = [&](Surface& shown) {
+        ASSERT_TRUE(kept.Show(FrameView::Of(shown), out.Picture(), drawn));
+        shown.ForgetChanged();
+        ASSERT_NO_FATAL_FAILURE(ExpectShows(shown, out));
     };
+    ASSERT_NO_FATAL_FAILURE(show(windowed));
+    ASSERT_NO_FATAL_FAILURE(show(frame));
+    frame.AllowDeferredStretch(true);
     ASSERT_EQ(frame.StretchLent({5, 2, 55, 32}, large, ChangedRegion{}), 0);
-    ASSERT_NO_FATAL_FAILURE(show());
+    ASSERT_NO_FATAL_FAILURE(show(frame));
     // Drawn over whole: no stretch any more.
     frame.AllowDeferredStretch(false);
     Fill(frame, {0, 0, 60, 34}, 0xFF000000);
     Fill(frame, {7, 7, 40, 20}, 0xFF808080);
     ASSERT_EQ(frame.Deferred(), nullptr);
-    ASSERT_NO_FATAL_FAILURE(show());
+    ASSERT_NO_FATAL_FAILURE(show(frame));
     frame.AllowDeferredStretch(true);
     ASSERT_EQ(frame.StretchLent({10, 2, 50, 32}, small, ChangedRegion{}), 0);
-    ASSERT_NO_FATAL_FAILURE(show());
+    ASSERT_NO_FATAL_FAILURE(show(frame));
     EXPECT_EQ(kept.Shown().stretch.picture.size(), size_t(20) * 15 * 4);
+    EXPECT_EQ(kept.Shown().pixels.size(), size_t(frame.Pitch()) * 34);
 }
 
 TEST(FrameOutput, DrawsIsFalseOnlyForAFrameThatShowWouldLeaveOut)
