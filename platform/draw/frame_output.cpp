@@ -19,6 +19,12 @@ bool SameRect(const SurfaceRect& a, const SurfaceRect& b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// Whether c is one of the parts.
+bool Among(const std::vector<SurfaceRect>& parts, const SurfaceRect& c)
+{
+    return std::any_of(parts.begin(), parts.end(), [&](const SurfaceRect& k) { return SameRect(k, c); });
+}
+
 // ceil(a / b) for a >= 0, b > 0.
 int64_t CeilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
 
@@ -374,6 +380,21 @@ bool FrameOutput::SameShape(const FrameView& frame, const OutputPicture& output)
     return st.width == k.stretch.width && st.height == k.stretch.height && SameRect(st.to, k.stretch.to);
 }
 
+bool FrameOutput::Draws(const FrameView& frame, const OutputPicture& output) const
+{
+    if (frame.changed == nullptr || !frame.changed->Empty() || !SameShape(frame, output))
+        return true;
+    if (!frame.stretch)
+        return false;
+    // TakeChanges draws a part made current or no longer current.
+    const std::vector<SurfaceRect>& now = frame.stretch->current;
+    const std::vector<SurfaceRect>& before = mShown.stretch.current;
+    const auto allAmong = [](const std::vector<SurfaceRect>& a, const std::vector<SurfaceRect>& b) {
+        return std::all_of(a.begin(), a.end(), [&](const SurfaceRect& c) { return Among(b, c); });
+    };
+    return !frame.stretch->changed.Empty() || !allAmong(now, before) || !allAmong(before, now);
+}
+
 void FrameOutput::Reshape(const FrameView& frame, const OutputPicture& output)
 {
     mOutput = output;
@@ -382,7 +403,14 @@ void FrameOutput::Reshape(const FrameView& frame, const OutputPicture& output)
     k.height = frame.height;
     k.pitch = frame.pitch;
     k.format = frame.format;
-    k.pixels.assign(frame.pixels, frame.pixels + size_t(frame.pitch) * size_t(frame.height));
+    // New memory costs a fault on every page: the frame's buffer, when it
+    // is outgrown (a switch to a larger full-screen frame), is kept for a
+    // picture to come (the frame of the same size stretched into it) rather
+    // than freed.
+    const size_t bytes = size_t(frame.pitch) * size_t(frame.height);
+    if (bytes > k.pixels.capacity() && k.pixels.capacity() > k.stretch.picture.capacity())
+        std::swap(k.pixels, k.stretch.picture);
+    k.pixels.assign(frame.pixels, frame.pixels + bytes);
     k.stretched = frame.stretch != nullptr;
     if (frame.stretch) {
         k.stretch.width = frame.stretch->width;
@@ -391,7 +419,12 @@ void FrameOutput::Reshape(const FrameView& frame, const OutputPicture& output)
         k.stretch.to = frame.stretch->to;
         k.stretch.current = frame.stretch->current;
     } else {
+        // The picture's memory is kept for a stretch to come (a switch back
+        // to full screen).
+        std::vector<uint8_t> memory = std::move(k.stretch.picture);
+        memory.clear();
         k.stretch = DeferredStretch{};
+        k.stretch.picture = std::move(memory);
     }
     mDest = Placement(frame.width, frame.height, output.width, output.height);
     mFrameColumn.resize(size_t(std::max(0, mDest.Width())));
@@ -531,12 +564,9 @@ void FrameOutput::TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& 
         // made current since the last frame is taken and drawn whole. A
         // part no longer current shows the picture again.
         std::vector<SurfaceRect>& current = mShown.stretch.current;
-        const auto among = [](const std::vector<SurfaceRect>& parts, const SurfaceRect& c) {
-            return std::any_of(parts.begin(), parts.end(), [&](const SurfaceRect& k) { return SameRect(k, c); });
-        };
         for (const SurfaceRect& c : frame.stretch->current) {
             const SurfaceRect r = Intersect(c, whole);
-            if (among(current, c) || IsEmpty(r))
+            if (Among(current, c) || IsEmpty(r))
                 continue;
             CopyRect(mShown.pixels.data(), size_t(frame.pitch), frame.pixels, size_t(frame.pitch), r, bpp);
             const SurfaceRect o = FrameToOutput(r);
@@ -544,7 +574,7 @@ void FrameOutput::TakeChanges(const FrameView& frame, std::vector<SurfaceRect>& 
                 out.push_back(o);
         }
         for (const SurfaceRect& c : current) {
-            if (among(frame.stretch->current, c))
+            if (Among(frame.stretch->current, c))
                 continue;
             const SurfaceRect o = FrameToOutput(Intersect(Intersect(c, frame.stretch->to), whole));
             if (!IsEmpty(o))

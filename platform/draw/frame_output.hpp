@@ -50,6 +50,12 @@ public:
     // is not supported); the output is then left as it is.
     bool Show(const FrameView& frame, const OutputPicture& output, std::vector<SurfaceRect>& drawn);
 
+    // Whether Show would write into the output: false only when the frame
+    // lands there as the last one did and marks nothing changed (nor a
+    // stretched part made current or no longer so). A display that may
+    // still be reading the output need not be waited for then.
+    bool Draws(const FrameView& frame, const OutputPicture& output) const;
+
     // The frame as last shown (width 0 before the first).
     const PresentedFrame& Shown()
     {

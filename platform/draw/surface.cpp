@@ -149,13 +149,20 @@ void TakePictureChanges(std::vector<uint8_t>& picture, const DeferredStretch& fr
 
 void CopyPicture(std::vector<uint8_t>& picture, const DeferredStretch& from, int bpp)
 {
+    // The rows go straight into the memory the picture has (grown when
+    // short), never zero-filled first: the copy writes every byte, and a
+    // new picture's memory is touched once.
     const size_t rowBytes = size_t(from.width) * size_t(bpp);
-    picture.resize(rowBytes * size_t(from.height));
-    if (from.Pitch(bpp) == rowBytes) {
-        std::memcpy(picture.data(), from.Bytes(), picture.size());
+    const size_t pitch = from.Pitch(bpp);
+    const uint8_t* src = from.Bytes();
+    if (pitch == rowBytes) {
+        picture.assign(src, src + rowBytes * size_t(from.height));
         return;
     }
-    CopyRect(picture.data(), rowBytes, from.Bytes(), from.Pitch(bpp), {0, 0, from.width, from.height}, bpp);
+    picture.clear();
+    picture.reserve(rowBytes * size_t(from.height));
+    for (int y = 0; y < from.height; ++y, src += pitch)
+        picture.insert(picture.end(), src, src + rowBytes);
 }
 
 void ChangedRegion::Add(const SurfaceRect& r)
@@ -710,12 +717,13 @@ SurfaceResult PrimarySurface::Flip()
     const bool relent = shown != nullptr && next != nullptr && next->lent && next->serial > shown->serial &&
                         shown->SamePlace(next->width, next->height, next->to);
     if (relent) {
-        ChangedRegion outside;
+        ChangedRegion& outside = mOutside;
+        outside.Clear();
         for (const SurfaceRect& r : mBuffersDiffer.Rects())
             AddOutside(outside, r, next->to);
         for (const SurfaceRect& c : shown->current)
             outside.Add(c);
-        mBuffersDiffer = outside;
+        std::swap(mBuffersDiffer, outside);
     }
     SwapPixels(*mBackBuffer);
     // The picture shown now differs from the last one only where the two

@@ -399,6 +399,8 @@ private:
     bool mPresented = false;
     // Where the screen and the back buffer may hold different pixels.
     ChangedRegion mBuffersDiffer;
+    // Flip's working region, kept so that a flip allocates nothing.
+    ChangedRegion mOutside;
 };
 
 // What a presenter keeps of a presented surface: its pixels and, when its

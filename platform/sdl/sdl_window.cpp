@@ -1074,6 +1074,13 @@ bool SdlWindowSystem::ShowOnX11(const FrameView& frame)
     if (width != mX11->Width() || height != mX11->Height())
         mOutput.KeepShown();  // the image is made anew
     OutputPicture output;
+    if (mX11->Current(width, height, output) && !mOutput.Draws(frame, output)) {
+        // Nothing to draw or send: the server, which may still be reading
+        // the last picture, is waited for only by a present that draws.
+        mSent.clear();
+        NoteShown(frame.width, frame.height, width, height);
+        return true;
+    }
     if (!mX11->Pixels(width, height, output)) {
         // No shared image at this size: SDL's own pixels from now on.
         mOutput.Invalidate();

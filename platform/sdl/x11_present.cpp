@@ -223,6 +223,14 @@ bool X11Present::Pixels(int width, int height, OutputPicture& out)
         if (!s.MakeImage(width, height))
             return false;
     }
+    return Current(width, height, out);
+}
+
+bool X11Present::Current(int width, int height, OutputPicture& out) const
+{
+    const State& s = *mState;
+    if (!s.image || s.image->width != width || s.image->height != height)
+        return false;
     out = OutputPicture{reinterpret_cast<uint8_t*>(s.image->data), int32_t(s.image->bytes_per_line), width, height,
                         s.layout};
     return true;
@@ -307,6 +315,7 @@ std::unique_ptr<X11Present> X11Present::Open(SDL_Window*, std::string& why)
 }
 
 bool X11Present::Pixels(int, int, OutputPicture&) { return false; }
+bool X11Present::Current(int, int, OutputPicture&) const { return false; }
 int X11Present::Width() const { return 0; }
 int X11Present::Height() const { return 0; }
 bool X11Present::Send(const std::vector<SurfaceRect>&) { return false; }

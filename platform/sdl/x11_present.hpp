@@ -38,6 +38,10 @@ public:
     // old one takes what it needs out of it first). Waits until the server
     // has read what was last sent. False when no image can be had.
     bool Pixels(int width, int height, OutputPicture& out);
+    // The current image's pixels, without waiting for the server: for
+    // looking at what they hold, never for writing. False when there is no
+    // image of that size (Pixels makes one).
+    bool Current(int width, int height, OutputPicture& out) const;
     // The size of the current image (0 x 0 before the first).
     int Width() const;
     int Height() const;

@@ -670,3 +670,163 @@ TEST(FrameOutput, ACursorMovingOverAStretchDrawsOnlyItsOldAndNewPlaces)
         }));
     }
 }
+
+TEST(FrameOutput, AFlipChainLentItsFrameIsDrawnOnlyWhenAFlipChangesSomething)
+{
+    // The full-screen chain as the display drives it: the frame lent to the
+    // back buffer's stretch with the parts drawn since the last present, a
+    // cursor drawn over it or not, the chain flipped. The presenter asks
+    // Draws first and leaves out a frame that draws nothing (as a window
+    // that would otherwise wait for its display does): whatever it leaves
+    // out, the output shows the screen after every flip.
+    struct SkippingPresenter : Presenter {
+        FrameOutput kept;
+        Output out{120, 68, PixelFormat::Xrgb8888()};
+        std::vector<SurfaceRect> drawn;
+        bool drew = false;
+        void Present(const Surface& s) override
+        {
+            const FrameView view = FrameView::Of(s);
+            drew = kept.Draws(view, out.Picture());
+            drawn.clear();
+            if (drew) {
+                ASSERT_TRUE(kept.Show(view, out.Picture(), drawn));
+            }
+        }
+    };
+    auto presenter = std::make_shared<SkippingPresenter>();
+    PrimarySurface screen(60, 34, PixelFormat::Xrgb8888(), true, presenter);
+    screen.BuffersAlike();
+    Surface picture(20, 15, PixelFormat::Xrgb8888());
+    Paint(picture);
+    const uint32_t under = picture.Format().ToArgb(picture.PixelAt(5, 5));
+    const SurfaceRect to{10, 2, 50, 32};
+    const SurfaceRect cursor{20, 10, 24, 13};  // over picture pixels (5..6, 4..5)
+    struct Step {
+        const char* what;
+        std::function<void()> draw;  // into the frame before it is lent
+        bool withCursor;
+        bool draws;  // whether the present draws anything
+    };
+    const Step steps[] = {
+        {"the first frame", [] {}, false, true},
+        {"the other buffer's first frame", [] {}, false, true},
+        {"the same frame again", [] {}, false, false},
+        {"a part of the frame new", [&] { Fill(picture, {4, 4, 8, 7}, 0xFFFFFFFF); }, false, true},
+        {"the part put back as it was", [&] { Fill(picture, {4, 4, 8, 7}, under); }, false, true},
+        {"the same frame once more", [] {}, false, false},
+        {"the cursor drawn", [] {}, true, true},
+        {"the cursor drawn again where it was", [] {}, true, true},
+        {"the frame new under the cursor", [&] { Fill(picture, {3, 3, 9, 9}, 0xFF00FF00); }, true, true},
+        {"the cursor gone", [] {}, false, true},
+        {"the cursor gone from the other buffer", [] {}, false, true},
+        {"the same frame without the cursor", [] {}, false, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.draw();
+        Surface& back = *screen.BackBuffer();
+        ASSERT_EQ(back.StretchLent(to, picture, picture.Changed()), 0);
+        if (step.withCursor)
+            Fill(back, cursor, 0xFF00FFFF);
+        ASSERT_EQ(screen.Flip(), 0);
+        picture.ForgetChanged();
+        EXPECT_EQ(presenter->drew, step.draws);
+        ASSERT_NO_FATAL_FAILURE(ExpectShows(screen, presenter->out));
+    }
+}
+
+TEST(FrameOutput, AStretchAfterFramesWithoutOneShowsItsOwnPicture)
+{
+    // As a window switched to full screen and back shows them: a small
+    // frame, a larger one (the memory the small one was kept in is kept for
+    // a picture), that frame holding a stretch, a frame without one, and a
+    // stretch of another picture and size. Each is taken whole into the
+    // memory kept.
+    Surface windowed(20, 15, PixelFormat::Xrgb8888()), frame(60, 34, PixelFormat::Xrgb8888());
+    Paint(windowed);
+    Paint(frame);
+    Surface large(30, 20, PixelFormat::Xrgb8888()), small(20, 15, PixelFormat::Xrgb8888());
+    Paint(large);
+    Fill(small, {0, 0, 20, 15}, 0xFF203040);
+    Fill(small, {2, 3, 9, 7}, 0xFFE0C0A0);
+    FrameOutput kept;
+    Output out(120, 68, PixelFormat::Xrgb8888());
+    std::vector<SurfaceRect> drawn;
+    const auto show = [&](Surface& shown) {
+        ASSERT_TRUE(kept.Show(FrameView::Of(shown), out.Picture(), drawn));
+        shown.ForgetChanged();
+        ASSERT_NO_FATAL_FAILURE(ExpectShows(shown, out));
+    };
+    ASSERT_NO_FATAL_FAILURE(show(windowed));
+    ASSERT_NO_FATAL_FAILURE(show(frame));
+    frame.AllowDeferredStretch(true);
+    ASSERT_EQ(frame.StretchLent({5, 2, 55, 32}, large, ChangedRegion{}), 0);
+    ASSERT_NO_FATAL_FAILURE(show(frame));
+    // Drawn over whole: no stretch any more.
+    frame.AllowDeferredStretch(false);
+    Fill(frame, {0, 0, 60, 34}, 0xFF000000);
+    Fill(frame, {7, 7, 40, 20}, 0xFF808080);
+    ASSERT_EQ(frame.Deferred(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(show(frame));
+    frame.AllowDeferredStretch(true);
+    ASSERT_EQ(frame.StretchLent({10, 2, 50, 32}, small, ChangedRegion{}), 0);
+    ASSERT_NO_FATAL_FAILURE(show(frame));
+    EXPECT_EQ(kept.Shown().stretch.picture.size(), size_t(20) * 15 * 4);
+    EXPECT_EQ(kept.Shown().pixels.size(), size_t(frame.Pitch()) * 34);
+}
+
+TEST(FrameOutput, DrawsIsFalseOnlyForAFrameThatShowWouldLeaveOut)
+{
+    // A frame shown once, then views of it changed one way each: Draws says
+    // whether Show writes anything; where it says no, Show leaves the output
+    // as it is.
+    Surface frame(60, 34, PixelFormat::Xrgb8888()), picture(20, 15, PixelFormat::Xrgb8888());
+    frame.AllowDeferredStretch(true);
+    Paint(frame);
+    Paint(picture);
+    ASSERT_EQ(frame.StretchLent({10, 2, 50, 32}, picture, ChangedRegion{}), 0);
+    Fill(frame, {20, 10, 24, 13}, 0xFF00FFFF);  // a current part over the stretch
+    const DeferredStretch shownStretch = *frame.Deferred();
+    ChangedRegion none, some;
+    some.Add({1, 1, 3, 3});
+    struct Case {
+        const char* what;
+        std::function<void(FrameView& view, DeferredStretch& stretch, Output& out)> change;
+        bool draws;
+    };
+    const Case cases[] = {
+        {"nothing marked", [](FrameView&, DeferredStretch&, Output&) {}, false},
+        {"a part marked", [&](FrameView& v, DeferredStretch&, Output&) { v.changed = &some; }, true},
+        {"changes not told", [](FrameView& v, DeferredStretch&, Output&) { v.changed = nullptr; }, true},
+        {"a part of the picture written", [](FrameView&, DeferredStretch& st, Output&) { st.changed.Add({0, 0, 2, 2}); },
+         true},
+        {"a current part gone", [](FrameView&, DeferredStretch& st, Output&) { st.current.clear(); }, true},
+        {"a current part more",
+         [](FrameView&, DeferredStretch& st, Output&) { st.current.push_back({30, 20, 33, 22}); }, true},
+        {"the current part moved",
+         [](FrameView&, DeferredStretch& st, Output&) { st.current.assign(1, {21, 10, 25, 13}); }, true},
+        {"another output", [](FrameView&, DeferredStretch&, Output& out) { out = Output(100, 68, out.format); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameOutput kept;
+        Output out(120, 68, PixelFormat::Xrgb8888());
+        std::vector<SurfaceRect> drawn;
+        ASSERT_TRUE(kept.Show(FrameView::Of(frame), out.Picture(), drawn));
+        DeferredStretch stretch = shownStretch;
+        stretch.changed.Clear();
+        FrameView view = FrameView::Of(frame);
+        view.changed = &none;
+        view.stretch = &stretch;
+        c.change(view, stretch, out);
+        const std::vector<uint8_t> before = out.pixels;
+        EXPECT_EQ(kept.Draws(view, out.Picture()), c.draws);
+        if (c.draws)
+            continue;
+        ASSERT_TRUE(kept.Show(view, out.Picture(), drawn));
+        EXPECT_TRUE(drawn.empty());
+        EXPECT_EQ(out.pixels, before);
+    }
+}

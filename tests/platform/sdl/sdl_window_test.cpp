@@ -674,5 +674,21 @@ TEST(SdlWindow, AStretchedLentFrameShowsWhatTheScreenHoldsFromItsChangedPartsOnl
             ASSERT_EQ(primary->StretchLent(to, frame, named), SurfaceCode::Ok);
             expectShown();
         }
+        // Lent again unchanged: nothing is drawn or sent (X shared images
+        // still being read are not waited for); the next change shows.
+        ASSERT_EQ(primary->StretchLent(to, frame, ChangedRegion{}), SurfaceCode::Ok);
+        if (ws.PresentWay() == WindowPresent::Surface) {
+            EXPECT_TRUE(ws.LastSentRects().empty());
+        }
+        expectShown();
+        const SurfaceRect dot{10, 5, 12, 7};
+        frame.ColorFill(&dot, f.FromArgb(0xFF0000FFu));
+        ChangedRegion named;
+        named.Add(dot);
+        ASSERT_EQ(primary->StretchLent(to, frame, named), SurfaceCode::Ok);
+        if (ws.PresentWay() == WindowPresent::Surface) {
+            EXPECT_FALSE(ws.LastSentRects().empty());
+        }
+        expectShown();
     });
 }
