@@ -569,16 +569,21 @@ bool DDInterface::Redraw(const Rect* dirty) {
     }
 
     Platform::Surface* source = videoMemoryDraw ? backBuffer.get() : drawSurface.get();
-    // What goes to the screen: what was drawn into the frame since the
-    // last present (the drawing marked it), and where the cursor was and
-    // is. A frame placed off the screen's origin goes whole.
-    Platform::ChangedRegion parts;
-    if (aspectCorrected)
-        parts.Add(ToSurfaceRect(src));
-    else
-        parts.Add(source->Changed());
-    if (cursorShown && !aspectCorrected)
-        parts.Add(ToSurfaceRect(savedCursorRect));
+    // What goes to the screen where it is copied in parts: what was drawn
+    // into the frame since the last present (the drawing marked it), and
+    // where the cursor was and is. A frame placed off the screen's origin
+    // goes whole. Taken before the cursor is drawn anew; the ways that hand
+    // the whole frame on need none.
+    const auto changedParts = [&] {
+        Platform::ChangedRegion parts;
+        if (aspectCorrected)
+            parts.Add(ToSurfaceRect(src));
+        else
+            parts.Add(source->Changed());
+        if (cursorShown && !aspectCorrected)
+            parts.Add(ToSurfaceRect(savedCursorRect));
+        return parts;
+    };
 
     bool failed = false;
     if (windowed) {
@@ -592,6 +597,7 @@ bool DDInterface::Redraw(const Rect* dirty) {
         if (dirty == nullptr && ShowsFrameDirectly(source)) {
             failed = CheckResult("Redraw Windowed", ShowFrameWithCursor(source));
         } else {
+            Platform::ChangedRegion parts = changedParts();
             CatchUpPrimary();
             // The cursor goes into the frame for this copy and out again.
             DrawCursor(source, videoMemoryDraw);
@@ -620,6 +626,7 @@ bool DDInterface::Redraw(const Rect* dirty) {
             r = primary->Flip();
         failed = CheckResult("Redraw FullScreen Flip", r);
     } else {
+        const Platform::ChangedRegion parts = changedParts();
         CatchUpPrimary();
         if (!videoMemoryDraw && IsWholeFrame(src)) {
             failed = CheckResult("Redraw FullScreen Blt", LendFrame(primary.get(), dst));
