@@ -1059,6 +1059,12 @@ TEST(SoftDevice3DTest, AFillLeftToTheTargetGivesThePixelsOfTheGeneralPipelineWha
           {.kind = Kind::Kept, .kept = {28, 31, kW, 55}},
           {Kind::Sprite, 70.5f, 30.5f, 102.5f, 54.5f, sky},
           {.kind = Kind::Kept, .kept = {28, 31, 71, 55}},
+          {Kind::Fill, kL, kT, kR, kB, black},
+          {Kind::Bands, kL, kT, kR, kB, sky},
+          // Magnified three times down the rows (every third row samples
+          // one texture row as it is) and twice across.
+          {Kind::Sprite, 8.5f, -4.5f, 72.5f, 67.5f, tint},
+          {.kind = Kind::Kept, .kept = {0, 0, 9, kH}},
           {Kind::EndScene},
           {Kind::Kept}}},
         {"bands over the middle of a fill, sprites over and beside what is left",
