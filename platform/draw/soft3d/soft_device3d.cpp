@@ -2740,13 +2740,13 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
         PendingFill taken;
         if (mTarget->TakeFill(taken)) {
             if (!IsEmpty(Intersect(writes, taken.rect)))
-                owed = taken;
+                owed = std::move(taken);
             else
-                held = taken;
+                held = std::move(taken);
         }
     }
     const auto giveBack = [&](std::optional<PendingFill>& fill, const Target* t) {
-        if (fill && !mTarget->DeferFill(*fill) && t)
+        if (fill && !mTarget->DeferFill(std::move(*fill)) && t)
             PayOwedFill(*t, fill);
     };
     SurfaceLock lock;
