@@ -623,12 +623,19 @@ SurfaceResult Surface::ColorFill(const SurfaceRect* dstRect, uint32_t pixel)
 
 bool Surface::DeferFill(const PendingFill& fill)
 {
-    if (!IsValid() || mMayDefer || mDeferred || !RectInside(fill.rect))
+    PendingFill copy = fill;
+    return DeferFill(std::move(copy));
+}
+
+bool Surface::DeferFill(PendingFill&& fill)
+{
+    if (!IsValid() || mMayDefer || mDeferred || !RectInside(fill.rect) ||
+        (!fill.rows.empty() && fill.rows.size() != size_t(fill.rect.Height())))
         return false;
     SettleFill();
     Touched();
     MarkChanged(fill.rect);
-    mFill = fill;
+    mFill = std::move(fill);
     return true;
 }
 
@@ -636,7 +643,7 @@ bool Surface::TakeFill(PendingFill& out)
 {
     if (!mFill)
         return false;
-    out = *mFill;
+    out = std::move(*mFill);
     mFill.reset();
     return true;
 }
@@ -645,11 +652,18 @@ void Surface::SettleFill() const
 {
     if (!mFill)
         return;
-    const PendingFill fill = *mFill;
+    const PendingFill fill = std::move(*mFill);
     mFill.reset();
     // The kept fill already counts as written: carrying it out changes
     // nothing anyone can see.
-    FillPixels(const_cast<uint8_t*>(mPixels.data()), size_t(mPitch), fill.rect, mFormat.BytesPerPixel(), fill.pixel);
+    uint8_t* pixels = const_cast<uint8_t*>(mPixels.data());
+    if (fill.rows.empty()) {
+        FillPixels(pixels, size_t(mPitch), fill.rect, mFormat.BytesPerPixel(), fill.pixel);
+        return;
+    }
+    for (int y = fill.rect.top; y < fill.rect.bottom; ++y)
+        FillPixels(pixels, size_t(mPitch), {fill.rect.left, y, fill.rect.right, y + 1}, mFormat.BytesPerPixel(),
+                   fill.PixelOfRow(y));
 }
 
 SurfaceResult Surface::Flip() { return IsValid() ? SurfaceCode::NotFlippable : SurfaceCode::InvalidObject; }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace Platform {
@@ -156,10 +157,19 @@ struct DeferredStretch {
 };
 
 // A fill recorded instead of done: every pixel of `rect` set to `pixel`, a
-// value of the surface's layout.
+// value of the surface's layout; or, where `rows` is not empty, every pixel
+// of row y of `rect` set to rows[y - rect.top] (one value a row, as a
+// gradient of one colour a row drawn over an opaque fill comes to).
 struct PendingFill {
+    PendingFill() = default;
+    PendingFill(const SurfaceRect& r, uint32_t value, std::vector<uint32_t> rowValues = {})
+        : rect(r), pixel(value), rows(std::move(rowValues)) {}
+
     SurfaceRect rect;
     uint32_t pixel = 0;
+    std::vector<uint32_t> rows;
+
+    uint32_t PixelOfRow(int y) const { return rows.empty() ? pixel : rows[size_t(y - rect.top)]; }
 };
 
 // Copies rectangle r between two pictures of one layout (pitches in bytes).
@@ -242,6 +252,9 @@ public:
     // stretch. A fill already kept is carried out first. Surfaces that are
     // shown (those that may defer a stretch) keep none: false, nothing kept.
     bool DeferFill(const PendingFill& fill);
+    // The same, taking fill's row values over where it is kept (on false,
+    // fill is left as it was).
+    bool DeferFill(PendingFill&& fill);
     // Hands the kept fill over (false: there is none) to a drawer about to
     // lock the surface, which then writes it, or what drawing over it comes
     // to, under that lock, or gives what is left back with DeferFill.

@@ -1062,14 +1062,16 @@ MixedRowsFn PickMixedRows(FastBlend mode, bool tinted) {
 
 // Texel runs over the rows of a rectangle, a texture row pitch apart: the
 // whole 8-pixel steps of every row in one call; the caller draws the rest.
-using RunRectFn = void (*)(uint8_t*, int32_t, const uint32_t*, ptrdiff_t, int, int, const Color4&);
+// The last argument: null, or the values the rows are owed (see
+// RunRectAvx2).
+using RunRectFn = void (*)(uint8_t*, int32_t, const uint32_t*, ptrdiff_t, int, int, const Color4&, const uint32_t*);
 
 #if ORVO_SOFT_SPANS_AVX2
 template <FastBlend Mode, bool Tinted>
 void RunRect(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, ptrdiff_t texelPitch, int count, int h,
-             const Color4& d) {
+             const Color4& d, const uint32_t* under) {
     RunRectAvx2<SpanBlendOf(Mode), Tinted>(dst, dstPitch, texels, texelPitch, count, h, uint32_t(d.a), uint32_t(d.r),
-                                           uint32_t(d.g), uint32_t(d.b));
+                                           uint32_t(d.g), uint32_t(d.b), under);
 }
 #endif
 
@@ -1209,18 +1211,19 @@ const uint32_t* BlendPlanesOf(const Texture3D& texture, int source, uint32_t alp
 // texels and planes at j * texelPitch from texels, planeA and planeB, and
 // whether it goes by the checked loop at rowChecks[j * checkStep]. Reverse:
 // pixel i takes texel -i. tint: the white tint (its alpha 255 or 254) the
-// planes were made at.
+// planes were made at. under: null, or the values the rows are owed (see
+// RunRectAvx2), which only the 8-pixel kernels take.
 using PlanesRectFn = void (*)(uint8_t*, int32_t, const uint32_t*, const uint32_t*, const uint32_t*, ptrdiff_t,
-                              const uint32_t*, ptrdiff_t, int, int, const Color4&);
+                              const uint32_t*, ptrdiff_t, int, int, const Color4&, const uint32_t*);
 
 template <bool Reverse, bool Wide>
 void PlanesRect(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const uint32_t* planeA,
                 const uint32_t* planeB, ptrdiff_t texelPitch, const uint32_t* rowChecks, ptrdiff_t checkStep,
-                int count, int h, const Color4& tint) {
+                int count, int h, const Color4& tint, [[maybe_unused]] const uint32_t* under) {
 #if ORVO_SOFT_SPANS_AVX2
     if constexpr (Wide) {
         PlanesRectAvx2<Reverse>(dst, dstPitch, texels, planeA, planeB, texelPitch, rowChecks, checkStep, count, h,
-                                uint32_t(tint.a));
+                                uint32_t(tint.a), under);
         return;
     }
 #else
@@ -1245,8 +1248,7 @@ void PlanesRect(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const ui
     }
 }
 
-PlanesRectFn PickPlanesRect(bool reverse) {
-    const bool wide = WideSpans();
+PlanesRectFn PickPlanesRect(bool reverse, bool wide) {
     if (reverse)
         return wide ? PlanesRect<true, true> : PlanesRect<true, false>;
     return wide ? PlanesRect<false, true> : PlanesRect<false, false>;
@@ -1778,117 +1780,6 @@ void DrawTriangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex&
     }
 }
 
-// Rows [yStart, yEnd), columns [x0, x1) of an unturned rectangle of one
-// diffuse colour (d, blended by mode), filtered, whose u is u0 + i dtx at
-// column x0 + i in every row and whose v, rowV(y), is the same all along
-// row y. The bilinear sample mixes each of two texture rows along the row
-// first, then the two; the mix along a row depends on its column alone. So
-// each texture row the rows read is mixed along once for every column, and
-// each row of pixels lerps two such mixed rows by its own weight: where the
-// rectangle is magnified down the rows, far less work than mixing four
-// texels a pixel, with the same samples. Addressing is that of Sample, for
-// every pixel. False, drawing nothing, where the coordinates run too far.
-template <typename RowV>
-bool DrawMixedRows(const Target& t, const StageSetup& s, FastBlend mode, const Color4& d, int64_t u0, int64_t dtx,
-                   int x0, int x1, int yStart, int yEnd, RowV rowV) {
-    const int n = x1 - x0;
-    const int64_t limit = int64_t(1) << 30;
-    const auto small = [&](int64_t v) { return std::abs(v) < limit; };
-    // The filtered runs read one mixed texel past the last pixel.
-    if (!small(u0) || !small(u0 + int64_t(n) * dtx) || !small(rowV(yStart)) || !small(rowV(yEnd - 1)))
-        return false;
-    // Per column (n + 1 of them): the texel pair along a row and its weight;
-    // then two mixed rows and the texture rows they hold.
-    thread_local std::vector<uint32_t> scratch;
-    const size_t m = size_t(n) + 1;
-    if (scratch.size() < 5 * m)
-        scratch.resize(5 * m);
-    int32_t* first = reinterpret_cast<int32_t*>(scratch.data());
-    int32_t* second = first + m;
-    uint32_t* weights = scratch.data() + 2 * m;
-    uint32_t* mixed[2] = {scratch.data() + 3 * m, scratch.data() + 4 * m};
-    for (size_t i = 0; i < m; ++i) {
-        const int64_t fx = u0 + int64_t(i) * dtx - 32768;
-        const int c = int(fx >> 16);
-        first[i] = Address(c, s.width, s.wrapU);
-        second[i] = Address(c + 1, s.width, s.wrapU);
-        weights[i] = uint32_t(fx >> 8) & 255;
-    }
-    int held[2] = {-1, -1};
-    const auto slotOf = [&](int r) { return held[0] == r ? 0 : held[1] == r ? 1 : -1; };
-    // Texture row r mixed along into the slot that is not `keep`.
-    const auto mix = [&](int r, int keep) {
-        const int k = keep == 0 ? 1 : 0;
-        const uint32_t* row = s.texels + size_t(r) * size_t(s.width);
-        uint32_t* out = mixed[k];
-        int i = 0;
-#if ORVO_SOFT_SPANS_AVX2
-        if (WideSpans())
-            i = LerpColumnsAvx2(out, row, first, second, weights, int(m));
-#endif
-        for (; i < int(m); ++i)
-            out[i] = LerpTexels(row[first[i]], row[second[i]], weights[i]);
-        held[k] = r;
-        return k;
-    };
-    const bool tinted = !IsWhite(d);
-    const MixedRowsFn span = PickMixedRows(mode, tinted);
-    // A row of pixels whose two texture rows are one (addressing took both
-    // to the same row) or whose weight down is 0 samples one mixed row as
-    // it is: a lerp of a value with itself, or by weight 0, gives it back.
-    const RunSpanFn run = PickRunSpan(mode, tinted);
-    const RunRectFn rect = PickRunRect(mode, tinted);
-    // Rows that sample one mixed row as it is, one after the other, go
-    // together: the whole 8-pixel steps of them all in one call, then
-    // what is left of each row. Drawn before that mixed row changes.
-    int together = 0, slot = 0;
-    const auto drawTogether = [&](int below) {
-        if (together == 0)
-            return;
-        const int top = below - together;
-        uint8_t* corner = t.pixels + size_t(top) * size_t(t.pitch) + size_t(x0) * 4;
-        int done = 0;
-        if (rect) {
-            done = n & ~7;
-            rect(corner, t.pitch, mixed[slot], 0, n, together, d);
-        }
-        if (done < n) {
-            for (int y = top; y < below; ++y)
-                run(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0 + done,
-                    mixed[slot] + done, n - done, d);
-        }
-        together = 0;
-    };
-    for (int y = yStart; y < yEnd; ++y) {
-        const int64_t fy = rowV(y) - 32768;
-        const int r0 = int(fy >> 16);
-        const int upper = Address(r0, s.height, s.wrapV), lower = Address(r0 + 1, s.height, s.wrapV);
-        int a = slotOf(upper);
-        if (a < 0) {
-            drawTogether(y);
-            a = mix(upper, slotOf(lower));
-        }
-        int b = slotOf(lower);
-        if (b < 0) {
-            drawTogether(y);
-            b = mix(lower, a);
-        }
-        const uint32_t wy = uint32_t(fy >> 8) & 255;
-        if (a == b || wy == 0) {
-            if (together > 0 && slot != a)
-                drawTogether(y);
-            slot = a;
-            ++together;
-            continue;
-        }
-        drawTogether(y);
-        span(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0, mixed[a], mixed[b], n, wy,
-             d);
-    }
-    drawTogether(yEnd);
-    return true;
-}
-
 // Whether two planes give the same fixed-point value (FixedAt) at every
 // pixel of columns [x0, x1] and rows [y0, y1), where the rows of an
 // unturned rectangle read them. Planes found from different corners may
@@ -1946,26 +1837,39 @@ void FillRows(const Target& t, const SurfaceRect& r, uint32_t pixel) {
     RowRuns(t, r, [pixel](uint32_t* first, int count) { FillWords(first, size_t(count), pixel); });
 }
 
+// Writes rows [yFrom, yTo) of a fill (rows inside its rectangle).
+void FillPart(const Target& t, const PendingFill& fill, int yFrom, int yTo) {
+    const SurfaceRect& r = fill.rect;
+    if (fill.rows.empty()) {
+        FillRows(t, {r.left, yFrom, r.right, yTo}, fill.pixel);
+        return;
+    }
+    for (int y = yFrom; y < yTo; ++y)
+        FillWords(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + r.left, size_t(r.Width()),
+                  fill.PixelOfRow(y));
+}
+
 // Writes the fill the target is owed, before anything is drawn over it.
 void PayOwedFill(const Target& t, std::optional<PendingFill>& owed) {
     if (!owed)
         return;
-    FillRows(t, owed->rect, owed->pixel);
+    FillPart(t, *owed, owed->rect.top, owed->rect.bottom);
     owed.reset();
 }
 
-// A rectangle whose every row samples one colour (a.uniform: each pixel
-// gets what UniformSpan gives it), drawn over the fill the target is owed:
-// over the fill's one value each row comes to one value too, worked out on
-// a few pixels by UniformSpan itself and written across the part of the row
-// the fill covers; the rest of the rectangle is drawn as usual. Of the fill,
-// the largest part the rectangle leaves stays owed, the others are written.
-// The two overlap.
-void DrawUniformOverFill(const Target& t, const Pipeline& p, const Triangle& a, int x0, int x1, int yStart,
-                         int yEnd) {
-    std::optional<PendingFill>& owed = *p.owed;
-    const PendingFill fill = *owed;
-    const SurfaceRect drawn{x0, yStart, x1, yEnd};
+// The part r (inside fill.rect) of a fill.
+PendingFill PartOf(const PendingFill& fill, const SurfaceRect& r) {
+    PendingFill part{r, fill.pixel, {}};
+    if (!fill.rows.empty())
+        part.rows.assign(fill.rows.begin() + (r.top - fill.rect.top), fill.rows.begin() + (r.bottom - fill.rect.top));
+    return part;
+}
+
+// Of an owed fill, the part a rectangle `drawn` leaves: the largest of the
+// (up to four) pieces around the rectangle stays owed, the others are
+// written. The pieces lie apart from the rectangle.
+void KeepLargestAround(const Target& t, std::optional<PendingFill>& owed, const PendingFill& fill,
+                       const SurfaceRect& drawn) {
     const SurfaceRect in = Intersect(drawn, fill.rect);
     const SurfaceRect& f = fill.rect;
     const SurfaceRect left[] = {{f.left, f.top, f.right, in.top},
@@ -1979,15 +1883,225 @@ void DrawUniformOverFill(const Target& t, const Pipeline& p, const Triangle& a, 
             continue;
         const int64_t area = int64_t(r.Width()) * r.Height();
         if (area <= largest) {
-            FillRows(t, r, fill.pixel);
+            FillPart(t, PartOf(fill, r), r.top, r.bottom);
             continue;
         }
         if (owed)
             PayOwedFill(t, owed);
-        owed = PendingFill{r, fill.pixel};
+        owed = PartOf(fill, r);
         largest = area;
     }
-    uint32_t lastTexel = 0, colour = 0;
+}
+
+// The part of an owed fill that a rectangle draws over. Loops that draw
+// over a value a row in place of the target (see RunRectAvx2) take the
+// rows' values and write the fill's pixels along with their own; for any
+// other loop the rows are written first, as they come. Whatever is left
+// unwritten when it goes is written then.
+class FillUnder {
+public:
+    explicit FillUnder(const Target& t) : mTarget(t) {}
+    FillUnder(const FillUnder&) = delete;
+    FillUnder& operator=(const FillUnder&) = delete;
+    ~FillUnder() { PayAll(); }
+
+    // The part, and whether it spans the rectangle's rows from end to end.
+    void Take(PendingFill part, bool wholeRows) {
+        PayAll();
+        if (part.rows.empty())
+            part.rows.assign(size_t(part.rect.Height()), part.pixel);
+        mFill = std::move(part);
+        mWholeRows = wholeRows;
+        mNext = mFill->rect.top;
+    }
+    // Rows of the part above y written.
+    void PayTo(int y) {
+        if (!mFill || y <= mNext)
+            return;
+        const int to = std::min(y, mFill->rect.bottom);
+        FillPart(mTarget, *mFill, mNext, to);
+        Passed(to);
+    }
+    void PayAll() { PayTo(INT_MAX); }
+    // Rows [y0, y1) of the rectangle drawn, from the top down, by
+    // draw(from, to, under): under is null where the rows [from, to) owe
+    // nothing (or were written first), else the values they are owed, one
+    // a row from `from` on, which draw writes with its own pixels. A loop
+    // that cannot (overValues false) finds every row written.
+    template <typename Draw>
+    void Cover(int y0, int y1, bool overValues, Draw draw) {
+        if (!mFill || !overValues || !mWholeRows) {
+            PayTo(y1);
+            draw(y0, y1, nullptr);
+            return;
+        }
+        PayTo(y0);
+        const SurfaceRect& r = mFill->rect;
+        const int a = std::clamp(mNext, y0, y1), b = std::clamp(r.bottom, a, y1);
+        if (y0 < a)
+            draw(y0, a, nullptr);
+        if (a < b) {
+            draw(a, b, mFill->rows.data() + (a - r.top));
+            Passed(b);
+        }
+        if (b < y1) {
+            PayTo(y1);
+            draw(b, y1, nullptr);
+        }
+    }
+
+private:
+    void Passed(int y) {
+        mNext = y;
+        if (mNext >= mFill->rect.bottom)
+            mFill.reset();
+    }
+
+    const Target& mTarget;
+    std::optional<PendingFill> mFill;
+    bool mWholeRows = false;
+    int mNext = 0;
+};
+
+// Rows [yStart, yEnd), columns [x0, x1) of an unturned rectangle of one
+// diffuse colour (d, blended by mode), filtered, whose u is u0 + i dtx at
+// column x0 + i in every row and whose v, rowV(y), is the same all along
+// row y. The bilinear sample mixes each of two texture rows along the row
+// first, then the two; the mix along a row depends on its column alone. So
+// each texture row the rows read is mixed along once for every column, and
+// each row of pixels lerps two such mixed rows by its own weight: where the
+// rectangle is magnified down the rows, far less work than mixing four
+// texels a pixel, with the same samples. Addressing is that of Sample, for
+// every pixel. False, drawing nothing, where the coordinates run too far.
+template <typename RowV>
+bool DrawMixedRows(const Target& t, const StageSetup& s, FastBlend mode, const Color4& d, int64_t u0, int64_t dtx,
+                   int x0, int x1, int yStart, int yEnd, RowV rowV, FillUnder& under) {
+    const int n = x1 - x0;
+    const int64_t limit = int64_t(1) << 30;
+    const auto small = [&](int64_t v) { return std::abs(v) < limit; };
+    // The filtered runs read one mixed texel past the last pixel.
+    if (!small(u0) || !small(u0 + int64_t(n) * dtx) || !small(rowV(yStart)) || !small(rowV(yEnd - 1)))
+        return false;
+    // Per column (n + 1 of them): the texel pair along a row and its weight;
+    // then two mixed rows and the texture rows they hold.
+    thread_local std::vector<uint32_t> scratch;
+    const size_t m = size_t(n) + 1;
+    if (scratch.size() < 5 * m)
+        scratch.resize(5 * m);
+    int32_t* first = reinterpret_cast<int32_t*>(scratch.data());
+    int32_t* second = first + m;
+    uint32_t* weights = scratch.data() + 2 * m;
+    uint32_t* mixed[2] = {scratch.data() + 3 * m, scratch.data() + 4 * m};
+    for (size_t i = 0; i < m; ++i) {
+        const int64_t fx = u0 + int64_t(i) * dtx - 32768;
+        const int c = int(fx >> 16);
+        first[i] = Address(c, s.width, s.wrapU);
+        second[i] = Address(c + 1, s.width, s.wrapU);
+        weights[i] = uint32_t(fx >> 8) & 255;
+    }
+    int held[2] = {-1, -1};
+    const auto slotOf = [&](int r) { return held[0] == r ? 0 : held[1] == r ? 1 : -1; };
+    // Texture row r mixed along into the slot that is not `keep`.
+    const auto mix = [&](int r, int keep) {
+        const int k = keep == 0 ? 1 : 0;
+        const uint32_t* row = s.texels + size_t(r) * size_t(s.width);
+        uint32_t* out = mixed[k];
+        int i = 0;
+#if ORVO_SOFT_SPANS_AVX2
+        if (WideSpans())
+            i = LerpColumnsAvx2(out, row, first, second, weights, int(m));
+#endif
+        for (; i < int(m); ++i)
+            out[i] = LerpTexels(row[first[i]], row[second[i]], weights[i]);
+        held[k] = r;
+        return k;
+    };
+    const bool tinted = !IsWhite(d);
+    const MixedRowsFn span = PickMixedRows(mode, tinted);
+    // A row of pixels whose two texture rows are one (addressing took both
+    // to the same row) or whose weight down is 0 samples one mixed row as
+    // it is: a lerp of a value with itself, or by weight 0, gives it back.
+    const RunSpanFn run = PickRunSpan(mode, tinted);
+    const RunRectFn rect = PickRunRect(mode, tinted);
+    // Rows that sample one mixed row as it is, one after the other, go
+    // together: the whole 8-pixel steps of them all in one call, then
+    // what is left of each row. Drawn before that mixed row changes.
+    int together = 0, slot = 0;
+    const auto drawTogether = [&](int below) {
+        if (together == 0)
+            return;
+        const int top = below - together;
+        under.Cover(top, below, rect != nullptr, [&](int from, int to, const uint32_t* values) {
+            uint8_t* corner = t.pixels + size_t(from) * size_t(t.pitch) + size_t(x0) * 4;
+            int done = 0;
+            if (rect) {
+                done = n & ~7;
+                rect(corner, t.pitch, mixed[slot], 0, n, to - from, d, values);
+            }
+            for (int y = from; done < n && y < to; ++y) {
+                uint32_t* rest = reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0 + done;
+                if (values)
+                    FillWords(rest, size_t(n - done), values[y - from]);
+                run(rest, mixed[slot] + done, n - done, d);
+            }
+        });
+        together = 0;
+    };
+    for (int y = yStart; y < yEnd; ++y) {
+        const int64_t fy = rowV(y) - 32768;
+        const int r0 = int(fy >> 16);
+        const int upper = Address(r0, s.height, s.wrapV), lower = Address(r0 + 1, s.height, s.wrapV);
+        int a = slotOf(upper);
+        if (a < 0) {
+            drawTogether(y);
+            a = mix(upper, slotOf(lower));
+        }
+        int b = slotOf(lower);
+        if (b < 0) {
+            drawTogether(y);
+            b = mix(lower, a);
+        }
+        const uint32_t wy = uint32_t(fy >> 8) & 255;
+        if (a == b || wy == 0) {
+            if (together > 0 && slot != a)
+                drawTogether(y);
+            slot = a;
+            ++together;
+            continue;
+        }
+        drawTogether(y);
+        under.PayTo(y + 1);
+        span(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0, mixed[a], mixed[b], n, wy,
+             d);
+    }
+    drawTogether(yEnd);
+    return true;
+}
+
+// A rectangle whose every row samples one colour (a.uniform: each pixel
+// gets what UniformSpan gives it), drawn over the fill the target is owed:
+// over the fill's one value each row comes to one value too, worked out on
+// a few pixels by UniformSpan itself and written across the part of the row
+// the fill covers; the rest of the rectangle is drawn as usual. Of the fill,
+// the largest part the rectangle leaves stays owed, the others are written.
+// The two overlap.
+void DrawUniformOverFill(const Target& t, const Pipeline& p, const Triangle& a, int x0, int x1, int yStart,
+                         int yEnd) {
+    std::optional<PendingFill>& owed = *p.owed;
+    PendingFill fill = std::move(*owed);
+    const SurfaceRect drawn{x0, yStart, x1, yEnd};
+    const SurfaceRect in = Intersect(drawn, fill.rect);
+    KeepLargestAround(t, owed, fill, drawn);
+    // Where the fill is covered, each row comes to one value: where none of
+    // the fill is left, those rows are kept owed as a fill of one value a
+    // row; else they are written, and the part of the fill left stays owed
+    // (a quad beside this one, as a sky is drawn in two, then goes over it
+    // as this one did).
+    const bool keepRows = !owed;
+    PendingFill rows{in, 0, {}};
+    if (keepRows)
+        rows.rows.resize(size_t(in.Height()));
+    uint32_t lastTexel = 0, lastUnder = 0, colour = 0;
     bool known = false;
     for (int y = yStart; y < yEnd; ++y) {
         if (y < in.top || y >= in.bottom) {
@@ -1995,21 +2109,28 @@ void DrawUniformOverFill(const Target& t, const Pipeline& p, const Triangle& a, 
             continue;
         }
         const uint32_t texel = SampleOneValueRows(p.stage[0], FixedAt(a.tv[0], x0, double(y)), a.linear[0]);
-        if (!known || texel != lastTexel) {
+        const uint32_t under = fill.PixelOfRow(y);
+        if (!known || texel != lastTexel || under != lastUnder) {
             uint32_t over[8];
-            std::fill(std::begin(over), std::end(over), fill.pixel);
+            std::fill(std::begin(over), std::end(over), under);
             UniformSpan(over, 8, a.uniformBlend, texel, a.flat);
             colour = over[0];
             lastTexel = texel;
+            lastUnder = under;
             known = true;
         }
-        FillWords(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + in.left,
-                  size_t(in.Width()), colour);
+        if (keepRows)
+            rows.rows[size_t(y - in.top)] = colour;
+        else
+            FillWords(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + in.left,
+                      size_t(in.Width()), colour);
         if (x0 < in.left)
             DrawSpan(t, p, a, y, x0, in.left);
         if (in.right < x1)
             DrawSpan(t, p, a, y, in.right, x1);
     }
+    if (keepRows)
+        owed = std::move(rows);
 }
 
 #if ORVO_SOFT_SPANS_AVX2
@@ -2034,7 +2155,7 @@ BilinearRowsFn PickBilinearRows(FastBlend mode, bool tinted) {
 // coordinates, as DrawSpan's loops sample it. False, drawing nothing,
 // where this does not apply.
 bool DrawBilinearRows(const Target& t, const Pipeline& p, const Triangle& a, const Clip& clip, const RVertex& top,
-                      const RVertex& bottom, int x0, int x1, int yStart, int yEnd) {
+                      const RVertex& bottom, int x0, int x1, int yStart, int yEnd, FillUnder& under) {
     const int64_t dtx = a.fastDtx;
     // DrawSpan draws the spans of these by other loops: one colour a row,
     // texel runs (one texel a pixel) and filtered runs (one or two).
@@ -2072,6 +2193,7 @@ bool DrawBilinearRows(const Target& t, const Pipeline& p, const Triangle& a, con
     const Color4& d = a.flat;
     const bool tinted = !IsWhite(d);
     uint8_t* corner = t.pixels + size_t(yStart) * size_t(t.pitch) + size_t(x0) * 4;
+    under.PayAll();
     PickBilinearRows(a.uniformBlend, tinted)(corner, t.pitch, s.texels, s.width, s.height, int32_t(u0), int32_t(dtx),
                                              rows.data(), int(n), h, uint32_t(d.a), uint32_t(d.r), uint32_t(d.g),
                                              uint32_t(d.b), s.clearOutside, !s.wrapU && !s.wrapV, done.data());
@@ -2173,6 +2295,10 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
     if (cut && (x1 <= p.writeLeft || x0 >= p.writeRight))
         return true;
     const bool replaces = filled && a.fill == FillSpan<FillMode::Replace>;
+    // The part of the owed fill this draws over, for a draw that finds it
+    // written: each row is written just before it is drawn (every loop
+    // below asks for the rows it draws first).
+    FillUnder under(t);
     if (p.owed && *p.owed && !IsEmpty(Intersect(drawn, (**p.owed).rect))) {
         // The target is owed a fill here: an opaque fill over all of it
         // (below) and a rectangle of uniform rows draw without it; anything
@@ -2182,7 +2308,14 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
                 DrawUniformOverFill(t, p, a, x0, x1, yStart, yEnd);
                 return true;
             }
-            PayOwedFill(t, *p.owed);
+            if (filled) {
+                PayOwedFill(t, *p.owed);
+            } else {
+                PendingFill fill = std::move(**p.owed);
+                const SurfaceRect in = Intersect(drawn, fill.rect);
+                under.Take(PartOf(fill, in), in.left == x0 && in.right == x1);
+                KeepLargestAround(t, *p.owed, fill, drawn);
+            }
         }
     }
     if (filled) {
@@ -2206,8 +2339,10 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
     if (a.uniform && a.tv[0].b == 0) {
         // Each row samples one colour (see UniformSpan), from a v that is the
         // same all along the row in both triangles: the row as one span.
-        for (int y = yStart; y < yEnd; ++y)
+        for (int y = yStart; y < yEnd; ++y) {
+            under.PayTo(y + 1);
             DrawSpan(t, p, a, y, x0, x1);
+        }
         return true;
     }
     // Unturned, the texture's u does not change down the rectangle nor its v
@@ -2248,7 +2383,7 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
             const int64_t rowLast = (vFirst + (yEnd - 1 - yStart) * vStep - centre) >> 16;
             if (std::min(rowFirst, rowLast) >= 0 && std::max(rowFirst, rowLast) < runHeight) {
                 const ptrdiff_t rowStep = ptrdiff_t(vStep / 65536) * runWidth;
-                const int n = x1 - x0, rows = yEnd - yStart;
+                const int n = x1 - x0;
                 uint8_t* const corner = t.pixels + size_t(yStart) * size_t(t.pitch) + size_t(x0) * 4;
                 const uint32_t* planes =
                     a.planeAlpha != 0
@@ -2258,24 +2393,36 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
                     const size_t count = size_t(runWidth) * size_t(runHeight);
                     const ptrdiff_t at = first - runTexels;
                     const uint32_t* rowChecks = planes + 2 * count + at / runWidth;
-                    PickPlanesRect(a.fastDtx < 0)(corner, t.pitch, first, planes + at, planes + count + at, rowStep,
-                                                  rowChecks, rowStep / runWidth, n, rows, a.flat);
+                    const ptrdiff_t checkStep = rowStep / runWidth;
+                    const bool wide = WideSpans();
+                    const PlanesRectFn draw = PickPlanesRect(a.fastDtx < 0, wide);
+                    under.Cover(yStart, yEnd, wide, [&](int from, int to, const uint32_t* values) {
+                        const int j = from - yStart;
+                        draw(corner + ptrdiff_t(j) * t.pitch, t.pitch, first + j * rowStep, planes + at + j * rowStep,
+                             planes + count + at + j * rowStep, rowStep, rowChecks + j * checkStep, checkStep, n,
+                             to - from, a.flat, values);
+                    });
                     return true;
                 }
                 if (a.fastDtx > 0) {
                     // The whole 8-pixel steps of all rows in one call, then
                     // what is left of each row: every pixel is drawn once, so
                     // the order does not count.
-                    int done = 0;
-                    if (a.rect) {
-                        done = n & ~7;
-                        a.rect(corner, t.pitch, first, rowStep, n, rows, a.flat);
-                    }
-                    if (done < n) {
-                        for (int y = yStart; y < yEnd; ++y)
-                            a.run(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0 + done,
-                                  first + (y - yStart) * rowStep + done, n - done, a.flat);
-                    }
+                    under.Cover(yStart, yEnd, a.rect != nullptr, [&](int from, int to, const uint32_t* values) {
+                        const int j0 = from - yStart, j1 = to - yStart;
+                        int done = 0;
+                        if (a.rect) {
+                            done = n & ~7;
+                            a.rect(corner + ptrdiff_t(j0) * t.pitch, t.pitch, first + j0 * rowStep, rowStep, n,
+                                   j1 - j0, a.flat, values);
+                        }
+                        for (int j = j0; done < n && j < j1; ++j) {
+                            uint32_t* rest = reinterpret_cast<uint32_t*>(corner + ptrdiff_t(j) * t.pitch) + done;
+                            if (values)
+                                FillWords(rest, size_t(n - done), values[j - j0]);
+                            a.run(rest, first + j * rowStep + done, n - done, a.flat);
+                        }
+                    });
                     return true;
                 }
             }
@@ -2290,6 +2437,7 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
         if (a.filtered && !oneTextureRow && PlanFilteredSpan(stage, u0, a.fastDtx, a.fastDty, x1 - x0, f) && f.from == 0 &&
             f.to == x1 - x0) {
             for (int y = yStart; y < yEnd; ++y) {
+                under.PayTo(y + 1);
                 const int64_t v = vSteps ? vFirst + (y - yStart) * vStep : FixedAt(a.tv[0], x0, y);
                 a.filtered(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0, stage, u0, v,
                            f.step, f.from, f.first, f.last, f.to, a.flat);
@@ -2301,9 +2449,10 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
         // rows of pixels or more), or a texture of one row: each texture row
         // mixed along once.
         if (a.filtered && a.fastDty == 0 && (oneTextureRow || std::abs(ToFixed(a.tv[0].c)) <= 32768) &&
-            DrawMixedRows(t, stage, a.uniformBlend, a.flat, u0, a.fastDtx, x0, x1, yStart, yEnd, rowV))
+            DrawMixedRows(t, stage, a.uniformBlend, a.flat, u0, a.fastDtx, x0, x1, yStart, yEnd, rowV, under))
             return true;
         for (int y = yStart; y < yEnd; ++y) {
+            under.PayTo(y + 1);
             const int64_t v = rowV(y);
             const uint32_t* texels = TexelRun(stage, a.linear[0], u0, v, a.fastDtx, a.fastDty, x1 - x0);
             if (texels)
@@ -2315,10 +2464,11 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
         return true;
     }
 #if ORVO_SOFT_SPANS_AVX2
-    if (!stepsExact && !cut && DrawBilinearRows(t, p, a, clip, top, bottom, x0, x1, yStart, yEnd))
+    if (!stepsExact && !cut && DrawBilinearRows(t, p, a, clip, top, bottom, x0, x1, yStart, yEnd, under))
         return true;
 #endif
     for (int y = yStart; y < yEnd; ++y) {
+        under.PayTo(y + 1);
         if (stepsExact) {
             DrawSpan(t, p, a, y, x0, x1);
             continue;
@@ -2590,13 +2740,13 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
         PendingFill taken;
         if (mTarget->TakeFill(taken)) {
             if (!IsEmpty(Intersect(writes, taken.rect)))
-                owed = taken;
+                owed = std::move(taken);
             else
-                held = taken;
+                held = std::move(taken);
         }
     }
     const auto giveBack = [&](std::optional<PendingFill>& fill, const Target* t) {
-        if (fill && !mTarget->DeferFill(*fill) && t)
+        if (fill && !mTarget->DeferFill(std::move(*fill)) && t)
             PayOwedFill(*t, fill);
     };
     SurfaceLock lock;

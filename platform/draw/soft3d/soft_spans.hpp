@@ -24,20 +24,23 @@ template <SpanBlend Mode, bool Tinted>
 int RunSpanAvx2(uint32_t* dst, const uint32_t* texels, int count, uint32_t a, uint32_t r, uint32_t g, uint32_t b);
 // RunSpanAvx2 over h rows: row j of the target at dst + j * dstPitch bytes,
 // its texels at texels + j * texelPitch. Draws the first count & ~7 pixels
-// of each row; the caller draws the rest.
+// of each row; the caller draws the rest. under: null, or the value each
+// row is owed (a fill not written yet; row j's at under[j]), which the
+// row's pixels are drawn over in place of what the target holds.
 template <SpanBlend Mode, bool Tinted>
 void RunRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, ptrdiff_t texelPitch, int count, int h,
-                 uint32_t a, uint32_t r, uint32_t g, uint32_t b);
+                 uint32_t a, uint32_t r, uint32_t g, uint32_t b, const uint32_t* under);
 // PlanesSpanT 8 pixels a step over h rows: row j of the target at dst + j *
 // dstPitch bytes, its texels and blend planes at j * texelPitch from
 // texels, planeA and planeB; rowChecks[j * checkStep] not 0 where the row
 // goes by the checked loop; tintAlpha: the alpha (255 or 254) of the white
 // tint the planes were made at. Draws every pixel of each row, the last
 // count & 7 as one masked step that reads and writes none past the row's.
+// under: as for RunRectAvx2.
 template <bool Reverse>
 void PlanesRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const uint32_t* planeA,
                     const uint32_t* planeB, ptrdiff_t texelPitch, const uint32_t* rowChecks, ptrdiff_t checkStep,
-                    int count, int h, uint32_t tintAlpha);
+                    int count, int h, uint32_t tintAlpha, const uint32_t* under);
 // FilteredRunSpanT 8 pixels a step: pixel i mixes texels step i and step i
 // + 1 (step 1 or 2) of rowA over rowB by the weights wx, wy (0-255). Draws
 // the whole span.

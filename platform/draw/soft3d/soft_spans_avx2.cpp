@@ -52,16 +52,22 @@ template int RunSpanAvx2<SpanBlend::Additive, true>(uint32_t*, const uint32_t*, 
 
 template <SpanBlend Mode, bool Tinted>
 void RunRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, ptrdiff_t texelPitch, int count, int h,
-                 uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
-    const auto tint = TintLanesT<OpsAvx2>(a, r, g, b);
+                 uint32_t a, uint32_t r, uint32_t g, uint32_t b, const uint32_t* under) {
+    using O = OpsAvx2;
+    const auto tint = TintLanesT<O>(a, r, g, b);
     const int whole = count & ~7;
-    for (int j = 0; j < h; ++j, dst += dstPitch, texels += texelPitch)
-        RunSpanT<OpsAvx2, Mode, Tinted>(reinterpret_cast<uint32_t*>(dst), texels, whole, tint);
+    for (int j = 0; j < h; ++j, dst += dstPitch, texels += texelPitch) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(dst);
+        if (under)
+            RunSpanT<O, Mode, Tinted>(row, texels, whole, tint, ColourUnderT<O>(under[j]));
+        else
+            RunSpanT<O, Mode, Tinted>(row, texels, whole, tint);
+    }
 }
 
 #define ORVO_RUN_RECT(mode, tinted)                                                                              \
     template void RunRectAvx2<mode, tinted>(uint8_t*, int32_t, const uint32_t*, ptrdiff_t, int, int, uint32_t, \
-                                            uint32_t, uint32_t, uint32_t);
+                                            uint32_t, uint32_t, uint32_t, const uint32_t*);
 ORVO_RUN_RECT(SpanBlend::Normal, false)
 ORVO_RUN_RECT(SpanBlend::Normal, true)
 ORVO_RUN_RECT(SpanBlend::Additive, false)
@@ -72,7 +78,8 @@ ORVO_RUN_RECT(SpanBlend::Additive, true)
 // row): masked loads that read only the run's n texels and plane words and
 // the target's n pixels, and a masked store that writes only those pixels.
 // The pixels past n take no part in the step's checks either. Each pixel
-// comes out as a whole step gives it.
+// comes out as a whole step gives it. Over a row owed one value (see
+// ColourUnderT), that value stands for the target's pixels.
 template <bool Reverse>
 struct PartStepAvx2 {
     using O = OpsAvx2;
@@ -80,6 +87,9 @@ struct PartStepAvx2 {
     // (Reverse: the last n of the 8 before the pointer, last first), and the
     // lanes past n.
     __m256i target, run, past;
+    // The value the row is owed, where `owed`.
+    __m256i colour = O::Zero();
+    bool owed = false;
     explicit PartStepAvx2(int n) {
         const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
         target = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lane);
@@ -93,22 +103,33 @@ struct PartStepAvx2 {
             return _mm256_maskload_epi32(reinterpret_cast<const int*>(p + i), run);
     }
     [[gnu::always_inline]] __m256i Target(const uint32_t* at) const {
-        return _mm256_maskload_epi32(reinterpret_cast<const int*>(at), target);
+        return owed ? colour : _mm256_maskload_epi32(reinterpret_cast<const int*>(at), target);
     }
     [[gnu::always_inline]] void Store(uint32_t* at, __m256i v) const {
         _mm256_maskstore_epi32(reinterpret_cast<int*>(at), target, v);
+    }
+    [[gnu::always_inline]] void Keep(uint32_t* at) const {
+        if (owed)
+            Store(at, colour);
+    }
+    // The same step over a row owed `value`.
+    PartStepAvx2 Over(uint32_t value) const {
+        PartStepAvx2 over = *this;
+        over.colour = _mm256_set1_epi32(int(value));
+        over.owed = true;
+        return over;
     }
     [[gnu::always_inline]] bool All(__m256i m) const { return O::AllTrue(O::Or(m, past)); }
 };
 
 // One row of PlanesRectAvx2: its whole steps, then its last count & 7
 // pixels as one step.
-template <bool Reverse, bool Checked>
+template <bool Reverse, bool Checked, typename Under>
 [[gnu::always_inline]] inline void PlanesRowAvx2(uint32_t* row, const uint32_t* texels, const uint32_t* planeA,
                                                  const uint32_t* planeB, int count,
                                                  const PlanesConstantsT<OpsAvx2>& c,
-                                                 const PartStepAvx2<Reverse>& part) {
-    const WholeStepT<OpsAvx2, Reverse> whole;
+                                                 const PartStepAvx2<Reverse>& part, const Under& under) {
+    const WholeStepT<OpsAvx2, Reverse, Under> whole{under};
     int i = 0;
     for (; i + 8 <= count; i += 8)
         PlanesStepT<OpsAvx2, Reverse, Checked>(row, texels, planeA, planeB, i, c, whole);
@@ -119,23 +140,31 @@ template <bool Reverse, bool Checked>
 template <bool Reverse>
 void PlanesRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const uint32_t* planeA,
                     const uint32_t* planeB, ptrdiff_t texelPitch, const uint32_t* rowChecks, ptrdiff_t checkStep,
-                    int count, int h, uint32_t tintAlpha) {
-    const PlanesConstantsT<OpsAvx2> c(tintAlpha);
+                    int count, int h, uint32_t tintAlpha, const uint32_t* under) {
+    using O = OpsAvx2;
+    const PlanesConstantsT<O> c(tintAlpha);
     const PartStepAvx2<Reverse> part(count & 7);
     for (int j = 0; j < h; ++j, dst += dstPitch) {
         const ptrdiff_t at = j * texelPitch;
         uint32_t* row = reinterpret_cast<uint32_t*>(dst);
-        if (rowChecks[j * checkStep] != 0)
-            PlanesRowAvx2<Reverse, true>(row, texels + at, planeA + at, planeB + at, count, c, part);
+        const bool checked = rowChecks[j * checkStep] != 0;
+        const auto draw = [&](const auto& over, const PartStepAvx2<Reverse>& end) {
+            if (checked)
+                PlanesRowAvx2<Reverse, true>(row, texels + at, planeA + at, planeB + at, count, c, end, over);
+            else
+                PlanesRowAvx2<Reverse, false>(row, texels + at, planeA + at, planeB + at, count, c, end, over);
+        };
+        if (under)
+            draw(ColourUnderT<O>(under[j]), part.Over(under[j]));
         else
-            PlanesRowAvx2<Reverse, false>(row, texels + at, planeA + at, planeB + at, count, c, part);
+            draw(TargetUnderT<O>(), part);
     }
 }
 
 template void PlanesRectAvx2<false>(uint8_t*, int32_t, const uint32_t*, const uint32_t*, const uint32_t*, ptrdiff_t,
-                                    const uint32_t*, ptrdiff_t, int, int, uint32_t);
+                                    const uint32_t*, ptrdiff_t, int, int, uint32_t, const uint32_t*);
 template void PlanesRectAvx2<true>(uint8_t*, int32_t, const uint32_t*, const uint32_t*, const uint32_t*, ptrdiff_t,
-                                   const uint32_t*, ptrdiff_t, int, int, uint32_t);
+                                   const uint32_t*, ptrdiff_t, int, int, uint32_t, const uint32_t*);
 
 template <SpanBlend Mode, bool Tinted>
 void FilteredRunSpanAvx2(uint32_t* dst, const uint32_t* rowA, const uint32_t* rowB, int count, int step, uint32_t wx,

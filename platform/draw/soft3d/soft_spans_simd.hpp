@@ -124,14 +124,33 @@ template <typename O, SpanBlend Mode, bool Tinted>
     O::Store(dst, BlendT<O, Mode, Tinted>(O::Load(dst), src, tint));
 }
 
+// What a span draws over: the target's pixels as they are.
+template <typename O>
+struct TargetUnderT {
+    [[gnu::always_inline]] typename O::V Load(const uint32_t* at) const { return O::Load(at); }
+    // A step that leaves every pixel as it was: nothing to write.
+    [[gnu::always_inline]] void Keep(uint32_t*) const {}
+};
+
+// What a span draws over: one value owed to every pixel of the row (a fill
+// not written yet), which each step reads in place of the target and
+// writes where it leaves its pixels as they were.
+template <typename O>
+struct ColourUnderT {
+    typename O::V colour;
+    explicit ColourUnderT(uint32_t value) : colour(O::Set1x32(value)) {}
+    [[gnu::always_inline]] typename O::V Load(const uint32_t*) const { return colour; }
+    [[gnu::always_inline]] void Keep(uint32_t* at) const { O::Store(at, colour); }
+};
+
 // A texel run over the target, one vector a step. Untinted, steps all
 // clear (outside a sprite) are skipped and steps all opaque (inside it)
 // copied or added whole; short steps keep the mixed ones at a sprite's rim
 // few. Draws from the start and returns how many pixels it drew; the caller
-// draws the rest.
-template <typename O, SpanBlend Mode, bool Tinted>
+// draws the rest. under: what it draws over (TargetUnderT, ColourUnderT).
+template <typename O, SpanBlend Mode, bool Tinted, typename Under = TargetUnderT<O>>
 [[gnu::always_inline]] inline int RunSpanT(uint32_t* dst, const uint32_t* texels, int count,
-                                           const TintT<O>& tint) {
+                                           const TintT<O>& tint, const Under& under = Under()) {
     const auto alpha = O::Set1x32(0xFF000000u), rgb = O::Set1x32(0x00FFFFFFu), zero = O::Zero();
     int i = 0;
     for (; i + O::kPixels <= count; i += O::kPixels) {
@@ -139,20 +158,22 @@ template <typename O, SpanBlend Mode, bool Tinted>
         if constexpr (!Tinted) {
             const auto a = O::And(src, alpha);
             const auto clear = O::CmpEq32(a, zero);
-            if (O::AllTrue(clear))
+            if (O::AllTrue(clear)) {
+                under.Keep(dst + i);
                 continue;
+            }
             const auto opaque = O::CmpEq32(a, alpha);
             if (O::AllTrue(opaque)) {
                 auto c = O::And(src, rgb);
                 if constexpr (Mode == SpanBlend::Additive)
-                    c = O::And(O::AddSatU8(c, O::Load(dst + i)), rgb);
+                    c = O::And(O::AddSatU8(c, under.Load(dst + i)), rgb);
                 O::Store(dst + i, c);
                 continue;
             }
             // Only clear and opaque pixels (a sprite's hard rim): each one
             // kept or replaced (added), no blend needed.
             if (O::AllTrue(O::Or(clear, opaque))) {
-                const auto d = O::Load(dst + i);
+                const auto d = under.Load(dst + i);
                 auto c = O::And(src, rgb);
                 if constexpr (Mode == SpanBlend::Additive)
                     c = O::And(O::AddSatU8(c, d), rgb);
@@ -160,7 +181,7 @@ template <typename O, SpanBlend Mode, bool Tinted>
                 continue;
             }
         }
-        BlendStoreT<O, Mode, Tinted>(dst + i, src, tint);
+        O::Store(dst + i, BlendT<O, Mode, Tinted>(under.Load(dst + i), src, tint));
     }
     return i;
 }
@@ -300,12 +321,16 @@ template <typename O, bool Reverse>
 // all of them. Run(p, i) is the step of a run's texels (see LoadRunStepT),
 // Target(at) the target's pixels, Store(at, v) writes them, and All(m)
 // tells whether a comparison holds for every pixel the step draws.
-template <typename O, bool Reverse>
+// Keep(at) writes what a step that leaves its pixels as they were owes
+// them: nothing over the target, the row's value over one owed (Under).
+template <typename O, bool Reverse, typename Under = TargetUnderT<O>>
 struct WholeStepT {
     using V = typename O::V;
+    Under under;
     [[gnu::always_inline]] V Run(const uint32_t* p, int i) const { return LoadRunStepT<O, Reverse>(p, i); }
-    [[gnu::always_inline]] V Target(const uint32_t* at) const { return O::Load(at); }
+    [[gnu::always_inline]] V Target(const uint32_t* at) const { return under.Load(at); }
     [[gnu::always_inline]] void Store(uint32_t* at, V v) const { O::Store(at, v); }
+    [[gnu::always_inline]] void Keep(uint32_t* at) const { under.Keep(at); }
     [[gnu::always_inline]] bool All(V m) const { return O::AllTrue(m); }
 };
 
@@ -350,8 +375,10 @@ template <typename O, bool Reverse, bool Checked, typename Access>
     if constexpr (Checked) {
         const auto src = access.Run(texels, i);
         const auto alpha = O::Srli32(src, 24);
-        if (access.All(O::CmpEq32(alpha, c.zero)))
+        if (access.All(O::CmpEq32(alpha, c.zero))) {
+            access.Keep(dst + i);
             return;
+        }
         if (access.All(O::CmpEq32(alpha, c.opaqueAlpha))) {
             access.Store(dst + i, O::And(src, c.rgb));
             return;

@@ -309,6 +309,27 @@ TEST(Surface, AFillKeptForLaterIsWhatEveryReaderAndWriterFinds)
     s.SettleFill();
     EXPECT_EQ(PixelsRead(s), before);
 
+    // One value a row: carried out as a fill of each row with its value;
+    // refused with a value too few or too many.
+    {
+        Surface rows(20, 12, PixelFormat::Xrgb8888()), byRow(20, 12, PixelFormat::Xrgb8888());
+        prepare(rows);
+        prepare(byRow);
+        std::vector<uint32_t> values;
+        for (int y = kept.top; y < kept.bottom; ++y) {
+            values.push_back(uint32_t(0x2A1C0E * (y + 1)) & 0xFFFFFF);
+            const SurfaceRect row{kept.left, y, kept.right, y + 1};
+            ASSERT_EQ(byRow.ColorFill(&row, values.back()), 0);
+        }
+        std::vector<uint32_t> fewer(values.begin(), values.end() - 1), more = values;
+        more.push_back(0x123456);
+        EXPECT_FALSE(rows.DeferFill({kept, 0, fewer}));
+        EXPECT_FALSE(rows.DeferFill({kept, 0, more}));
+        ASSERT_TRUE(rows.DeferFill({kept, 0, values}));
+        EXPECT_NE(PixelsRead(rows), PixelsRead(s));
+        EXPECT_EQ(PixelsRead(rows), PixelsRead(byRow));
+    }
+
     // Refused: a rectangle outside the surface, a surface that is shown or
     // may hold a stretch for its presenter.
     EXPECT_FALSE(s.DeferFill({{-1, 0, 4, 4}, fill}));
