@@ -36,7 +36,8 @@ uint64_t Load64(const uint8_t* p)
 }
 
 // Four lanes over 32-byte blocks, so that a vertex array costs about a
-// cycle per 8 bytes; the rotations carry high bits down.
+// cycle per 8 bytes; the rotations carry high bits down. The lanes end in
+// two mixes of two, then one of those.
 uint64_t HashBytes(uint64_t h, const void* bytes, size_t size)
 {
     const auto* p = static_cast<const uint8_t*>(bytes);
@@ -55,7 +56,7 @@ uint64_t HashBytes(uint64_t h, const void* bytes, size_t size)
         std::memcpy(&tail, p, size);
         b = Mix(b, tail);
     }
-    return Mix(Mix(Mix(a, b), c), d);
+    return Mix(Mix(a, b), Mix(c, d));
 }
 
 // The key of a texture: the serial tells a texture from one that took its
@@ -73,17 +74,28 @@ TextureKey TextureKeyOf(const Texture3D* texture)
             uint64_t(reinterpret_cast<uintptr_t>(texture->GetPalette().get()))};
 }
 
-// The identity of a texture and its content, as in the key.
-uint64_t HashTexture(uint64_t h, const Texture3D* texture)
+// The identity of a texture and its content in one word (0 for none). The
+// three parts are multiplied by odd constants each, side by side rather
+// than one after the other, and summed; the running hash mixes the word in.
+uint64_t TextureWord(const Texture3D* texture)
 {
     const TextureKey key = TextureKeyOf(texture);
-    return Mix(Mix(Mix(h, key.serial), key.version), key.palette);
+    return key.serial * kMul + key.version * 0xC2B2AE3D27D4EB4Full + key.palette * 0x165667B19E3779F9ull;
+}
+
+// The words of the two stages' textures in one: a stage's rotated apart, so
+// that swapping the textures of the stages changes it.
+uint64_t TexturesWord(const Texture3D* stage0, const Texture3D* stage1)
+{
+    return TextureWord(stage0) ^ std::rotl(TextureWord(stage1), 32);
 }
 
 using BoundTextures = std::array<const Texture3D*, kTextureStages>;
+static_assert(kTextureStages == 2, "TexturesWord takes both stages' textures");
 
 // Each call's hash starts with its own tag, so that calls of different
-// kinds with equal arguments differ.
+// kinds with equal arguments differ. The tag and a call's small arguments
+// share one word without overlapping, so that most calls cost one mix.
 enum HashTag : uint64_t { TagViewport = 1, TagClear, TagRenderState, TagStageState, TagTexture, TagDraw };
 
 uint64_t HashBeginState(const Device3DState& state, const BoundTextures& textures)
@@ -91,42 +103,44 @@ uint64_t HashBeginState(const Device3DState& state, const BoundTextures& texture
     uint64_t h = HashBytes(0, state.render.data(), sizeof state.render);
     h = HashBytes(h, state.stage.data(), sizeof state.stage);
     h = HashBytes(h, &state.viewport, sizeof state.viewport);
-    for (const Texture3D* t : textures)
-        h = HashTexture(h, t);
-    return h;
+    return Mix(h, TexturesWord(textures[0], textures[1]));
 }
 
 uint64_t HashViewport(uint64_t h, const Viewport3D& viewport)
 {
-    return HashBytes(Mix(h, TagViewport), &viewport, sizeof viewport);
+    return Mix(h, HashBytes(TagViewport, &viewport, sizeof viewport));
 }
 
-uint64_t HashClear(uint64_t h, uint32_t argb) { return Mix(Mix(h, TagClear), argb); }
+uint64_t HashClear(uint64_t h, uint32_t argb) { return Mix(h, TagClear | uint64_t(argb) << 32); }
 
+// Render states are numbered below 2^24 (kRenderStateCount).
 uint64_t HashRenderState(uint64_t h, uint32_t state, uint32_t value)
 {
-    return Mix(Mix(h, TagRenderState), uint64_t(state) << 32 | value);
+    return Mix(h, TagRenderState | uint64_t(state) << 8 | uint64_t(value) << 32);
 }
 
+// Stages are below 256 and stage states below 2^16.
 uint64_t HashStageState(uint64_t h, int stage, uint32_t state, uint32_t value)
 {
-    return Mix(Mix(h, TagStageState | uint64_t(uint32_t(stage)) << 8), uint64_t(state) << 32 | value);
+    return Mix(h, TagStageState | uint64_t(uint8_t(stage)) << 8 | uint64_t(state) << 16 | uint64_t(value) << 32);
 }
 
 uint64_t HashSetTexture(uint64_t h, int stage, const Texture3D* texture)
 {
-    return HashTexture(Mix(h, TagTexture | uint64_t(uint32_t(stage)) << 8), texture);
+    return Mix(h, (TagTexture | uint64_t(uint8_t(stage)) << 8) ^ TextureWord(texture));
 }
 
+// The vertices are hashed apart from the running hash (seeded with the
+// draw's tag, primitive, layout and count), so that hashing them need not
+// wait for the calls before; the primitive and the layout are checked
+// below 256 and 2^16 by every device.
 uint64_t HashDraw(uint64_t h, PrimitiveType type, uint32_t vertexFormat, int count, const void* vertices,
                   size_t bytes, const BoundTextures& textures)
 {
-    h = Mix(h, TagDraw | uint64_t(type) << 8 | uint64_t(vertexFormat) << 32);
-    h = HashBytes(Mix(h, uint64_t(uint32_t(count))), vertices, bytes);
+    const uint64_t head =
+        TagDraw | uint64_t(type) << 8 | uint64_t(vertexFormat) << 16 | uint64_t(uint32_t(count)) << 32;
     // The content a draw reads is the bound textures' at this moment.
-    for (const Texture3D* t : textures)
-        h = HashTexture(h, t);
-    return h;
+    return Mix(h, HashBytes(head, vertices, bytes) ^ TexturesWord(textures[0], textures[1]));
 }
 
 // Kept scenes in a row that earned nothing before scenes pass on as they
@@ -260,6 +274,7 @@ D3DResult SceneCacheDevice3D::CreateTexture(int width, int height, uint32_t form
         // since the last time, so that making textures stays linear.
         if (mMade.size() >= mMadePruneAt) {
             std::erase_if(mMade, [](const auto& entry) { return entry.second.texture.expired(); });
+            mMadeSlots.fill({});
             mMadePruneAt = std::max<size_t>(64, mMade.size() * 2);
         }
         mMade[out.get()] = Made{out->Serial(), out};
@@ -269,12 +284,27 @@ D3DResult SceneCacheDevice3D::CreateTexture(int width, int height, uint32_t form
 
 std::shared_ptr<Texture3D> SceneCacheDevice3D::Known(Texture3D* texture)
 {
-    const auto it = mMade.find(texture);
+    // The slot by the top bits of the address times an odd constant.
+    const size_t slot = size_t((uint64_t(reinterpret_cast<uintptr_t>(texture)) * kMul) >> 54);
+    static_assert(std::tuple_size_v<decltype(mMadeSlots)> == 1024);
+    MadeSlot& entry = mMadeSlots[slot];
+    if (entry.address != texture) {
+        const auto it = mMade.find(texture);
+        if (it == mMade.end())
+            return nullptr;
+        entry = MadeSlot{texture, it->second};
+    }
     // The texture at the address is alive (it is being bound): the serial
-    // tells whether it is the one made here.
-    if (it == mMade.end() || it->second.serial != texture->Serial())
-        return nullptr;
-    return it->second.texture.lock();
+    // tells whether it is the one made here. An entry copied before another
+    // texture made here took the address shows the old serial: it is
+    // looked up again.
+    if (entry.made.serial != texture->Serial()) {
+        const auto it = mMade.find(texture);
+        if (it == mMade.end() || it->second.serial != texture->Serial())
+            return nullptr;
+        entry.made = it->second;
+    }
+    return entry.made.texture.lock();
 }
 
 void SceneCacheDevice3D::AddKey(const void* bytes, size_t size)

@@ -53,6 +53,7 @@
 // left; in each box only the draws that meet it are passed on.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -251,6 +252,14 @@ private:
     };
     std::unordered_map<const Texture3D*, Made> mMade;
     size_t mMadePruneAt = 64;
+    // In front of mMade: a copy of the entry last found for an address, in
+    // a slot picked by the address, so that a texture bound again is found
+    // without a search; emptied when entries are dropped.
+    struct MadeSlot {
+        const Texture3D* address = nullptr;
+        Made made;
+    };
+    std::array<MadeSlot, 1024> mMadeSlots{};
     // The textures bound now, kept alive while a kept scene may use them.
     std::array<std::shared_ptr<Texture3D>, kTextureStages> mBound;
 
