@@ -139,9 +139,8 @@ public:
         const CellRange range = Cells(rect);
         mRanges[object] = range;
         ForEachCell(range, [&](int32_t cell) {
-            int32_t* link = &mHead[size_t(cell)];
-            while (*link >= 0 && mEntries[size_t(*link)].object > object)
-                link = &mEntries[size_t(*link)].next;
+            // The entry first: a new one may move the entries, and the link
+            // found below points into them.
             int32_t entry = mFree;
             if (entry >= 0) {
                 mFree = mEntries[size_t(entry)].next;
@@ -149,6 +148,9 @@ public:
                 entry = int32_t(mEntries.size());
                 mEntries.push_back({});
             }
+            int32_t* link = &mHead[size_t(cell)];
+            while (*link >= 0 && mEntries[size_t(*link)].object > object)
+                link = &mEntries[size_t(*link)].next;
             mEntries[size_t(entry)] = {object, *link};
             *link = entry;
         });
