@@ -95,7 +95,9 @@ bool TestPair(const PairSide& a, const PairSide& b, vec2& normal, float& t)
 
 // The objects' swept rectangles bucketed in a grid of cells, kept current as
 // the pass changes them, so that each object is tested only against the
-// objects whose rectangles can overlap its own.
+// objects whose rectangles can overlap its own. Each cell lists its objects
+// by number, highest first, so that a query for the objects after one
+// number stops at the first that is not.
 class PairGrid {
 public:
     // Sizes the grid over the rectangles: about one cell per object, at
@@ -104,7 +106,7 @@ public:
     {
         float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
         for (const PairSide& side : sides) {
-            if (side.object == nullptr || !Finite(side.swept))
+            if (!Finite(side.swept))
                 continue;
             left = std::min(left, side.swept.left);
             top = std::min(top, side.swept.top);
@@ -125,11 +127,11 @@ public:
         mHead.assign(size_t(mColumns) * size_t(mRows), -1);
         mEntries.clear();
         mFree = -1;
-        mRanges.assign(sides.size(), CellRange{0, 0, -1, -1});
-        mSeen.assign(sides.size(), 0);
-        mStamp = 0;
+        mRanges.assign(sides.size(), kNoCells);
     }
 
+    // Lists the object in the cells under the rectangle, each in its place
+    // by number: at the head when objects are inserted in rising order.
     void Insert(uint32_t object, const SweptRect& rect)
     {
         if (!Finite(rect))
@@ -137,6 +139,8 @@ public:
         const CellRange range = Cells(rect);
         mRanges[object] = range;
         ForEachCell(range, [&](int32_t cell) {
+            // The entry first: a new one may move the entries, and the link
+            // found below points into them.
             int32_t entry = mFree;
             if (entry >= 0) {
                 mFree = mEntries[size_t(entry)].next;
@@ -144,8 +148,11 @@ public:
                 entry = int32_t(mEntries.size());
                 mEntries.push_back({});
             }
-            mEntries[size_t(entry)] = {object, mHead[size_t(cell)]};
-            mHead[size_t(cell)] = entry;
+            int32_t* link = &mHead[size_t(cell)];
+            while (*link >= 0 && mEntries[size_t(*link)].object > object)
+                link = &mEntries[size_t(*link)].next;
+            mEntries[size_t(entry)] = {object, *link};
+            *link = entry;
         });
     }
 
@@ -162,30 +169,33 @@ public:
                 }
             }
         });
-        mRanges[object] = CellRange{0, 0, -1, -1};
+        mRanges[object] = kNoCells;
     }
 
     // The objects after `after` listed in the cells under the rectangle, in
-    // list order.
-    void Query(const SweptRect& rect, uint32_t after, std::vector<uint32_t>& out)
+    // rising order, each once.
+    void Query(const SweptRect& rect, uint32_t after, std::vector<uint32_t>& out) const
     {
         out.clear();
         if (!Finite(rect))
             return;
-        if (++mStamp == 0) {
-            std::fill(mSeen.begin(), mSeen.end(), 0);
-            mStamp = 1;
-        }
-        ForEachCell(Cells(rect), [&](int32_t cell) {
+        const CellRange range = Cells(rect);
+        ForEachCell(range, [&](int32_t cell) {
             for (int32_t entry = mHead[size_t(cell)]; entry >= 0; entry = mEntries[size_t(entry)].next) {
                 const uint32_t object = mEntries[size_t(entry)].object;
-                if (object > after && mSeen[object] != mStamp) {
-                    mSeen[object] = mStamp;
-                    out.push_back(object);
-                }
+                if (object <= after)
+                    break;
+                out.push_back(object);
             }
         });
+        // One cell's objects come highest first; several cells' runs are
+        // merged and an object listed in more than one is kept once.
+        if (range.column0 == range.column1 && range.row0 == range.row1) {
+            std::reverse(out.begin(), out.end());
+            return;
+        }
         std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
     }
 
 private:
@@ -193,6 +203,7 @@ private:
         uint32_t object = 0;
         int32_t next = -1;
     };
+    static constexpr CellRange kNoCells{0, 0, -1, -1};
 
     static bool Finite(const SweptRect& r)
     {
@@ -212,7 +223,7 @@ private:
                 Index(r.bottom, mTop, mRows)};
     }
     template <typename Visit>
-    void ForEachCell(const CellRange& range, Visit&& visit)
+    void ForEachCell(const CellRange& range, Visit&& visit) const
     {
         for (int32_t row = range.row0; row <= range.row1; ++row) {
             for (int32_t column = range.column0; column <= range.column1; ++column)
@@ -227,56 +238,83 @@ private:
     std::vector<Entry> mEntries;
     int32_t mFree = -1;              // a list of unused entries
     std::vector<CellRange> mRanges;  // the cells each object is listed in
-    std::vector<uint32_t> mSeen;
-    uint32_t mStamp = 0;
 };
 
+// Whether an object can be in a pair at all: a kinematic object selects
+// others, and only an enabled and active one is selected. Any other object
+// is neither, and as no pair touches it the pass never reads it again.
+bool CanPair(cInstance* object)
+{
+    const uint16_t both = INSTANCE_ENABLED | INSTANCE_ACTIVE;
+    return object->AsKinematic() != nullptr || (object->GetFlags() & both) == both;
+}
+
 // The pass. Every pair (A, B), B after A in the active list, is handled in
-// list order exactly as a test of every pair would; the grid leaves out the
-// pairs whose swept rectangles cannot overlap. Objects whose values change
-// during the pass (they responded to a contact or were told of one) are
-// read again and moved in the grid.
+// list order exactly as a test of every pair would; only the objects that
+// can pair take part, and the grid leaves out the pairs whose swept
+// rectangles cannot overlap. Objects whose values change during the pass
+// (they responded to a contact or were told of one) are read again and
+// moved in the grid.
 class PairPass {
 public:
-    explicit PairPass(const cPtrList& active) : mActive(active), mCount(active.count) {}
-
-    void Run()
+    void Run(const cPtrList& active, ObjectPairSearch search)
     {
-        mSides.resize(mCount);
-        for (uint32_t i = 0; i < mCount; ++i) {
-            if (cInstance* object = mActive.At<cInstance>(i))
-                mSides[i] = PairSide(object);
+        mSides.clear();
+        mSides.reserve(active.count);
+        for (uint32_t i = 0; i < active.count; ++i) {
+            cInstance* object = active.At<cInstance>(i);
+            if (object != nullptr && (search == ObjectPairSearch::EveryPair || CanPair(object)))
+                mSides.emplace_back(object);
+        }
+        const uint32_t count = uint32_t(mSides.size());
+        mGridded = search == ObjectPairSearch::Grid;
+        if (!mGridded) {
+            for (uint32_t i = 0; i < count; ++i)
+                CollideWithEveryLater(i);
+            return;
         }
         mGrid.Init(mSides);
-        for (uint32_t i = 0; i < mCount; ++i) {
-            if (mSides[i].object != nullptr)
-                mGrid.Insert(i, mSides[i].swept);
-        }
-        for (uint32_t i = 0; i < mCount; ++i) {
-            if (mSides[i].object != nullptr)
-                CollideWithLater(i);
-        }
+        for (uint32_t i = 0; i < count; ++i)
+            mGrid.Insert(i, mSides[i].swept);
+        for (uint32_t i = 0; i < count; ++i)
+            CollideWithLater(i);
     }
 
 private:
     void CollideWithLater(uint32_t i)
     {
         PairSide a = mSides[i];
-        cContactList& touched = mTouched;
-        touched.count = 0;
+        mTouched.count = 0;
         mTouchedIndex.clear();
         std::vector<uint32_t>& later = mLater;
         mGrid.Query(a.swept, i, later);
         for (size_t k = 0; k < later.size(); ++k) {
             const uint32_t j = later[k];
-            if (CollidePair(a, j, touched)) {
+            if (CollidePair(a, j)) {
                 // A's rectangle changed: the objects after B under it now.
                 mGrid.Query(a.swept, j, later);
                 k = size_t(-1);
             }
         }
-        for (int32_t k = 0; k < touched.count; ++k) {
-            cInstance* other = touched.entries[k].object;
+        TellContacts(a);
+    }
+
+    // The plain pass over every later object, for checking the grid's.
+    void CollideWithEveryLater(uint32_t i)
+    {
+        PairSide a = mSides[i];
+        mTouched.count = 0;
+        mTouchedIndex.clear();
+        for (uint32_t j = i + 1; j < uint32_t(mSides.size()); ++j)
+            CollidePair(a, j);
+        TellContacts(a);
+    }
+
+    // Both sides of each of A's contacts hear of it, in contact order.
+    void TellContacts(const PairSide& a)
+    {
+        for (int32_t k = 0; k < mTouched.count; ++k) {
+            cInstance* other = mTouched.entries[k].object;
             other->OnContact(a.object);
             a.object->OnContact(other);
             for (const auto& [object, index] : mTouchedIndex) {
@@ -287,10 +325,10 @@ private:
     }
 
     // Tests and answers one pair; true when A's working values changed.
-    bool CollidePair(PairSide& a, uint32_t j, cContactList& touched)
+    bool CollidePair(PairSide& a, uint32_t j)
     {
         PairSide& b = mSides[j];
-        if (b.object == nullptr || (!a.Selects(b) && !b.Selects(a)) || !Overlap(a.swept, b.swept))
+        if ((!a.Selects(b) && !b.Selects(a)) || !Overlap(a.swept, b.swept))
             return false;
         vec2 n;
         float t = 1.0f;
@@ -313,7 +351,7 @@ private:
                             Negated(relative), a.velocity, a.object->IsMovingPlatform());
             b.object->OnCollide(&towardsB, &b.position, &b.velocity);
         }
-        if (AddContact({n, t, b.object, nullptr}, touched))
+        if (AddContact({n, t, b.object, nullptr}, mTouched))
             mTouchedIndex.emplace_back(b.object, j);
         if (bResponds)
             Reread(j);
@@ -325,18 +363,18 @@ private:
     // Reads an object's values again after it may have changed them.
     void Reread(uint32_t j)
     {
-        if (j >= mCount || mSides[j].object == nullptr)
-            return;
         mSides[j] = PairSide(mSides[j].object);
+        if (!mGridded)
+            return;
         mGrid.Remove(j);
         mGrid.Insert(j, mSides[j].swept);
     }
 
-    const cPtrList& mActive;
-    uint32_t mCount;
+    // The objects taking part, in list order: their places here number them.
     std::vector<PairSide> mSides;
     PairGrid mGrid;
-    // A's contacts and its pair list by list index; the objects after A
+    bool mGridded = false;  // the grid finds the later objects; else every one is tried
+    // A's contacts and its pair list by side number; the objects after A
     // under it. Kept from one A to the next for their storage: a contact
     // list is a few kilobytes to set up.
     cContactList mTouched;
@@ -346,10 +384,10 @@ private:
 
 }  // namespace
 
-void CollideObjectPairs(cWorld& world)
+void CollideObjectPairs(cWorld& world, ObjectPairSearch search)
 {
-    PairPass pass(world.GetActiveList());
-    pass.Run();
+    PairPass pass;
+    pass.Run(world.GetActiveList(), search);
 }
 
 void RespondToObject(vec2& p, vec2& v, float bounce, float friction, const vec2& n, float t, const vec2& r,

@@ -10,8 +10,13 @@
 class cWorld;
 class cKinematic;
 
+// How the pass finds the later objects an object may meet: through a grid
+// of the swept rectangles, or by trying every later object (the plain
+// reference the grid is checked against).
+enum class ObjectPairSearch { Grid, EveryPair };
+
 // The pass over the world's active list.
-void CollideObjectPairs(cWorld& world);
+void CollideObjectPairs(cWorld& world, ObjectPairSearch search = ObjectPairSearch::Grid);
 
 // A responding object's working position p and velocity v after a contact
 // with another object moving with w (normal n towards the responder, t, the

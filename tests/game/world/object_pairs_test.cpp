@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "game/world/object_pairs.hpp"
 #include "tests/game/world/collision_fixture.hpp"
 #include "tests/support/instance_test_access.hpp"
@@ -265,5 +273,241 @@ TEST(ObjectPairs, ATopEdgeStopsOnlyFallingBodiesWhicheverComesFirst)
             EXPECT_EQ(other.velocity.y, 0.0f) << what;
         }
         EXPECT_TRUE(ledge->collisions.empty()) << what;
+    }
+}
+
+namespace {
+
+// ---- the grid's pass against the plain one that tries every later object
+
+// One object of a layout. A body is kinematic: it selects and is moved by
+// category 2 (mask and response mask given), and gravity moves it between
+// passes. A thing is a unit that is not kinematic: it only is selected.
+struct Piece {
+    enum Kind { kBody, kThing } kind = kBody;
+    float x = 0, y = 0, vx = 0, vy = 0, w = 20, h = 20;
+    bool wholeBox = true;  // else only its top edge acts
+    float mass = 1;
+    uint16_t flags = INSTANCE_ENABLED | INSTANCE_ACTIVE;
+    uint16_t category = 0x02, mask = 0x02, responseMask = 0x02;
+};
+
+// A world of pieces whose every contact, collision, position and velocity
+// goes into one trace, in the order they happen, with exact numbers.
+class TracedWorld {
+public:
+    explicit TracedWorld(const std::vector<Piece>& pieces)
+    {
+        InitCollisionGrid(kCollisionCellSize, 2000, 1200, world.GetCollisionGrid());
+        FillCollisionCells(world.GetCollisionGrid());
+        for (const Piece& piece : pieces) {
+            const std::string name = "#" + std::to_string(objects.size());
+            std::unique_ptr<cUnit> object;
+            if (piece.kind == Piece::kBody) {
+                auto body = std::make_unique<Body>(*this, name, piece.w, piece.h);
+                KinematicTestAccess::Mask(*body) = piece.mask;
+                KinematicTestAccess::ResponseMask(*body) = piece.responseMask;
+                KinematicTestAccess::Mass(*body) = piece.mass;
+                object = std::move(body);
+            } else {
+                object = std::make_unique<Thing>(*this, name, piece.w, piece.h);
+            }
+            object->SetPosition(piece.x, piece.y);
+            object->velocity = {piece.vx, piece.vy};
+            InstanceFields(object).flags = piece.flags;
+            InstanceFields(object).collisionCategory = piece.category;
+            if (!piece.wholeBox)
+                InstanceTestAccess::ProtoCopy(object).flags &= uint16_t(~PROTO_CONTACT_SHAPE);
+            names[object.get()] = name;
+            PushObject(WorldTestAccess::ActiveList(world), object.get());
+            objects.push_back(std::move(object));
+        }
+    }
+
+    // A pass, then every body falls and moves; the places and velocities
+    // after it close the tick's trace.
+    void Tick(ObjectPairSearch search)
+    {
+        CollideObjectPairs(world, search);
+        for (auto& object : objects) {
+            if (auto* body = dynamic_cast<Body*>(object.get())) {
+                body->velocity.y += 0.5f;
+                body->Move();
+                body->Advance();
+            }
+            const vec2 at = object->GetPosition();
+            Write(names[object.get()] + " at " + Exact(at.x) + "," + Exact(at.y) + " moving " +
+                  Exact(object->velocity.x) + "," + Exact(object->velocity.y));
+        }
+    }
+
+    std::vector<std::string> trace;
+    int contacts = 0;
+
+private:
+    static std::string Exact(float value)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%a", double(value));
+        return text;
+    }
+    void Write(const std::string& line) { trace.push_back(line); }
+    void Collided(const cInstance* self, const cContact& contact)
+    {
+        Write(names[self] + " hit by " + names[contact.object] + " along " + Exact(contact.normal.x) + "," +
+              Exact(contact.normal.y) + " t " + Exact(contact.t));
+    }
+    void Touched(const cInstance* self, const cInstance* other)
+    {
+        ++contacts;
+        Write(names[self] + " touches " + names[other]);
+    }
+
+    class Body : public CollisionTest::Body {
+    public:
+        Body(TracedWorld& owner, const std::string& name, float w, float h)
+            : CollisionTest::Body(owner.world, name, w, h), mOwner(owner)
+        {
+        }
+        void OnCollide(cContact* contact, vec2* position, vec2* speed) override
+        {
+            mOwner.Collided(this, *contact);
+            CollisionTest::Body::OnCollide(contact, position, speed);
+        }
+        void OnContact(cInstance* other) override { mOwner.Touched(this, other); }
+
+    private:
+        TracedWorld& mOwner;
+    };
+
+    class Thing : public cUnit {
+    public:
+        Thing(TracedWorld& owner, const std::string&, float w, float h) : mOwner(owner)
+        {
+            Setup(&owner.world, nullptr);
+            boxX = offsetX = -w / 2;
+            boxY = offsetY = -h;
+            boxWidth = width = w;
+            boxHeight = height = h;
+            UpdateBounds();
+            protoCopy.flags |= PROTO_CONTACT_SHAPE;
+        }
+        void OnContact(cInstance* other) override { mOwner.Touched(this, other); }
+
+    private:
+        TracedWorld& mOwner;
+    };
+
+    cWorld world;
+    std::vector<std::unique_ptr<cUnit>> objects;
+    std::map<const cInstance*, std::string> names;
+};
+
+Piece BodyAt(float x, float y, float vx = 0, float vy = 0)
+{
+    Piece piece;
+    piece.x = x;
+    piece.y = y;
+    piece.vx = vx;
+    piece.vy = vy;
+    return piece;
+}
+
+Piece ThingAt(float x, float y)
+{
+    Piece piece = BodyAt(x, y);
+    piece.kind = Piece::kThing;
+    return piece;
+}
+
+// Many pieces of every kind strewn over the world, from a fixed seed.
+std::vector<Piece> Crowd(unsigned seed, int count, float width, float height)
+{
+    std::mt19937 random(seed);
+    auto range = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const uint16_t flagChoices[] = {INSTANCE_ENABLED | INSTANCE_ACTIVE, INSTANCE_ENABLED | INSTANCE_ACTIVE,
+                                    INSTANCE_ENABLED | INSTANCE_ACTIVE, INSTANCE_ENABLED, INSTANCE_ACTIVE, 0};
+    std::vector<Piece> pieces;
+    for (int i = 0; i < count; ++i) {
+        Piece piece = BodyAt(range(0, width), range(0, height), range(-6, 6), range(-4, 6));
+        piece.kind = pick(3) == 0 ? Piece::kThing : Piece::kBody;
+        // Now and then a long or tall one over many cells.
+        piece.w = pick(10) == 0 ? range(200, 700) : range(8, 40);
+        piece.h = pick(10) == 0 ? range(150, 400) : range(8, 40);
+        piece.wholeBox = pick(4) != 0;
+        piece.mass = pick(4) == 0 ? 0 : range(0.5f, 20);
+        piece.flags = flagChoices[pick(6)];
+        piece.category = pick(5) == 0 ? 0x04 : 0x02;
+        piece.mask = pick(5) == 0 ? 0x04 : 0x06;
+        piece.responseMask = pick(3) == 0 ? 0 : 0x02;
+        pieces.push_back(piece);
+    }
+    return pieces;
+}
+
+}  // namespace
+
+TEST(ObjectPairs, TheGridMeetsTheSamePairsInTheSameOrderAsTryingEveryPair)
+{
+    struct Layout {
+        const char* name;
+        std::vector<Piece> pieces;
+        int ticks;
+    };
+    // A row pushed by a heavy body: each moved body meets the next.
+    std::vector<Piece> pushedRow{BodyAt(0, 100, 30, 0)};
+    pushedRow[0].mass = 1000;
+    for (int i = 1; i < 8; ++i)
+        pushedRow.push_back(BodyAt(25.0f + 21.0f * float(i - 1), 100));
+    // Bodies falling on a long ledge, spread wide so that the cells are
+    // small and the ledge lies in many of them.
+    std::vector<Piece> ledge;
+    for (int i = 0; i < 40; ++i)
+        ledge.push_back(BodyAt(50.0f * float(i), 60, 0, 3));
+    Piece ledgeTop = BodyAt(1000, 100);
+    ledgeTop.w = 1800;
+    ledgeTop.responseMask = 0;
+    ledgeTop.wholeBox = false;
+    ledge.push_back(ledgeTop);
+    // The same ledge listed first.
+    std::vector<Piece> ledgeFirst{ledgeTop};
+    ledgeFirst.insert(ledgeFirst.end(), ledge.begin(), ledge.end() - 1);
+    // Things among bodies: met only by a body that selects them, whichever
+    // comes first; a thing that is not active, or a body that is not, is
+    // still met the way a test of every pair meets it.
+    std::vector<Piece> mixed{ThingAt(0, 0), BodyAt(10, 0, 2, 0), ThingAt(15, 5), ThingAt(20, 0), BodyAt(25, 0, -3, 1)};
+    Piece sleepingThing = ThingAt(5, 10), sleepingBody = BodyAt(12, 8, 1, 1), disabled = BodyAt(8, 0);
+    sleepingThing.flags = sleepingBody.flags = INSTANCE_ENABLED;
+    disabled.flags = INSTANCE_ACTIVE;
+    mixed.insert(mixed.end(), {sleepingThing, sleepingBody, disabled, ThingAt(2, 3)});
+
+    const Layout layouts[] = {
+        {"overlapping heap", {BodyAt(0, 0, 3, 0), BodyAt(5, 0, -3, 0), BodyAt(10, 4, 0, -2), BodyAt(3, 8), BodyAt(7, -6, 1, 2)}, 4},
+        {"edges touching", {BodyAt(0, 0), BodyAt(20, 0), BodyAt(40, 0, 0.5f, 0), BodyAt(0, 20), BodyAt(20, 20, 0, -0.5f)}, 3},
+        {"far apart", {BodyAt(0, 0, 4, 0), BodyAt(900, 0, -4, 0), BodyAt(1800, 500), BodyAt(22, 0)}, 3},
+        {"a row pushed along", pushedRow, 3},
+        {"a ledge over many cells", ledge, 12},
+        {"the same ledge listed first", ledgeFirst, 12},
+        {"things among bodies", mixed, 4},
+        {"a crowd", Crowd(7, 300, 1600, 500), 25},
+        {"a dense crowd", Crowd(11, 200, 300, 200), 10},
+    };
+    for (const Layout& layout : layouts) {
+        TracedWorld grid(layout.pieces), every(layout.pieces);
+        for (int tick = 0; tick < layout.ticks; ++tick) {
+            grid.Tick(ObjectPairSearch::Grid);
+            every.Tick(ObjectPairSearch::EveryPair);
+        }
+        // The layouts are made so that objects meet.
+        EXPECT_GT(every.contacts, 0) << layout.name;
+        // The first line that differs tells more than the whole traces.
+        const size_t lines = std::min(grid.trace.size(), every.trace.size());
+        size_t same = 0;
+        while (same < lines && grid.trace[same] == every.trace[same])
+            ++same;
+        if (same < lines)
+            ADD_FAILURE() << layout.name << ", line " << same << ": " << grid.trace[same] << " instead of " << every.trace[same];
+        EXPECT_EQ(grid.trace.size(), every.trace.size()) << layout.name;
     }
 }
