@@ -596,19 +596,35 @@ TEST(FrameOutput, InvalidateOrANewOutputDrawsAllAndBadInputIsRefused)
     EXPECT_EQ(out.pixels, untouched);
 }
 
+// A display's presenter showing every present in an output through a frame
+// output. One that asks first asks Draws and leaves out a frame that draws
+// nothing, as a window that would otherwise wait for its display does.
+struct OutputPresenter : Presenter {
+    OutputPresenter(int width, int height, bool askFirst)
+        : out(width, height, PixelFormat::Xrgb8888()), askFirst(askFirst)
+    {
+    }
+    void Present(const Surface& s) override
+    {
+        const FrameView view = FrameView::Of(s);
+        drew = !askFirst || kept.Draws(view, out.Picture());
+        drawn.clear();
+        shown = !drew || kept.Show(view, out.Picture(), drawn);
+    }
+
+    FrameOutput kept;
+    Output out;
+    bool askFirst;
+    std::vector<SurfaceRect> drawn;
+    bool drew = false, shown = false;
+};
+
 TEST(FrameOutput, AFlipChainsTwoBuffersShowEveryChangeOfEither)
 {
     // A full-screen chain: the picture stretched into the back buffer, then
     // flipped; the two buffers' own pixels (the bars) take turns, and the
     // cursor-sized fills between flips go straight to the screen.
-    struct OutputPresenter : Presenter {
-        FrameOutput kept;
-        Output out{60, 34, PixelFormat::Xrgb8888()};
-        std::vector<SurfaceRect> drawn;
-        bool shown = false;
-        void Present(const Surface& s) override { shown = kept.Show(FrameView::Of(s), out.Picture(), drawn); }
-    };
-    auto presenter = std::make_shared<OutputPresenter>();
+    auto presenter = std::make_shared<OutputPresenter>(60, 34, false);
     PrimarySurface screen(60, 34, PixelFormat::Xrgb8888(), true, presenter);
     Surface picture(20, 15, PixelFormat::Xrgb8888());
     Paint(picture);
@@ -679,22 +695,7 @@ TEST(FrameOutput, AFlipChainLentItsFrameIsDrawnOnlyWhenAFlipChangesSomething)
     // Draws first and leaves out a frame that draws nothing (as a window
     // that would otherwise wait for its display does): whatever it leaves
     // out, the output shows the screen after every flip.
-    struct SkippingPresenter : Presenter {
-        FrameOutput kept;
-        Output out{120, 68, PixelFormat::Xrgb8888()};
-        std::vector<SurfaceRect> drawn;
-        bool drew = false;
-        void Present(const Surface& s) override
-        {
-            const FrameView view = FrameView::Of(s);
-            drew = kept.Draws(view, out.Picture());
-            drawn.clear();
-            if (drew) {
-                ASSERT_TRUE(kept.Show(view, out.Picture(), drawn));
-            }
-        }
-    };
-    auto presenter = std::make_shared<SkippingPresenter>();
+    auto presenter = std::make_shared<OutputPresenter>(120, 68, true);
     PrimarySurface screen(60, 34, PixelFormat::Xrgb8888(), true, presenter);
     screen.BuffersAlike();
     Surface picture(20, 15, PixelFormat::Xrgb8888());
@@ -731,6 +732,7 @@ TEST(FrameOutput, AFlipChainLentItsFrameIsDrawnOnlyWhenAFlipChangesSomething)
             Fill(back, cursor, 0xFF00FFFF);
         ASSERT_EQ(screen.Flip(), 0);
         picture.ForgetChanged();
+        ASSERT_TRUE(presenter->shown);
         EXPECT_EQ(presenter->drew, step.draws);
         ASSERT_NO_FATAL_FAILURE(ExpectShows(screen, presenter->out));
     }
