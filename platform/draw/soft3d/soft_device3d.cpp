@@ -1963,6 +1963,26 @@ private:
     int mNext = 0;
 };
 
+// Texel runs of n pixels over h rows, the rows `pitch` bytes and their
+// texels texelPitch apart: the whole 8-pixel steps of every row in one call
+// of rect (where there is one), then the rest of each row by run. Over
+// values owed a row (see RunRectAvx2), the rest of a row is written with
+// its value first.
+void RunRows(uint8_t* corner, int32_t pitch, const uint32_t* texels, ptrdiff_t texelPitch, int n, int h,
+             const Color4& d, RunRectFn rect, RunSpanFn run, const uint32_t* values) {
+    int done = 0;
+    if (rect) {
+        done = n & ~7;
+        rect(corner, pitch, texels, texelPitch, n, h, d, values);
+    }
+    for (int j = 0; done < n && j < h; ++j) {
+        uint32_t* rest = reinterpret_cast<uint32_t*>(corner + ptrdiff_t(j) * pitch) + done;
+        if (values)
+            FillWords(rest, size_t(n - done), values[j]);
+        run(rest, texels + j * texelPitch + done, n - done, d);
+    }
+}
+
 // Rows [yStart, yEnd), columns [x0, x1) of an unturned rectangle of one
 // diffuse colour (d, blended by mode), filtered, whose u is u0 + i dtx at
 // column x0 + i in every row and whose v, rowV(y), is the same all along
@@ -2032,18 +2052,8 @@ bool DrawMixedRows(const Target& t, const StageSetup& s, FastBlend mode, const C
             return;
         const int top = below - together;
         under.Cover(top, below, rect != nullptr, [&](int from, int to, const uint32_t* values) {
-            uint8_t* corner = t.pixels + size_t(from) * size_t(t.pitch) + size_t(x0) * 4;
-            int done = 0;
-            if (rect) {
-                done = n & ~7;
-                rect(corner, t.pitch, mixed[slot], 0, n, to - from, d, values);
-            }
-            for (int y = from; done < n && y < to; ++y) {
-                uint32_t* rest = reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0 + done;
-                if (values)
-                    FillWords(rest, size_t(n - done), values[y - from]);
-                run(rest, mixed[slot] + done, n - done, d);
-            }
+            RunRows(t.pixels + size_t(from) * size_t(t.pitch) + size_t(x0) * 4, t.pitch, mixed[slot], 0, n, to - from,
+                    d, rect, run, values);
         });
         together = 0;
     };
@@ -2409,19 +2419,9 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
                     // what is left of each row: every pixel is drawn once, so
                     // the order does not count.
                     under.Cover(yStart, yEnd, a.rect != nullptr, [&](int from, int to, const uint32_t* values) {
-                        const int j0 = from - yStart, j1 = to - yStart;
-                        int done = 0;
-                        if (a.rect) {
-                            done = n & ~7;
-                            a.rect(corner + ptrdiff_t(j0) * t.pitch, t.pitch, first + j0 * rowStep, rowStep, n,
-                                   j1 - j0, a.flat, values);
-                        }
-                        for (int j = j0; done < n && j < j1; ++j) {
-                            uint32_t* rest = reinterpret_cast<uint32_t*>(corner + ptrdiff_t(j) * t.pitch) + done;
-                            if (values)
-                                FillWords(rest, size_t(n - done), values[j - j0]);
-                            a.run(rest, first + j * rowStep + done, n - done, a.flat);
-                        }
+                        const int j = from - yStart;
+                        RunRows(corner + ptrdiff_t(j) * t.pitch, t.pitch, first + j * rowStep, rowStep, n, to - from,
+                                a.flat, a.rect, a.run, values);
                     });
                     return true;
                 }
