@@ -288,21 +288,15 @@ std::shared_ptr<Texture3D> SceneCacheDevice3D::Known(Texture3D* texture)
     const size_t slot = size_t((uint64_t(reinterpret_cast<uintptr_t>(texture)) * kMul) >> 54);
     static_assert(std::tuple_size_v<decltype(mMadeSlots)> == 1024);
     MadeSlot& entry = mMadeSlots[slot];
-    if (entry.address != texture) {
-        const auto it = mMade.find(texture);
-        if (it == mMade.end())
-            return nullptr;
-        entry = MadeSlot{texture, it->second};
-    }
     // The texture at the address is alive (it is being bound): the serial
     // tells whether it is the one made here. An entry copied before another
     // texture made here took the address shows the old serial: it is
     // looked up again.
-    if (entry.made.serial != texture->Serial()) {
+    if (entry.address != texture || entry.made.serial != texture->Serial()) {
         const auto it = mMade.find(texture);
         if (it == mMade.end() || it->second.serial != texture->Serial())
             return nullptr;
-        entry.made = it->second;
+        entry = MadeSlot{texture, it->second};
     }
     return entry.made.texture.lock();
 }
