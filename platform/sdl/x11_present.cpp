@@ -67,6 +67,14 @@ PixelFormat LayoutOf(const XImage& image)
     return p.IsSupported() ? p : PixelFormat{};
 }
 
+// Up to this many pixels a present (16 KiB at 4 bytes a pixel) go in the
+// put requests themselves rather than through the shared image: the
+// requests are written to the connection by the flush, so the image may be
+// written again at once, with no completion event for the server to send
+// and this side to read. Measured side by side, more pixels a present sent
+// this way cost the server more than the event saves.
+constexpr size_t kPixelsInRequest = 4096;
+
 }  // namespace
 
 struct X11Present::State {
@@ -251,17 +259,30 @@ bool X11Present::Send(const std::vector<SurfaceRect>& rects)
         if (!IsEmpty(Intersect(rects[size_t(i)], all)))
             last = i;
     }
+    if (last < 0)
+        return true;
+    size_t pixels = 0;
+    for (int i = 0; i <= last; ++i) {
+        const SurfaceRect r = Intersect(rects[size_t(i)], all);
+        if (!IsEmpty(r))
+            pixels += size_t(r.Width()) * size_t(r.Height());
+    }
+    const bool inRequest = pixels <= kPixelsInRequest;
     for (int i = 0; i <= last; ++i) {
         const SurfaceRect r = Intersect(rects[size_t(i)], all);
         if (IsEmpty(r))
             continue;
-        // Only the last put asks for the event: the server reads them in turn.
-        XShmPutImage(s.display, s.window, s.gc, s.image, r.left, r.top, r.left, r.top, unsigned(r.Width()),
-                     unsigned(r.Height()), i == last ? True : False);
+        if (inRequest) {
+            XPutImage(s.display, s.window, s.gc, s.image, r.left, r.top, r.left, r.top, unsigned(r.Width()),
+                      unsigned(r.Height()));
+        } else {
+            // Only the last put asks for the event: the server reads them in turn.
+            XShmPutImage(s.display, s.window, s.gc, s.image, r.left, r.top, r.left, r.top, unsigned(r.Width()),
+                         unsigned(r.Height()), i == last ? True : False);
+        }
     }
-    if (last < 0)
-        return true;
-    s.waiting = true;
+    if (!inRequest)
+        s.waiting = true;
     XFlush(s.display);
     return true;
 }

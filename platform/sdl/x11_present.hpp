@@ -4,6 +4,8 @@
 // are put from a shared image and the request only flushed, the server
 // announcing with an event when it has read the image. The image is written
 // again only after that event (normally there long before the next frame).
+// A few changed pixels go in the put requests themselves, which ask for no
+// event: once flushed, the image is free to be written again.
 //
 // The images are sent over a connection of this object's own to the
 // window's X server, so that the server's answers reach this object only,

@@ -579,6 +579,18 @@ TEST(SdlWindow, AFrameSendsOnlyItsChangedRectangleAndShowsWhatAWholePresentShows
         int w = 0, h = 0;
         ASSERT_TRUE(ws.CaptureFrame(captured, w, h));
         EXPECT_EQ(captured[size_t(30 * 96 + 41)] & 0xFFFFFF, 0xFFFFFFu);
+
+        // Frames presented back to back, nothing read between them: small
+        // parts (on an X server, pixels carried in the requests) and large
+        // ones (the shared image, read by the server later) in turn. The
+        // window ends on the last frame.
+        for (int i = 0; i < 9; ++i) {
+            const SurfaceRect part = i % 3 == 2 ? SurfaceRect{0, i, 96, 60 + i / 2}
+                                                : SurfaceRect{i * 10, i * 6, i * 10 + 7, i * 6 + 3};
+            frame.ColorFill(&part, frame.Format().FromArgb(0xFF000000u | uint32_t(0x1F3D5B * (i + 1) & 0xFFFFFF)));
+            ASSERT_EQ(primary->Blt(&part, &frame, &part, BltWait), SurfaceCode::Ok);
+        }
+        ExpectOutputShows(ws, SurfaceToArgb(frame));
     });
 }
 
