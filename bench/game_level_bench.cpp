@@ -450,13 +450,32 @@ constexpr benchmark::IterationCount kFramePathFrames = 3200;
 
 // Processor time (user and system) the process ORVO_BENCH_XSERVER_PID (the
 // X server a real window is shown by) has used so far, in milliseconds;
-// negative when no such process is named or it cannot be read.
+// negative when no such process is named or it cannot be read. Summed in
+// nanoseconds over the process's threads where the kernel keeps that
+// count: in clock ticks (10 ms) a run's few dozen milliseconds of the
+// server would be read a sixth off either way.
 double XServerCpuMs()
 {
     static const char* pid = std::getenv("ORVO_BENCH_XSERVER_PID");
     if (pid == nullptr || *pid == '\0')
         return -1;
-    std::ifstream stat(std::string("/proc/") + pid + "/stat");
+    const std::string process = std::string("/proc/") + pid;
+    std::error_code error;
+    double onCpuNs = 0;
+    bool counted = false;
+    for (const auto& task : std::filesystem::directory_iterator(process + "/task", error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double ns = 0;
+        if (!(schedstat >> ns)) {
+            counted = false;
+            break;
+        }
+        onCpuNs += ns;
+        counted = true;
+    }
+    if (counted)
+        return onCpuNs / 1e6;
+    std::ifstream stat(process + "/stat");
     std::string text;
     if (!std::getline(stat, text))
         return -1;
