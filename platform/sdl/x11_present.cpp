@@ -255,18 +255,16 @@ bool X11Present::Send(const std::vector<SurfaceRect>& rects)
         return false;
     const SurfaceRect all{0, 0, s.image->width, s.image->height};
     int last = -1;
+    size_t pixels = 0;
     for (int i = 0; i < int(rects.size()); ++i) {
-        if (!IsEmpty(Intersect(rects[size_t(i)], all)))
+        const SurfaceRect r = Intersect(rects[size_t(i)], all);
+        if (!IsEmpty(r)) {
             last = i;
+            pixels += size_t(r.Width()) * size_t(r.Height());
+        }
     }
     if (last < 0)
         return true;
-    size_t pixels = 0;
-    for (int i = 0; i <= last; ++i) {
-        const SurfaceRect r = Intersect(rects[size_t(i)], all);
-        if (!IsEmpty(r))
-            pixels += size_t(r.Width()) * size_t(r.Height());
-    }
     const bool inRequest = pixels <= kPixelsInRequest;
     for (int i = 0; i <= last; ++i) {
         const SurfaceRect r = Intersect(rects[size_t(i)], all);
