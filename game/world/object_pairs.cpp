@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -268,14 +269,11 @@ public:
         }
         const uint32_t count = uint32_t(mSides.size());
         mGridded = search == ObjectPairSearch::Grid;
-        if (!mGridded) {
+        if (mGridded) {
+            mGrid.Init(mSides);
             for (uint32_t i = 0; i < count; ++i)
-                CollideWithEveryLater(i);
-            return;
+                mGrid.Insert(i, mSides[i].swept);
         }
-        mGrid.Init(mSides);
-        for (uint32_t i = 0; i < count; ++i)
-            mGrid.Insert(i, mSides[i].swept);
         for (uint32_t i = 0; i < count; ++i)
             CollideWithLater(i);
     }
@@ -286,33 +284,24 @@ private:
         PairSide a = mSides[i];
         mTouched.count = 0;
         mTouchedIndex.clear();
+        // The objects after A that it may meet: those the grid lists under
+        // it, or every one (the plain pass the grid's is checked against).
         std::vector<uint32_t>& later = mLater;
-        mGrid.Query(a.swept, i, later);
+        if (mGridded) {
+            mGrid.Query(a.swept, i, later);
+        } else {
+            later.resize(mSides.size() - i - 1);
+            std::iota(later.begin(), later.end(), i + 1);
+        }
         for (size_t k = 0; k < later.size(); ++k) {
             const uint32_t j = later[k];
-            if (CollidePair(a, j)) {
+            if (CollidePair(a, j) && mGridded) {
                 // A's rectangle changed: the objects after B under it now.
                 mGrid.Query(a.swept, j, later);
                 k = size_t(-1);
             }
         }
-        TellContacts(a);
-    }
-
-    // The plain pass over every later object, for checking the grid's.
-    void CollideWithEveryLater(uint32_t i)
-    {
-        PairSide a = mSides[i];
-        mTouched.count = 0;
-        mTouchedIndex.clear();
-        for (uint32_t j = i + 1; j < uint32_t(mSides.size()); ++j)
-            CollidePair(a, j);
-        TellContacts(a);
-    }
-
-    // Both sides of each of A's contacts hear of it, in contact order.
-    void TellContacts(const PairSide& a)
-    {
+        // Both sides of each of A's contacts hear of it, in contact order.
         for (int32_t k = 0; k < mTouched.count; ++k) {
             cInstance* other = mTouched.entries[k].object;
             other->OnContact(a.object);
