@@ -506,6 +506,11 @@ std::string ObjectTypesXml()
         }
         out += " </objecttype>\n";
     }
+    // The terrain's polylines: solid ground unless told otherwise.
+    out += " <objecttype name=\"Segment\" color=\"#a0a0a4\">\n";
+    out += "  <property name=\"flags\" type=\"int\" default=\"1\"/>\n";
+    out += "  <property name=\"tag\" type=\"int\" default=\"0\"/>\n";
+    out += " </objecttype>\n";
     out += "</objecttypes>\n";
     return out;
 }

@@ -1004,10 +1004,15 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
         // The flags choose how the ground is drawn (solid ground, a one-way
         // plank, or the edge of an object that draws itself): a piece
         // without them would be drawn as nobody meant, or not at all.
-        if (properties.count("flags") == 0)
+        // A piece of the editor's type "Segment" shows the type's flags, 1,
+        // and the editor leaves a value as the type's out of the map.
+        const bool typed = AttributeOr(element, "type") == kSegmentType;
+        if (properties.count("flags") == 0 && typed)
+            flags = SEGMENT_SOLID;
+        else if (properties.count("flags") == 0)
             return done(r.Fail(where + " at " + Place(x, y),
                                "a ground piece without its 'flags' (1 solid ground, 0 a one-way plank, "
-                               "8 or 9 an object's edge)"));
+                               "8 or 9 an object's edge; or give it the type Segment)"));
         if ((flags & ~int64_t(SEGMENT_SOLID | SEGMENT_SWITCHABLE | SEGMENT_OFF)) != 0)
             return done(r.Fail(where + " at " + Place(x, y), "flags " + std::to_string(flags) +
                                                                  " hold a bit the game does not know"));

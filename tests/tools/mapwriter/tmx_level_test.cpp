@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,13 @@ TEST(TmxLevel, AMapTheGameCannotReadFailsWithTheMapAndTheObjectsPlace)
         EXPECT_EQ(error.rfind("small.tmx: ", 0), 0u) << c.what << ": " << error;
         EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
     }
+    // A piece of the type Segment without flags is the type's solid ground.
+    std::string typedSegment = noFlags;
+    typedSegment.replace(typedSegment.find("<object id=\"3\""), 14, "<object id=\"3\" type=\"Segment\"");
+    TmxLevel ground;
+    std::string why;
+    ASSERT_TRUE(ReadText(typedSegment, &ground, &why)) << why;
+    EXPECT_EQ(ground.map.segments[0].flags, SEGMENT_SOLID);
     // A tile inside its set is taken.
     TmxLevel level;
     std::string error;
@@ -262,6 +270,45 @@ TEST(TmxLevel, AFolderIsLinkedByItsIdWhateverObjectsComeBeforeItOrAreDeleted)
     std::string error;
     EXPECT_FALSE(ReadText(with(text, loop), &level, &error));
     EXPECT_NE(error.find("small.tmx: object 10 'path' at (0, 0): lies in a loop of folders"), std::string::npos) << error;
+}
+
+TEST(TmxLevel, AnObjectPlacedByItsTypeAloneStandsOnItsKindsUsualProtoAndSize)
+{
+    // Two warriors by their type alone (a point and a rectangle of its
+    // own size), no proto, no tile, no kind.
+    std::string text = SmallMap();
+    text.insert(text.find(" </objectgroup>\n <objectgroup id=\"3\""),
+                "  <object id=\"7\" type=\"Warrior\" x=\"200\" y=\"100\"><point/></object>\n"
+                "  <object id=\"8\" type=\"Warrior\" x=\"300\" y=\"100\" width=\"60\" height=\"50\"/>\n");
+    TmxLevel level;
+    std::string error;
+    ASSERT_TRUE(ReadText(text, &level, &error)) << error;
+    ASSERT_EQ(level.map.objects.size(), 3u);
+    const Object& point = level.map.objects[1];
+    const Object& box = level.map.objects[2];
+    EXPECT_EQ(point.proto, box.proto);
+    const Proto& proto = level.map.protos[point.proto];
+    EXPECT_EQ(proto.type, kTypeWarrior);
+    Map shown, expected;
+    shown.protos = {proto};
+    expected.protos = {{kTypeWarrior, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1), Byte(PROP_CONTACT_SHAPE, 1)}}};
+    std::sort(expected.protos[0].properties.begin(), expected.protos[0].properties.end(),
+              [](const MapWriter::Property& a, const MapWriter::Property& b) { return a.id < b.id; });
+    EXPECT_EQ(EncodeMap(shown), EncodeMap(expected));
+    // The point takes a warrior's usual size; the rectangle keeps its own.
+    ASSERT_EQ(point.properties.size(), 4u);
+    EXPECT_EQ(point.properties[2].value, Float(PROP_WIDTH, 48).value);
+    EXPECT_EQ(point.properties[3].value, Float(PROP_HEIGHT, 48).value);
+    EXPECT_EQ(box.properties[2].value, Float(PROP_WIDTH, 60).value);
+
+    // A kind without usual settings needs a proto.
+    std::string water = SmallMap();
+    water.insert(water.find(" </objectgroup>\n <objectgroup id=\"3\""),
+                 "  <object id=\"7\" type=\"WaterPlane\" x=\"200\" y=\"100\"/>\n");
+    EXPECT_FALSE(ReadText(water, &level, &error));
+    EXPECT_NE(error.find("object 7 at (200, 100): names no proto and shows no tile (a WaterPlane needs a proto"),
+              std::string::npos)
+        << error;
 }
 
 TEST(TmxLevel, ALevelToPlayNeedsOneHeroAndAGate)
