@@ -1,17 +1,35 @@
 #!/bin/sh
-# Opens every level map of the folder with the map editor's headless export
-# (no display needed): each must load and save. Skipped (exit 77) when the
-# editor is not installed.
-#   scripts/check_level_maps.sh <levels folder>
+# Checks every level map of the folder: with the converter (the data
+# generator, datagen) given, each must convert into a playable level (its
+# message, naming the map, the object and its place, when it does not);
+# then each must load and save with the map editor's headless export (no
+# display needed). Skipped (exit 77) when neither can run: no converter
+# given and the editor (tiled) not installed.
+#   scripts/check_level_maps.sh <levels folder> [<datagen>]
 set -eu
-levels=${1:?usage: check_level_maps.sh <levels folder>}
-if ! command -v tiled >/dev/null 2>&1; then
-  echo "check_level_maps: the map editor (tiled) is not installed: skipped"
-  exit 77
-fi
+levels=${1:?usage: check_level_maps.sh <levels folder> [<datagen>]}
+datagen=${2:-}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 status=0
+count=0
+if [ -n "$datagen" ]; then
+  for map in "$levels"/*.tmx; do
+    [ -e "$map" ] || continue
+    count=$((count + 1))
+    if ! "$datagen" --convert-level "$map" "$out/level.map"; then
+      echo "check_level_maps: the converter refuses $map"
+      status=1
+    fi
+  done
+  echo "check_level_maps: $count maps converted"
+fi
+if ! command -v tiled >/dev/null 2>&1; then
+  echo "check_level_maps: the map editor (tiled) is not installed: not opened in it"
+  [ -n "$datagen" ] && [ "$count" -gt 0 ] && exit $status
+  [ -n "$datagen" ] && { echo "check_level_maps: no maps in $levels"; exit 1; }
+  exit 77
+fi
 count=0
 # The editor itself sometimes dies at exit under load (an abort or a signal,
 # status above 128) after a good export; such a run is tried again, up to

@@ -3,7 +3,7 @@
 # itself, through scripts/play_level.sh: the run's keys become an input
 # script that first continues past the loading screen, so that the run's
 # update 1 is the level's first update.
-#   scripts/replay_level.sh NAME [game switches]   (for example ORVO_VIDEO=headless
+#   scripts/replay_level.sh NAME|MAP.tmx [game switches]   (for example ORVO_VIDEO=headless
 #       ... --virtual-clock --screenshot-at=1400:end.png --quit-after=1400)
 # The update numbers of the switches count from the program's start: the
 # level's update U is the program's update U + 101.
@@ -13,6 +13,9 @@ if [ $# -lt 1 ] || [ "$1" = --help ] || [ "$1" = -h ]; then
   [ $# -ge 1 ] && exit 0
   exit 2
 fi
+# An editor map's path plays that map (with the run of its name).
+level=$1
+case $level in *.tmx) ;; *) level=$(basename "$level" .txt) ;; esac
 name=$(basename "$1" .txt)
 name=$(basename "$name" .tmx)
 shift
@@ -30,4 +33,4 @@ trap 'rm -f "$script"' EXIT
   printf '1 wait-loading\n100 keydown 13\n101 keyup 13\n'
   grep -v '^#' "$run" | awk 'NF == 3 { print $1 + 101, $2, $3 }'
 } >"$script"
-"$root/scripts/play_level.sh" "$name" --input-script="$script" "$@"
+"$root/scripts/play_level.sh" "$level" --input-script="$script" "$@"

@@ -69,7 +69,7 @@ int Convert(const std::string& source, const std::string& target)
 {
     MapWriter::TmxLevel level;
     std::string error;
-    if (!MapWriter::ReadTmx(source, &level, &error)) {
+    if (!MapWriter::ReadTmx(source, &level, &error) || !MapWriter::CheckPlayableLevel(level, source, &error)) {
         fprintf(stderr, "datagen: %s\n", error.c_str());
         return 1;
     }

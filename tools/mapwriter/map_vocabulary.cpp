@@ -2,6 +2,7 @@
 // read, by name.
 #include "tools/mapwriter/map_vocabulary.hpp"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "game/effects/blink_light.hpp"
@@ -29,6 +30,8 @@
 #include "game/objects/tutorial.hpp"
 #include "game/objects/warrior.hpp"
 #include "game/objects/way_point.hpp"
+#include "game/world/bonus_type.hpp"
+#include "game/world/folder.hpp"
 
 namespace MapWriter {
 
@@ -96,7 +99,7 @@ const PropertyName kInstanceProperties[] = {
 
 const PropertyName kFolderProperties[] = {
     {PROP_FOLDER_EXTRA_BYTE, "folder_extra_byte", TYPE_U8},
-    {PROP_FOLDER_SORT, "sort", TYPE_U8},
+    {PROP_FOLDER_SORT, "sort", TYPE_U8, FOLDER_SORT_KEY + 1},
 };
 const PropertyName kLayerProperties[] = {
     {PROP_LAYER_PARALLAX_X, "parallax_x", TYPE_FLOAT},
@@ -159,14 +162,14 @@ const PropertyName kWaterfallProperties[] = {
 };
 const PropertyName kFishWarriorProperties[] = {
     {PROP_FISH_WARRIOR_JUMP_STRENGTH, "jump_strength", TYPE_U16},
-    {PROP_FISH_WARRIOR_KIND, "kind", TYPE_U8},
+    {PROP_FISH_WARRIOR_KIND, "kind", TYPE_U8, kFishKindCount},
     {PROP_FISH_WARRIOR_WAIT, "wait", TYPE_U16},
     {PROP_FISH_WARRIOR_HALF_PERIOD, "half_period", TYPE_U16},
     {PROP_FISH_WARRIOR_CHASE_REACH, "chase_reach", TYPE_U16},
     {PROP_FISH_WARRIOR_JUMP_REACH, "jump_reach", TYPE_I16},
 };
 const PropertyName kDynamicCoinProperties[] = {
-    {PROP_DYNAMIC_COIN_KIND, "kind", TYPE_U8},
+    {PROP_DYNAMIC_COIN_KIND, "kind", TYPE_U8, kBonusKindCount},
 };
 const PropertyName kRollingStoneProperties[] = {
     {PROP_ROLLING_STONE_START_DELAY, "start_delay", TYPE_U32},
@@ -227,26 +230,26 @@ const PropertyName kTrapProperties[] = {
     {PROP_TRAP_LAUNCH_RANDOM_X, "launch_random_x", TYPE_I16},
     {PROP_TRAP_LAUNCH_RANDOM_Y, "launch_random_y", TYPE_I16},
     {PROP_TRAP_KICKABLE, "kickable", TYPE_U8},
-    {PROP_TRAP_KIND, "kind", TYPE_U8},
+    {PROP_TRAP_KIND, "kind", TYPE_U8, kTrapKindCount},
 };
 const PropertyName kJumpadProperties[] = {
     {PROP_JUMPAD_KICK_X, "kick_x", TYPE_I16},
     {PROP_JUMPAD_KICK_Y, "kick_y", TYPE_I16},
     {PROP_JUMPAD_BOOST_DURATION, "boost_duration", TYPE_U16},
-    {PROP_JUMPAD_KIND, "kind", TYPE_U8},
+    {PROP_JUMPAD_KIND, "kind", TYPE_U8, kJumpadKindCount},
     {PROP_JUMPAD_BOOST_X, "boost_x", TYPE_I16},
     {PROP_JUMPAD_BOOST_Y, "boost_y", TYPE_I16},
     {PROP_JUMPAD_TURN_SPEED, "turn_speed", TYPE_U16},
 };
 const PropertyName kWarriorProperties[] = {
     {PROP_WARRIOR_IDLE_TIME, "idle_time", TYPE_U32},
-    {PROP_WARRIOR_KIND, "kind", TYPE_U8},
+    {PROP_WARRIOR_KIND, "kind", TYPE_U8, kWarriorKindCount},
 };
 const PropertyName kWayPointProperties[] = {
     {PROP_WAY_POINT_INDEX, "index", TYPE_U32},
 };
 const PropertyName kSpikeProperties[] = {
-    {PROP_SPIKE_KIND, "kind", TYPE_U8},
+    {PROP_SPIKE_KIND, "kind", TYPE_U8, SPIKE_RING_JET + 1},
 };
 const PropertyName kBoxProperties[] = {
     {PROP_BOX_KIND, "kind", TYPE_U8},
@@ -266,7 +269,7 @@ const PropertyName kMineProperties[] = {
     {PROP_MINE_HALF_PERIOD_Y, "half_period_y", TYPE_I16},
 };
 const PropertyName kBombBirdProperties[] = {
-    {PROP_BOMB_BIRD_KIND, "kind", TYPE_U8},
+    {PROP_BOMB_BIRD_KIND, "kind", TYPE_U8, kBirdKindCount},
     {PROP_BOMB_BIRD_WAIT, "wait", TYPE_U16},
     {PROP_BOMB_BIRD_HALF_PERIOD, "half_period", TYPE_U16},
 };
@@ -287,7 +290,7 @@ const PropertyName kElevatorProperties[] = {
     {PROP_ELEVATOR_FACE_MOTION, "face_motion", TYPE_U8},
 };
 const PropertyName kStaticCoinProperties[] = {
-    {PROP_STATIC_COIN_KIND, "kind", TYPE_U8},
+    {PROP_STATIC_COIN_KIND, "kind", TYPE_U8, kBonusKindCount},
     {PROP_STATIC_COIN_LUCKY_STAR_NUMBER, "lucky_star_number", TYPE_U16},
 };
 
@@ -362,6 +365,69 @@ std::vector<ObjectKind> MakeKinds()
     };
 }
 
+// The shared records of a kind's objects placed by their type alone: the
+// records the levels' own objects of the kind share, and their usual size.
+struct KindDefaults {
+    int16_t type;
+    std::vector<Property> proto;
+    float width, height;
+};
+
+std::vector<Property> UnitProto(std::vector<Property> more = {})
+{
+    std::vector<Property> out = {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1), Byte(PROP_CONTACT_SHAPE, 1)};
+    out.insert(out.end(), more.begin(), more.end());
+    return out;
+}
+
+std::vector<Property> DecorProto(std::vector<Property> more = {})
+{
+    std::vector<Property> out = {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1)};
+    out.insert(out.end(), more.begin(), more.end());
+    return out;
+}
+
+std::vector<KindDefaults> MakeDefaults()
+{
+    auto image = [](const char* path) { return String(PROP_IMAGE, path); };
+    return {
+        {kTypeHero, UnitProto({Byte(PROP_LIGHT_CHANNEL_2, 1)}), 40, 60},
+        {kTypeEntrance, UnitProto({image("data/objects/entrance/wall.png")}), 128, 128},
+        {kTypeEntranceFlag, DecorProto(), 32, 128},
+        {kTypeCheckpoint, UnitProto(), 48, 48},
+        {kTypeSecretTrigger, DecorProto(), 300, 140},
+        {kTypeTutorial, DecorProto(), 64, 64},
+        {kTypeStaticCoin, UnitProto(), 24, 24},
+        {kTypeBox, UnitProto({image("data/objects/bonus/box.png")}), 32, 32},
+        {kTypeWarrior, UnitProto(), 48, 48},
+        {kTypeFishWarrior, UnitProto(), 64, 48},
+        {kTypeBombBird, UnitProto(), 64, 48},
+        {kTypeMine, UnitProto(), 32, 32},
+        {kTypeJumpad, UnitProto(), 64, 32},
+        {kTypeCannon, UnitProto({image("data/objects/other/cannon.tga")}), 64, 48},
+        {kTypePressUnit, UnitProto({image("data/objects/press/press.tga")}), 64, 64},
+        {kTypeRollingBarell, UnitProto({image("data/objects/other/barrel.tga")}), 48, 48},
+        {kTypeRollingStone, UnitProto({image("data/objects/other/boulder.tga")}), 48, 48},
+        {kTypeSpike, UnitProto({image("data/objects/spike/spike.tga"), Byte(PROP_TILED, 1)}), 128, 16},
+        {kTypeTrap, UnitProto({image("data\\objects\\trap\\cone")}), 24, 32},
+        {kTypeLoseTrigger, UnitProto(), 200, 40},
+        {kTypeElevator, DecorProto({image("data/objects/platforms/elevator.png")}), 96, 24},
+        {kTypeFallSurface, DecorProto({image("data/objects/platforms/plate.png"), Byte(PROP_SWITCHABLE_EDGES, 1)}), 96, 24},
+        {kTypeDestroySurface,
+         DecorProto({image("data/objects/platforms/wall.png"), Byte(PROP_OBJECT_FLAG, 1), Byte(PROP_SWITCHABLE_EDGES, 1)}),
+         64, 64},
+        {kTypeStair, UnitProto({image("data/objects/stair/ladder.png")}), 31.25f, 31.25f},
+        {kTypeWayPoint, {}, 8, 8},
+        {kTypeFolder, {}, 0, 0},
+        {kTypeCloud, DecorProto({image("data/images/decor_cloud.png")}), 160, 60},
+        {kTypeSkewTile, DecorProto({image("data/images/decor_grass.png")}), 48, 72},
+        {kTypeBlinkLight, DecorProto({image("data/images/decor_light.png"), Byte(PROP_ADDITIVE, 1)}), 64, 64},
+        {kTypeEffectSource, DecorProto({image("data/images/decor_brazier.png")}), 48, 24},
+        {kTypeBubbleSource, DecorProto({image("data/images/decor_vent.png")}), 48, 20},
+        {kTypeJumpadBack, DecorProto({image("data/objects/jumpad/back.png")}), 64, 32},
+    };
+}
+
 const char* EditorType(uint8_t typeCode)
 {
     switch (typeCode) {
@@ -375,7 +441,22 @@ const char* EditorType(uint8_t typeCode)
 
 const std::vector<ObjectKind>& ObjectKinds()
 {
-    static const std::vector<ObjectKind> kinds = MakeKinds();
+    static const std::vector<ObjectKind> kinds = [] {
+        std::vector<ObjectKind> made = MakeKinds();
+        for (KindDefaults& d : MakeDefaults())
+            for (ObjectKind& kind : made)
+                if (kind.type == d.type) {
+                    kind.placeable = true;
+                    // In the order of their ids, as the reader writes a
+                    // proto's records.
+                    std::sort(d.proto.begin(), d.proto.end(),
+                              [](const Property& a, const Property& b) { return a.id < b.id; });
+                    kind.proto = d.proto;
+                    kind.width = d.width;
+                    kind.height = d.height;
+                }
+        return made;
+    }();
     return kinds;
 }
 
@@ -425,6 +506,11 @@ std::string ObjectTypesXml()
         }
         out += " </objecttype>\n";
     }
+    // The terrain's polylines: solid ground unless told otherwise.
+    out += " <objecttype name=\"Segment\" color=\"#a0a0a4\">\n";
+    out += "  <property name=\"flags\" type=\"int\" default=\"1\"/>\n";
+    out += "  <property name=\"tag\" type=\"int\" default=\"0\"/>\n";
+    out += " </objecttype>\n";
     out += "</objecttypes>\n";
     return out;
 }

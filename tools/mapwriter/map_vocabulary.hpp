@@ -18,6 +18,9 @@ struct PropertyName {
     uint16_t id = 0;
     const char* name = "";
     uint8_t typeCode = TYPE_U8;
+    // For a kind or mode that picks a row of a table: the table's size
+    // (values 0 to count - 1); 0 where any value of the type is taken.
+    uint32_t count = 0;
 };
 
 struct ObjectKind {
@@ -26,6 +29,13 @@ struct ObjectKind {
     // Every property an object or a proto of this kind may hold: the
     // proto's, the instance's, then the class's own.
     std::vector<PropertyName> properties;
+    // What an object of this kind placed in the editor by its type alone
+    // (no proto, no tile) stands on: the proto's records every such
+    // object shares, and its size where the editor gives none. A kind
+    // without them (placeable false) needs a proto.
+    bool placeable = false;
+    std::vector<Property> proto;
+    float width = 0, height = 0;
 };
 
 // Every kind of object, in the order of their type ids.

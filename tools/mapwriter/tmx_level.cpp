@@ -12,6 +12,7 @@
 
 #include "framework/base/common.hpp"
 #include "framework/resources/xml_parser.hpp"
+#include "game/objects/tutorial.hpp"
 #include "tools/mapwriter/map_vocabulary.hpp"
 
 namespace MapWriter {
@@ -376,6 +377,20 @@ bool MakeRecord(uint16_t id, uint8_t code, const std::string& text, MapWriter::P
     }
 }
 
+// The value of an integer record (0 for a float or a text).
+int64_t IntegerOf(const MapWriter::Property& p)
+{
+    switch (p.typeCode) {
+    case TYPE_I32: return Little<int32_t>(p.value);
+    case TYPE_I16: return Little<int16_t>(p.value);
+    case TYPE_I8: return Little<int8_t>(p.value);
+    case TYPE_U32: return Little<uint32_t>(p.value);
+    case TYPE_U16: return Little<uint16_t>(p.value);
+    case TYPE_U8: return Little<uint8_t>(p.value);
+    default: return 0;
+    }
+}
+
 struct Reader {
     std::string mapName;
     std::string error;
@@ -416,6 +431,12 @@ struct Reader {
             MapWriter::Property record;
             if (!MakeRecord(known->id, code, property.value, &record))
                 return Fail(where, "property '" + key + "' has a value out of its range: '" + property.value + "'");
+            if (known->count != 0) {
+                const int64_t value = IntegerOf(record);
+                if (value < 0 || value >= int64_t(known->count))
+                    return Fail(where, "property '" + name + "' is " + std::to_string(value) + ", outside a " + kind.name +
+                                           "'s table (0 to " + std::to_string(known->count - 1) + ")");
+            }
             found.push_back(record);
         }
         std::vector<uint16_t> ids;
@@ -508,6 +529,13 @@ bool ReadTileSet(const Element& element, const std::string& folder, TileSet* set
                 set->images[id] = AttributeOr(image, "source");
     }
     return true;
+}
+
+// An object as the editor shows it: its id, and its name where it has one.
+std::string ObjectName(int64_t id, const Element& element)
+{
+    const std::string name = AttributeOr(element, "name");
+    return "object " + std::to_string(id) + (name.empty() ? "" : " '" + name + "'");
 }
 
 std::string Place(double x, double y)
@@ -621,8 +649,12 @@ bool WriteTmx(const TmxLevel& level, std::string* text, std::string* failure)
             w.out += ">\n";
             std::vector<std::array<std::string, 3>> extra = {
                 {"proto", "object", std::to_string(objectIds + object.proto + 1)}};
+            if (object.header.parent < 0 || size_t(object.header.parent) > map.objects.size())
+                return fail(where + "'s parent " + std::to_string(object.header.parent) + " is none of the map's objects");
             if (object.header.parent != 0)
-                extra.push_back({"parent", "int", std::to_string(object.header.parent)});
+                // Objects are written with their number as their id, so the
+                // folder's number is its id.
+                extra.push_back({"parent", "object", std::to_string(object.header.parent)});
             if (object.header.corners != ObjectHeader().corners) {
                 std::string colours;
                 for (const auto& corner : object.header.corners)
@@ -800,13 +832,19 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
     if (map.protos.size() > UINT16_MAX)
         return done(r.Fail("", "too many protos"));
 
+    // An object's number in the objects' order (from 1) by its editor id:
+    // the map file links a child to its folder by that number.
+    std::map<int64_t, size_t> objectNumber;
+    for (size_t i = 0; i < objects.size(); ++i)
+        objectNumber[objects[i].id] = i + 1;
     std::map<std::string, uint16_t> tileProtos;
     std::vector<std::string> objectPlaces;  // each object's "where", in the objects' order
+    std::vector<int64_t> parentIds;         // each object's folder by editor id, 0 for none
     for (const Found& found : objects) {
         const Element& element = *found.element;
         double x = 0, y = 0, w = 0, h = 0;
         const bool placed = ParseDouble(AttributeOr(element, "x", "0"), &x) && ParseDouble(AttributeOr(element, "y", "0"), &y);
-        std::string where = "object " + std::to_string(found.id) + (placed ? " at " + Place(x, y) : "");
+        std::string where = ObjectName(found.id, element) + (placed ? " at " + Place(x, y) : "");
         if (!placed || !ParseDouble(AttributeOr(element, "width", "0"), &w) ||
             !ParseDouble(AttributeOr(element, "height", "0"), &h))
             return done(r.Fail(where, "a place or size that is not a number"));
@@ -838,14 +876,25 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
             const ObjectKind* kind = FindKind(type);
             if (kind == nullptr)
                 return done(r.Fail(where, "unknown object type '" + type + "'"));
-            if (image == nullptr || image->empty())
-                return done(r.Fail(where, "names no proto and shows no tile"));
-            const std::string key = type + "\n" + *image;
+            // Without a tile: an object of its type alone, standing on the
+            // kind's own shared records, of its usual size where the
+            // editor gives none.
+            const bool tile = image != nullptr && !image->empty();
+            if (!tile && !kind->placeable)
+                return done(r.Fail(where, "names no proto and shows no tile (a " + type +
+                                              " needs a proto: copy one of the map's)"));
+            const std::string key = type + "\n" + (tile ? *image : std::string());
             if (tileProtos.count(key) == 0) {
                 tileProtos[key] = uint16_t(map.protos.size());
-                map.protos.push_back({kind->type, {String(PROP_IMAGE, GameImagePath(*image))}});
+                map.protos.push_back({kind->type, tile ? std::vector<MapWriter::Property>{String(
+                                                             PROP_IMAGE, GameImagePath(*image))}
+                                                       : kind->proto});
             }
             object.proto = tileProtos[key];
+            if (!tile && w == 0 && h == 0) {
+                w = kind->width;
+                h = kind->height;
+            }
         } else {
             int64_t protoId = 0;
             if (!ParseInt(proto->second.value, &protoId) || protoIndex.count(protoId) == 0)
@@ -857,12 +906,18 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
         const std::string type = AttributeOr(element, "type");
         if (!type.empty() && type != kind.name)
             return done(r.Fail(where, "is a '" + type + "' but its proto makes a " + kind.name));
+        // The folder is named by its own object id (the editor's object
+        // picker), never by its place in the order: deleting or copying
+        // other objects keeps the link.
+        int64_t parentId = 0;
         if (auto parent = properties.find("parent"); parent != properties.end()) {
-            int64_t value = 0;
-            if (!ParseInt(parent->second.value, &value) || value < INT16_MIN || value > INT16_MAX)
-                return done(r.Fail(where, "a parent that is not a number"));
-            object.header.parent = int16_t(value);
+            if (parent->second.type != "object")
+                return done(r.Fail(where, "its 'parent' is a " + parent->second.type +
+                                              ": a parent is its folder picked as an object (type object)"));
+            if (!ParseInt(parent->second.value, &parentId) || parentId < 0)
+                return done(r.Fail(where, "a parent that is not an object id: '" + parent->second.value + "'"));
         }
+        parentIds.push_back(parentId);
         if (auto colours = properties.find("colours"); colours != properties.end()) {
             uint8_t bytes[28];
             if (!FromHex(colours->second.value, bytes, sizeof bytes))
@@ -891,17 +946,43 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
     }
     if (map.objects.size() > UINT16_MAX || map.protos.size() > UINT16_MAX)
         return done(r.Fail("", "too many objects"));
-    // A parent is a folder's number in the objects' order (by id, from 1):
-    // the game would drop a link to anything else without a word.
+    // A tutorial shows the tip its key names: without one its box is empty.
     for (size_t i = 0; i < map.objects.size(); ++i) {
-        const int16_t parent = map.objects[i].header.parent;
-        if (parent == 0)
+        const Proto& proto = map.protos[map.objects[i].proto];
+        if (proto.type != kTypeTutorial)
             continue;
-        if (parent < 0 || size_t(parent) > map.objects.size() ||
-            map.protos[map.objects[size_t(parent) - 1].proto].type != kTypeFolder)
-            return done(r.Fail(objectPlaces[i], "its parent " + std::to_string(parent) +
-                                                    " is no folder (a parent is the folder's number in the "
-                                                    "objects' order by id, from 1)"));
+        const MapWriter::Property* tip = Find(map.objects[i].properties, PROP_TUTORIAL_TIP_KEY);
+        if (tip == nullptr)
+            tip = Find(proto.properties, PROP_TUTORIAL_TIP_KEY);
+        if (tip == nullptr || tip->value.size() <= 1)
+            return done(r.Fail(objectPlaces[i], "a tutorial without its 'tip_key' (the tip it shows)"));
+    }
+    // Each parent must be a folder of the map's objects, and no folder its
+    // own ancestor: the game would drop such a link without a word.
+    for (size_t i = 0; i < map.objects.size(); ++i) {
+        const int64_t parentId = parentIds[i];
+        if (parentId == 0)
+            continue;
+        auto number = objectNumber.find(parentId);
+        if (number == objectNumber.end())
+            return done(r.Fail(objectPlaces[i], "its parent, object " + std::to_string(parentId) +
+                                                    ", is not among the map's objects (deleted?)"));
+        const size_t at = number->second - 1;
+        if (map.protos[map.objects[at].proto].type != kTypeFolder)
+            return done(r.Fail(objectPlaces[i], "its parent, " + objectPlaces[at] + ", is no folder"));
+        if (number->second > size_t(INT16_MAX))
+            return done(r.Fail(objectPlaces[i], "its parent lies past the " + std::to_string(INT16_MAX) +
+                                                    " objects a map file can link to"));
+        map.objects[i].header.parent = int16_t(number->second);
+    }
+    // Every loop of folders holds a folder that is its own ancestor.
+    for (size_t i = 0; i < map.objects.size(); ++i) {
+        size_t at = i;
+        for (size_t steps = 0; steps < map.objects.size() && map.objects[at].header.parent != 0; ++steps) {
+            at = size_t(map.objects[at].header.parent) - 1;
+            if (at == i)
+                return done(r.Fail(objectPlaces[i], "lies in a loop of folders, each the parent of the next"));
+        }
     }
 
     for (const Found& found : segments) {
@@ -920,6 +1001,21 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
                 (key == "flags" && (flags < 0 || flags > UINT8_MAX)))
                 return done(r.Fail(where + " at " + Place(x, y), "property '" + key + "' out of its range"));
         }
+        // The flags choose how the ground is drawn (solid ground, a one-way
+        // plank, or the edge of an object that draws itself): a piece
+        // without them would be drawn as nobody meant, or not at all.
+        // A piece of the editor's type "Segment" shows the type's flags, 1,
+        // and the editor leaves a value as the type's out of the map.
+        const bool typed = AttributeOr(element, "type") == kSegmentType;
+        if (properties.count("flags") == 0 && typed)
+            flags = SEGMENT_SOLID;
+        else if (properties.count("flags") == 0)
+            return done(r.Fail(where + " at " + Place(x, y),
+                               "a ground piece without its 'flags' (1 solid ground, 0 a one-way plank, "
+                               "8 or 9 an object's edge; or give it the type Segment)"));
+        if ((flags & ~int64_t(SEGMENT_SOLID | SEGMENT_SWITCHABLE | SEGMENT_OFF)) != 0)
+            return done(r.Fail(where + " at " + Place(x, y), "flags " + std::to_string(flags) +
+                                                                 " hold a bit the game does not know"));
         const Element* line = nullptr;
         for (const Element& child : element.children)
             if (child.name == "polyline" || child.name == "polygon")
@@ -952,6 +1048,13 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
             s.y1 = float((y - halfHeight) + points[i + 1][1]);
             s.tag = int32_t(tag);
             s.flags = uint8_t(flags);
+            // A one-way plank is drawn along a floor going right; upright
+            // or going left it would stop the hero with no art to show.
+            const bool plank = (flags & (SEGMENT_SOLID | SEGMENT_SWITCHABLE | SEGMENT_OFF)) == 0;
+            if (plank && (std::fabs(s.x1 - s.x0) < std::fabs(s.y1 - s.y0) || s.x1 <= s.x0))
+                return done(r.Fail(where + " at " + Place(x, y),
+                                   "edge " + std::to_string(i + 1) + " is a one-way plank (flags 0) drawn " +
+                                       (s.x1 <= s.x0 ? "going left" : "upright") + ": no art shows it"));
             for (float v : {s.x0, s.y0, s.x1, s.y1})
                 if (!std::isfinite(v) || std::fabs(v) > kFarthestTerrain)
                     return done(r.Fail(where + " at " + Place(x, y), "a point far outside the map"));
@@ -959,6 +1062,27 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
         }
     }
     return done(true);
+}
+
+bool CheckPlayableLevel(const TmxLevel& level, const std::string& path, std::string* error)
+{
+    int heroes = 0, gates = 0;
+    for (const Object& object : level.map.objects) {
+        const int16_t type = object.proto < level.map.protos.size() ? level.map.protos[object.proto].type : 0;
+        heroes += type == kTypeHero;
+        gates += type == kTypeEntrance;
+    }
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    if (heroes != 1) {
+        *error = name + ": " + (heroes == 0 ? "no hero" : std::to_string(heroes) + " heroes") +
+                 ": a level starts where its one object of type Hero stands";
+        return false;
+    }
+    if (gates == 0) {
+        *error = name + ": no gate: a level is finished at an object of type Entrance";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace MapWriter

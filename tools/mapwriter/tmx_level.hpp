@@ -63,4 +63,9 @@ bool WriteTmx(const TmxLevel& level, std::string* text, std::string* error);
 // object outside the map, a value that is not a number.
 bool ReadTmx(const std::string& path, TmxLevel* level, std::string* error);
 
+// Whether the level read can be played to its end: one hero to start it
+// and a gate (an Entrance) to finish it. False with the error text (the
+// map's name and what it lacks) when not.
+bool CheckPlayableLevel(const TmxLevel& level, const std::string& path, std::string* error);
+
 }  // namespace MapWriter

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,7 @@ constexpr const char* kSmallMap = R"(<?xml version="1.0" encoding="UTF-8"?>
   </object>
  </objectgroup>
  <objectgroup id="3" name="terrain">
-  <object id="3" x="0" y="300"><polyline points="0,0 320,0 640,-20"/></object>
+  <object id="3" x="0" y="300"><properties><property name="flags" type="int" value="1"/></properties><polyline points="0,0 320,0 640,-20"/></object>
  </objectgroup>
 </map>
 )";
@@ -64,6 +65,14 @@ std::string SmallMap(const std::string& property = "kind", const std::string& va
     replace("PROPERTY", property);
     replace("VALUE", value);
     replace("GID", gid);
+    return text;
+}
+
+// The small map with the coin's parent picked as an object (its id).
+std::string ObjectParent(std::string text, const std::string& id)
+{
+    const std::string proto = "    <property name=\"proto\"";
+    text.insert(text.find(proto), "    <property name=\"parent\" type=\"object\" value=\"" + id + "\"/>\n");
     return text;
 }
 
@@ -102,7 +111,7 @@ TEST(TmxLevel, EveryRecordTheMapHoldsComesBackByteForByte)
     map.objects.back().header.corners[2] = {1, 2, 3, 4, 5, 6, 7};
     // An object in no layer, without a place.
     map.objects.push_back({folder, {}, {Float(PROP_WIDTH, 5)}, -1});
-    map.segments = {{-1500, 400, 1500, 400.5f, 0, 1, 0}, {1499.9f, -0.3f, -1499.25f, 123.456f, -7, 255, 0}};
+    map.segments = {{-1500, 400, 1500, 400.5f, 0, 1, 0}, {1499.9f, -0.3f, -1499.25f, 123.456f, -7, 25, 0}};
 
     const TmxLevel back_ = RoundTrip(level);
     EXPECT_EQ(back_.look, 3);
@@ -156,6 +165,22 @@ TEST(TmxLevel, AMapTheGameCannotReadFailsWithTheMapAndTheObjectsPlace)
     noProto.replace(noProto.find(protoTwo), protoTwo.size(), "type=\"object\" value=\"9\"");
     std::string unknownType = SmallMap();
     unknownType.replace(unknownType.find("type=\"StaticCoin\" x=\"0\""), 17, "type=\"StaticCoins\"");
+    const std::string solid = "<property name=\"flags\" type=\"int\" value=\"1\"/>";
+    std::string noFlags = SmallMap(), badFlags = SmallMap(), leftPlank = SmallMap(), uprightPlank = SmallMap();
+    noFlags.replace(noFlags.find(solid), solid.size(), "");
+    badFlags.replace(badFlags.find(solid), solid.size(), "<property name=\"flags\" type=\"int\" value=\"3\"/>");
+    const std::string plank = "<property name=\"flags\" type=\"int\" value=\"0\"/>";
+    leftPlank.replace(leftPlank.find(solid), solid.size(), plank);
+    leftPlank.replace(leftPlank.find("640,-20"), 7, "100,-20");
+    uprightPlank.replace(uprightPlank.find(solid), solid.size(), plank);
+    uprightPlank.replace(uprightPlank.find("320,0 640,-20"), 13, "10,-200");
+    // A tutorial sign (object 4) of a proto (object 5) without a tip key.
+    std::string noTip = SmallMap();
+    noTip.insert(noTip.find(" </objectgroup>\n <objectgroup id=\"2\""),
+                 "  <object id=\"5\" type=\"Tutorial\" x=\"0\" y=\"0\"><point/></object>\n");
+    noTip.insert(noTip.find(" </objectgroup>\n <objectgroup id=\"3\""),
+                 "  <object id=\"4\" name=\"sign\" type=\"Tutorial\" x=\"10\" y=\"10\"><properties>"
+                 "<property name=\"proto\" type=\"object\" value=\"5\"/></properties></object>\n");
     const Case cases[] = {
         {"unknown property", SmallMap("kindd"), "object 1 at (100, 50): unknown property 'kindd' of a StaticCoin"},
         {"property of another kind", SmallMap("kick_x"), "object 1 at (100, 50): unknown property 'kick_x'"},
@@ -167,8 +192,16 @@ TEST(TmxLevel, AMapTheGameCannotReadFailsWithTheMapAndTheObjectsPlace)
         {"unknown object type", unknownType, "proto 2: unknown object type 'StaticCoins'"},
         {"missing proto", noProto, "object 1 at (100, 50): names a proto the map lacks: '9'"},
         {"property given twice", twice, "object 1 at (100, 50): property 'kind' given twice"},
-        {"parent that is no folder", SmallMap("parent", "1"), "object 1 at (100, 50): its parent 1 is no folder"},
-        {"parent past the objects", SmallMap("parent", "3"), "object 1 at (100, 50): its parent 3 is no folder"},
+        {"parent by its number", SmallMap("parent", "1"), "object 1 at (100, 50): its 'parent' is a int: a parent is"},
+        {"parent that is no folder", ObjectParent(SmallMap(), "1"), "object 1 at (100, 50): its parent, object 1 at (100, 50), is no folder"},
+        {"parent that is a proto", ObjectParent(SmallMap(), "2"), "object 1 at (100, 50): its parent, object 2, is not among the map's objects"},
+        {"parent deleted", ObjectParent(SmallMap(), "9"), "object 1 at (100, 50): its parent, object 9, is not among"},
+        {"kind outside its table", SmallMap("kind", "19"), "object 1 at (100, 50): property 'kind' is 19, outside a StaticCoin's table (0 to 18)"},
+        {"ground without flags", noFlags, "terrain 3 at (0, 300): a ground piece without its 'flags'"},
+        {"unknown ground flags", badFlags, "terrain 3 at (0, 300): flags 3 hold a bit the game does not know"},
+        {"plank going left", leftPlank, "terrain 3 at (0, 300): edge 2 is a one-way plank (flags 0) drawn going left"},
+        {"upright plank", uprightPlank, "terrain 3 at (0, 300): edge 1 is a one-way plank (flags 0) drawn upright"},
+        {"tutorial without its tip", noTip, "object 4 'sign' at (10, 10): a tutorial without its 'tip_key'"},
         {"terrain far away", farTerrain, "terrain 3 at (0, 300): a point far outside the map"},
         {"not a map", "<tileset/>", "not an editor map"},
         {"truncated", SmallMap().substr(0, 900), "small.tmx: "},
@@ -180,10 +213,129 @@ TEST(TmxLevel, AMapTheGameCannotReadFailsWithTheMapAndTheObjectsPlace)
         EXPECT_EQ(error.rfind("small.tmx: ", 0), 0u) << c.what << ": " << error;
         EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
     }
+    // A piece of the type Segment without flags is the type's solid ground.
+    std::string typedSegment = noFlags;
+    typedSegment.replace(typedSegment.find("<object id=\"3\""), 14, "<object id=\"3\" type=\"Segment\"");
+    TmxLevel ground;
+    std::string why;
+    ASSERT_TRUE(ReadText(typedSegment, &ground, &why)) << why;
+    EXPECT_EQ(ground.map.segments[0].flags, SEGMENT_SOLID);
     // A tile inside its set is taken.
     TmxLevel level;
     std::string error;
     EXPECT_TRUE(ReadText(SmallMap("kind", "1", "gid=\"4\""), &level, &error)) << error;
+}
+
+TEST(TmxLevel, AFolderIsLinkedByItsIdWhateverObjectsComeBeforeItOrAreDeleted)
+{
+    // The coin (object 1) in a folder (object 10, of proto 11); the map
+    // file links it by the folder's number in the objects' order by id.
+    std::string text = ObjectParent(SmallMap(), "10");
+    text.insert(text.find(" </objectgroup>\n <objectgroup id=\"2\""),
+                "  <object id=\"11\" type=\"Folder\" x=\"0\" y=\"0\"><point/></object>\n");
+    const std::string folder =
+        "  <object id=\"10\" name=\"path\" type=\"Folder\" x=\"0\" y=\"0\"><properties>"
+        "<property name=\"proto\" type=\"object\" value=\"11\"/>PARENT</properties></object>\n";
+    const std::string coin = "  <object id=\"ID\" type=\"StaticCoin\" x=\"5\" y=\"5\"><properties>"
+                             "<property name=\"proto\" type=\"object\" value=\"2\"/></properties></object>\n";
+    auto with = [&](std::string map, const std::string& objects) {
+        map.insert(map.find(" </objectgroup>\n <objectgroup id=\"3\""), objects);
+        return map;
+    };
+    auto coinOf = [&](const std::string& id) { return std::string(coin).replace(coin.find("ID"), 2, id); };
+    auto noParent = [](std::string f) { return f.replace(f.find("PARENT"), 6, ""); };
+    struct Case {
+        const char* what;
+        std::string text;
+        int16_t parent;  // of object 1, the first by id
+    };
+    const Case cases[] = {
+        {"folder second", with(text, noParent(folder)), 2},
+        // An object added between them (a new id), the folder written
+        // before its child, or objects deleted: the link stays on its folder.
+        {"an object between", with(text, coinOf("6") + noParent(folder)), 3},
+        {"the folder first in the file", with(text, coinOf("12") + noParent(folder)), 2},
+    };
+    for (const Case& c : cases) {
+        TmxLevel level;
+        std::string error;
+        ASSERT_TRUE(ReadText(c.text, &level, &error)) << c.what << ": " << error;
+        EXPECT_EQ(level.map.objects[0].header.parent, c.parent) << c.what;
+        EXPECT_EQ(level.map.protos[level.map.objects[size_t(c.parent) - 1].proto].type, kTypeFolder) << c.what;
+    }
+    // A folder in itself is refused by its name.
+    std::string loop = folder;
+    loop.replace(loop.find("PARENT"), 6, "<property name=\"parent\" type=\"object\" value=\"10\"/>");
+    TmxLevel level;
+    std::string error;
+    EXPECT_FALSE(ReadText(with(text, loop), &level, &error));
+    EXPECT_NE(error.find("small.tmx: object 10 'path' at (0, 0): lies in a loop of folders"), std::string::npos) << error;
+}
+
+TEST(TmxLevel, AnObjectPlacedByItsTypeAloneStandsOnItsKindsUsualProtoAndSize)
+{
+    // Two warriors by their type alone (a point and a rectangle of its
+    // own size), no proto, no tile, no kind.
+    std::string text = SmallMap();
+    text.insert(text.find(" </objectgroup>\n <objectgroup id=\"3\""),
+                "  <object id=\"7\" type=\"Warrior\" x=\"200\" y=\"100\"><point/></object>\n"
+                "  <object id=\"8\" type=\"Warrior\" x=\"300\" y=\"100\" width=\"60\" height=\"50\"/>\n");
+    TmxLevel level;
+    std::string error;
+    ASSERT_TRUE(ReadText(text, &level, &error)) << error;
+    ASSERT_EQ(level.map.objects.size(), 3u);
+    const Object& point = level.map.objects[1];
+    const Object& box = level.map.objects[2];
+    EXPECT_EQ(point.proto, box.proto);
+    const Proto& proto = level.map.protos[point.proto];
+    EXPECT_EQ(proto.type, kTypeWarrior);
+    Map shown, expected;
+    shown.protos = {proto};
+    expected.protos = {{kTypeWarrior, {Byte(PROP_DYNAMIC, 1), Byte(PROP_UPDATED, 1), Byte(PROP_CONTACT_SHAPE, 1)}}};
+    std::sort(expected.protos[0].properties.begin(), expected.protos[0].properties.end(),
+              [](const MapWriter::Property& a, const MapWriter::Property& b) { return a.id < b.id; });
+    EXPECT_EQ(EncodeMap(shown), EncodeMap(expected));
+    // The point takes a warrior's usual size; the rectangle keeps its own.
+    ASSERT_EQ(point.properties.size(), 4u);
+    EXPECT_EQ(point.properties[2].value, Float(PROP_WIDTH, 48).value);
+    EXPECT_EQ(point.properties[3].value, Float(PROP_HEIGHT, 48).value);
+    EXPECT_EQ(box.properties[2].value, Float(PROP_WIDTH, 60).value);
+
+    // A kind without usual settings needs a proto.
+    std::string water = SmallMap();
+    water.insert(water.find(" </objectgroup>\n <objectgroup id=\"3\""),
+                 "  <object id=\"7\" type=\"WaterPlane\" x=\"200\" y=\"100\"/>\n");
+    EXPECT_FALSE(ReadText(water, &level, &error));
+    EXPECT_NE(error.find("object 7 at (200, 100): names no proto and shows no tile (a WaterPlane needs a proto"),
+              std::string::npos)
+        << error;
+}
+
+TEST(TmxLevel, ALevelToPlayNeedsOneHeroAndAGate)
+{
+    TmxLevel level;
+    level.map.protos = {{kTypeHero, {}}, {kTypeEntrance, {}}};
+    auto objects = [&](std::vector<uint16_t> protos) {
+        level.map.objects.clear();
+        for (uint16_t proto : protos)
+            level.map.objects.push_back({proto, {}, {}, 0});
+    };
+    struct Case {
+        std::vector<uint16_t> protos;
+        const char* says;  // empty when playable
+    };
+    const Case cases[] = {
+        {{0, 1}, ""},
+        {{1}, "map1-9.tmx: no hero: a level starts where"},
+        {{0, 0, 1}, "map1-9.tmx: 2 heroes"},
+        {{0}, "map1-9.tmx: no gate"},
+    };
+    for (const Case& c : cases) {
+        objects(c.protos);
+        std::string error;
+        EXPECT_EQ(CheckPlayableLevel(level, "data/levels/map1-9.tmx", &error), *c.says == 0) << c.says;
+        EXPECT_EQ(error.rfind(c.says, 0), 0u) << error;
+    }
 }
 
 TEST(TmxLevel, TheObjectTypesOfferEveryKindWithItsOwnPropertiesButNotItsGeometry)

@@ -60,7 +60,8 @@ bool AddEditorLevels(GeneratorContext& ctx)
         if (entry.isDirectory)
             continue;
         MapWriter::TmxLevel level;
-        if (!MapWriter::ReadTmx(ctx.levelsFolder + "/" + entry.name, &level, &ctx.error))
+        const std::string path = ctx.levelsFolder + "/" + entry.name;
+        if (!MapWriter::ReadTmx(path, &level, &ctx.error) || !MapWriter::CheckPlayableLevel(level, path, &ctx.error))
             return false;
         const std::string name = entry.name.substr(0, entry.name.size() - std::string(kEditorExtension).size());
         AddLevelWithGround(ctx, kMapsFolder + name, std::move(level.map), level.look);
