@@ -38,6 +38,8 @@ ln -s "$data/data" "$dir/data"
 ln -s "$data/main.pak" "$dir/main.pak"
 cp "$data/data/maps/$name.map" "$dir/test.map"
 cp "$data/data/maps/$name.wrf" "$dir/test.wrf"
+# The level the test map stands for, which the HUD names.
+echo "$name" >"$dir/test.level"
 # Files the switches name are taken from the folder the command started in.
 for arg do
   shift
