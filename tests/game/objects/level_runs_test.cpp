@@ -313,6 +313,37 @@ struct LevelRuns : ObjectsTest::LevelFixture {
         }
     }
 
+    // The level loaded as the play screen starts it, for a test that plays
+    // a part of it key by key (Tick); its hero, or null.
+    int updates = 0;
+    cHero* Start(const std::string& level)
+    {
+        run.ResetLevel();
+        run.won = run.lost = 0;
+        run.SetHealthState(4.0f, 5.0f);
+        run.SetAirState(0.0f, 40000.0f);
+        run.SetLivesLeft(3);
+        gRandomState = kRandomSeed;
+        updates = 0;
+        std::string error;
+        EXPECT_TRUE(run.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/" + level + ".map").c_str(),
+                                  &error))
+            << level << ": " << error;
+        return dynamic_cast<cHero*>(run.GetHero());
+    }
+    // One update with the keys pressed or let go before it.
+    void Tick(const std::vector<RunEvent>& keys = {})
+    {
+        ++updates;
+        for (RunEvent key : keys) {
+            key.update = updates;
+            Press(key);
+        }
+        run.AddPlayTime(10);
+        run.ForwardInputToHero(0, 0, 0);
+        run.UpdateLevel();
+    }
+
     // Plays the level with the recorded events, or with the controller's
     // (recording them) where there is one. Ends when the level is won or a
     // life is lost, or at the limit. Where `through` is given, the events of
@@ -490,12 +521,7 @@ INSTANTIATE_TEST_SUITE_P(WorldMap, EveryLevelRun, ::testing::Range(0, DataGen::k
 // him to the lucky star above.
 TEST_F(LevelRuns, TheSummitsTurningPadCatchesAJumpingCatAndThrowsHimToTheStar)
 {
-    run.ResetLevel();
-    gRandomState = kRandomSeed;
-    std::string error;
-    ASSERT_TRUE(run.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/map1-5.map").c_str(), &error))
-        << error;
-    auto* cat = dynamic_cast<cHero*>(run.GetHero());
+    cHero* cat = Start("map1-5");
     ASSERT_NE(cat, nullptr);
     cJumpad* pad = nullptr;
     TestSupport::ForEachWorldObject(*run.GetWorld(), [&](cInstance* object) {
@@ -507,17 +533,8 @@ TEST_F(LevelRuns, TheSummitsTurningPadCatchesAJumpingCatAndThrowsHimToTheStar)
     // y 370, the map 1,700 high) left of the pad.
     const vec2 padCentre = pad->GetCenter();
     cat->SetPosition(padCentre.x - 150.0f, 370.0f - 850.0f - 120.0f);
-    int update = 0;
-    const auto tick = [&](std::vector<RunEvent> keys = {}) {
-        ++update;
-        for (RunEvent& key : keys) {
-            key.update = update;
-            Press(key);
-        }
-        run.AddPlayTime(10);
-        run.ForwardInputToHero(0, 0, 0);
-        run.UpdateLevel();
-    };
+    int& update = updates;
+    const auto tick = [&](std::vector<RunEvent> keys = {}) { Tick(keys); };
     while (update < 300 && HeroTestAccess::Life(*cat).spawning != 0)
         tick();
     tick({{0, kRightKey, true}});
@@ -548,6 +565,39 @@ TEST_F(LevelRuns, TheSummitsTurningPadCatchesAJumpingCatAndThrowsHimToTheStar)
     }
     EXPECT_LT(highest, padCentre.y - 150.0f) << "the cat's highest at " << highestX << ", " << highest;
     EXPECT_EQ(run.GetLuckyStarsTaken(), starsBefore + 1) << "the cat's highest at " << highestX << ", " << highest;
+}
+
+// A cat on the ground takes a ladder only with down pressed, and in the
+// air only where his middle meets it: up beside a ladder makes him jump in
+// place. So 3-9's ladder out of the root tunnel leans on a stump: a cat
+// running on along the roots stops at its foot, and up there takes it and
+// climbs to the canopy.
+TEST_F(LevelRuns, ACatRunningOnStopsAtTheFootOfTheLadderOutOfTheRootsAndClimbsIt)
+{
+    cHero* cat = Start("map3-9");
+    ASSERT_NE(cat, nullptr);
+    // Out of the tunnel under the roots (the editor's 4,100, 1,040; the map
+    // 12,800 by 1,400), running right until he stops.
+    cat->SetPosition(4100.0f - 6400.0f, 1040.0f - 700.0f - 20.0f);
+    while (updates < 300 && HeroTestAccess::Life(*cat).spawning != 0)
+        Tick();
+    Tick({{0, kRightKey, true}});
+    float last = cat->GetX();
+    for (int still = 0; updates < 1200 && still < 30 && run.lost == 0;) {
+        Tick();
+        still = cat->GetX() - last < 0.5f ? still + 1 : 0;
+        last = cat->GetX();
+    }
+    ASSERT_EQ(run.lost, 0) << "the cat ran on into the ravine";
+    Tick({{0, kRightKey, false}, {0, kUpKey, true}});
+    const float foot = cat->GetY();
+    while (updates < 1400 && !cat->IsOnStair())
+        Tick();
+    EXPECT_TRUE(cat->IsOnStair()) << "the cat stopped at " << cat->GetX() << ", " << cat->GetY();
+    for (int i = 0; i < 400; ++i)
+        Tick();
+    EXPECT_LT(cat->GetY(), foot - 300.0f);
+    EXPECT_EQ(run.lost, 0);
 }
 
 TEST_F(LevelRuns, ARunWithoutItsKeysDoesNotFinish)
