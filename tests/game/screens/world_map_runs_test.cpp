@@ -24,6 +24,7 @@
 #include "game/screens/story_dialogue.hpp"
 #include "game/world/math_helpers.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
+#include "tests/support/address_sanitizer.hpp"
 #include "tests/support/level_run_file.hpp"
 #include "tests/support/screens_test_access.hpp"
 
@@ -114,6 +115,11 @@ struct WorldMapRun : ::testing::TestWithParam<int> {
 
 TEST_P(WorldMapRun, FinishesAtTheGateAsOnItsOwn)
 {
+    // The sanitizer build, at some ten times the cost of an update, plays
+    // every fourth point (the first level's story among them): it looks
+    // for memory faults along the way the plain build checks in full.
+    if (kUnderAddressSanitizer && GetParam() % 4 != 0)
+        GTEST_SKIP() << "the sanitizer build plays every fourth point";
     int stage = 0, level = 0;
     ASSERT_TRUE(MapPoint(GetParam(), stage, level)) << "the world map has no point " << GetParam();
     char name[16];
