@@ -27,11 +27,13 @@
 
 #include "game/hero/hero.hpp"
 #include "game/hero/hero_controls.hpp"
+#include "game/effects/water_objects.hpp"
 #include "game/objects/jumpad.hpp"
 #include "game/objects/rolling_stone.hpp"
 #include "game/objects/warrior.hpp"
 #include "game/profile/player_profile.hpp"
 #include "game/world/folder.hpp"
+#include "game/world/layer.hpp"
 #include "game/world/proto.hpp"
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
@@ -40,6 +42,7 @@
 #include "platform/sdl/sdl_window.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/decor_test_access.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/level_run_file.hpp"
 #include "tests/support/world_map_levels.hpp"
@@ -598,6 +601,45 @@ TEST_F(LevelRuns, ACatRunningOnStopsAtTheFootOfTheLadderOutOfTheRootsAndClimbsIt
         Tick();
     EXPECT_LT(cat->GetY(), foot - 300.0f);
     EXPECT_EQ(run.lost, 0);
+}
+
+// A level's water is drawn behind the cat, so that he and the fish show
+// under it: every water object lies in a layer drawn before the hero's.
+// A pond's water plane lies flat (its near parallax its layer's), since a
+// plane's near edge stands still sideways, as for a surface across the
+// whole level, and a pond's would spread its band over the screen.
+TEST_F(LevelRuns, EveryLevelsWaterLiesBehindTheCatAndItsPondsLieFlat)
+{
+    int waterLevels = 0;
+    for (const std::string& level : WorldMapLevels()) {
+        cHero* cat = Start(level);
+        ASSERT_NE(cat, nullptr) << level;
+        const cPtrList& layers = run.GetWorld()->GetLayers();
+        auto layerAt = [&](const cInstance* object) {
+            for (uint32_t i = 0; i < layers.count; ++i)
+                if (layers.At<cLayer>(i) == object->GetDrawLayer())
+                    return int(i);
+            return -1;
+        };
+        const int heroLayer = layerAt(cat);
+        bool water = false;
+        TestSupport::ForEachWorldObject(*run.GetWorld(), [&](cInstance* object) {
+            const bool plane = dynamic_cast<cWaterPlane*>(object) != nullptr;
+            if (!plane && dynamic_cast<cWaterBorder*>(object) == nullptr && dynamic_cast<cWaterCaustic*>(object) == nullptr)
+                return;
+            water = true;
+            EXPECT_LT(layerAt(object), heroLayer) << level << ": water at " << object->GetX() << ", " << object->GetY()
+                                                  << " is drawn over the cat";
+            auto* surface = dynamic_cast<cWaterPlane*>(object);
+            if (surface == nullptr || dynamic_cast<cWaterMirror*>(object) != nullptr ||
+                object->GetWidth() >= float(run.GetWorld()->GetLevelWidth()) || object->GetDrawLayer() == nullptr)
+                return;
+            EXPECT_EQ(DecorTestAccess::Plane(*surface).nearParallax, object->GetDrawLayer()->GetParallaxY())
+                << level << ": the pond's plane at " << object->GetX() << ", " << object->GetY() << " does not lie flat";
+        });
+        waterLevels += water ? 1 : 0;
+    }
+    EXPECT_GE(waterLevels, 5);
 }
 
 TEST_F(LevelRuns, ARunWithoutItsKeysDoesNotFinish)
