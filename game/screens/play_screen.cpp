@@ -112,7 +112,7 @@ bool TestMapMode() { return !gTestMapName.empty(); }
 // The level a test map stands for: the first line of "test.level" beside
 // it, the map's name as scripts/play_level.sh writes it ("map3-9", or
 // "3-9"); stage and level counted from 0. False without the file or with
-// a line that names no level.
+// a line that names no level a profile can hold.
 bool ReadTestMapLevel(uint32_t& stage, uint32_t& level)
 {
     FILE* file = Platform::OpenFile("test.level", "rb");
@@ -125,7 +125,7 @@ bool ReadTestMapLevel(uint32_t& stage, uint32_t& level)
     unsigned s = 0, l = 0;
     char rest = 0;
     if (!read || std::sscanf(text, "%u-%u%c", &s, &l, &rest) < 2 || (rest != 0 && rest != '\n' && rest != '\r') ||
-        s < 1 || s > 99 || l < 1 || l > 99)
+        s < 1 || s > unsigned(kStageCount) || l < 1 || l > unsigned(kLevelsPerStage))
         return false;
     stage = s - 1;
     level = l - 1;

@@ -272,7 +272,8 @@ TEST_F(PlayScreenTest, TestMapModeNamesTheLevelItsMapStandsFor)
         uint32_t stage, level;
     };
     const Case cases[] = {
-        {"map3-9\n", 2, 8}, {"5-6", 4, 5}, {nullptr, 1, 2}, {"map0-3\n", 1, 2}, {"map3-9x\n", 1, 2}, {"meadow\n", 1, 2},
+        {"map3-9\n", 2, 8},   {"5-6", 4, 5},         {nullptr, 1, 2},    {"map0-3\n", 1, 2},
+        {"map3-9x\n", 1, 2}, {"meadow\n", 1, 2}, {"map99-1", 1, 2},
     };
     gTestMapName = "test.map";
     for (const Case& c : cases) {
