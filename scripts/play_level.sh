@@ -77,6 +77,8 @@ rm -rf "$dir"
 mkdir -p "$dir"
 ln -s "$data/data" "$dir/data"
 ln -s "$data/main.pak" "$dir/main.pak"
+# The level the test map stands for, which the HUD names.
+echo "$name" >"$dir/test.level"
 
 # Converts the map into the working folder; the converter's message and
 # status 1 when it refuses the map.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "framework/base/debug_printf.hpp"
@@ -108,6 +109,29 @@ cGame* gCurrentPlayScreen = nullptr;
 
 bool TestMapMode() { return !gTestMapName.empty(); }
 
+// The level a test map stands for: the first line of "test.level" beside
+// it, the map's name as scripts/play_level.sh writes it ("map3-9", or
+// "3-9"); stage and level counted from 0. False without the file or with
+// a line that names no level a profile can hold.
+bool ReadTestMapLevel(uint32_t& stage, uint32_t& level)
+{
+    FILE* file = Platform::OpenFile("test.level", "rb");
+    if (file == nullptr)
+        return false;
+    char line[64] = {};
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    const char* text = std::strncmp(line, "map", 3) == 0 ? line + 3 : line;
+    unsigned s = 0, l = 0;
+    char rest = 0;
+    if (!read || std::sscanf(text, "%u-%u%c", &s, &l, &rest) < 2 || (rest != 0 && rest != '\n' && rest != '\r') ||
+        s < 1 || s > unsigned(kStageCount) || l < 1 || l > unsigned(kLevelsPerStage))
+        return false;
+    stage = s - 1;
+    level = l - 1;
+    return true;
+}
+
 int16_t TypeOfObject(const cInstance* object) { return object->GetProto() != nullptr ? object->GetProto()->type : int16_t(-1); }
 
 }  // namespace
@@ -156,7 +180,8 @@ cGame::cGame(const std::string& uiName, uint8_t lastOfMapFlag, uint8_t lastOfSta
     }
     gGamePaused = 0;
     mLevel.ResetLevel();
-    mLevel.SetStage(uint8_t(profile.currentStage));
+    testMapNamed = TestMapMode() && ReadTestMapLevel(testMapStage, testMapLevel);
+    mLevel.SetStage(uint8_t(testMapNamed ? testMapStage : profile.currentStage));
     mLevel.SetLivesKept(bonusLevel != 0);
     if (gStoryCharacters != nullptr) {
         StartStory(*gStoryCharacters, true, true);
@@ -649,8 +674,9 @@ HudView cGame::BuildHudView() const
     HudView view;
     const PlayerProfile& p = Profile();
     view.score = int64_t(mLevel.GetScore()) + int64_t(p.score);
-    view.stage = p.currentStage;
-    view.level = p.currentLevel;
+    // A test map names the level it stands for when it is told which.
+    view.stage = testMapNamed ? testMapStage : p.currentStage;
+    view.level = testMapNamed ? testMapLevel : p.currentLevel;
     view.lives = mLevel.GetLives();
     view.health = mLevel.GetHealth();
     view.air = mLevel.GetAir();

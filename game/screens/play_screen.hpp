@@ -226,6 +226,10 @@ private:
     std::string mapFileName;
     bool storyActive = false;
     PlayerProfile mTemporaryProfile;
+    // The level a test map stands for (from "test.level" beside it), named
+    // by the HUD and giving the stage; false when the map comes unnamed.
+    bool testMapNamed = false;
+    uint32_t testMapStage = 0, testMapLevel = 0;  // counted from 0
 };
 
 // The play screen while it exists.

@@ -764,7 +764,19 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
     auto header = mapProperties.find("header");
     if (header != mapProperties.end() && !FromHex(header->second.value, map.rawHeader.data(), map.rawHeader.size()))
         return done(r.Fail("", "the map property 'header' must be 128 bytes in hex"));
-    const double halfWidth = map.width / 2.0, halfHeight = map.height / 2.0;
+    const double halfWidth = map.width / 2.0;
+    // A level with water has its surface at the level's middle. A map may
+    // put it elsewhere ("water_line", the surface's y): the level is then
+    // centred on that line and made as tall as its farther edge needs, the
+    // rest sky above or ground below the editor's map.
+    double halfHeight = map.height / 2.0;
+    int64_t waterLine = 0;
+    const bool hasWaterLine = mapProperties.count("water_line") != 0;
+    if (hasWaterLine && !mapInt("water_line", 1, height - 1, &waterLine))
+        return done(false);
+    if (hasWaterLine)
+        halfHeight = double(waterLine);
+    const int32_t levelHeight = hasWaterLine ? int32_t(2 * std::max(waterLine, height - waterLine)) : map.height;
 
     // The tile sets: a tile object names a tile of one of them, whose image
     // an object without a proto of its own shows.
@@ -1061,6 +1073,7 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
             map.segments.push_back(s);
         }
     }
+    map.height = levelHeight;
     return done(true);
 }
 

@@ -4,7 +4,9 @@
 // The editor's map holds, as map properties, the level's size in pixels
 // ("map_width", "map_height"), its file version ("format_version"), its
 // settings and raw header as hex ("settings", "header") and the look its
-// ground is drawn with ("look": a stage number, -1 for the meadow). Its
+// ground is drawn with ("look": a stage number, -1 for the meadow), and
+// where a level with water has its surface ("water_line", a y; without it
+// the map's middle, where the level's own y is 0). Its
 // object layers are, in order:
 //  - "protos" (hidden): one object per proto, its type the kind's name and
 //    its properties the proto's records;

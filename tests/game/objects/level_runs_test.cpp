@@ -27,9 +27,13 @@
 
 #include "game/hero/hero.hpp"
 #include "game/hero/hero_controls.hpp"
+#include "game/effects/water_objects.hpp"
+#include "game/objects/jumpad.hpp"
+#include "game/objects/rolling_stone.hpp"
 #include "game/objects/warrior.hpp"
 #include "game/profile/player_profile.hpp"
 #include "game/world/folder.hpp"
+#include "game/world/layer.hpp"
 #include "game/world/proto.hpp"
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
@@ -38,7 +42,9 @@
 #include "platform/sdl/sdl_window.hpp"
 #include "tests/game/objects/objects_level_fixture.hpp"
 #include "tests/support/build_paths.hpp"
+#include "tests/support/decor_test_access.hpp"
 #include "tests/support/hero_test_access.hpp"
+#include "tests/support/level_run_file.hpp"
 #include "tests/support/world_map_levels.hpp"
 #include "tests/support/world_objects.hpp"
 #include "tools/datagen/content/world_map_data.hpp"
@@ -53,41 +59,9 @@ constexpr uint32_t kLeftKey = 37, kUpKey = 38, kRightKey = 39, kDownKey = 40, kJ
 // The longest run: three minutes of updates.
 constexpr int kRunLimit = 18000;
 
-struct RunEvent {
-    int update = 0;  // from 1
-    uint32_t key = 0;
-    bool down = false;
-};
-
-// Reads a run; false with the line's number and text on a line that is not
-// "N keydown VK" or "N keyup VK" (blank lines and '#' comments aside), or
-// on updates out of order.
-bool ReadRun(const std::string& path, std::vector<RunEvent>& events, std::string& error)
-{
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read " + path;
-        return false;
-    }
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream words(line);
-        RunEvent event;
-        std::string kind, rest;
-        if (!(words >> event.update >> kind >> event.key) || (words >> rest) || event.update < 1 ||
-            (kind != "keydown" && kind != "keyup") || (!events.empty() && event.update < events.back().update)) {
-            error = path + ":" + std::to_string(number) + ": " + line;
-            return false;
-        }
-        event.down = kind == "keydown";
-        events.push_back(event);
-    }
-    return true;
-}
+using TestSupport::ReadRun;
+using TestSupport::RunEvent;
+using TestSupport::RunPath;
 
 class RunContext : public TestSupport::TestContext {
 public:
@@ -106,7 +80,29 @@ struct RunResult {
     int lost = 0;
     float x = 0, y = 0;
     std::set<int16_t> kinds;  // of every object the level held while played
+    // Where each rolling stone was when it began to roll, and whether the
+    // player could see it there.
+    struct StoneStart {
+        float x = 0, y = 0;
+        int update = 0;
+        bool inView = false;
+    };
+    std::vector<StoneStart> stoneStarts;
 };
+
+// Notes each placed rolling stone that began to roll in this update: its
+// place and whether its bounds lay in the view.
+void NoteStoneStarts(cWorld& world, int update, std::set<cInstance*>& rolling, RunResult& result)
+{
+    TestSupport::ForEachWorldObject(world, [&](cInstance* object) {
+        auto* stone = dynamic_cast<cRollingStone*>(object);
+        if (stone == nullptr || !stone->IsRolling() || !rolling.insert(object).second)
+            return;
+        vec2 min, max;
+        stone->GetBounds(min, max);
+        result.stoneStarts.push_back({stone->GetX(), stone->GetY(), update, RectIntersectsView(&world, min, max)});
+    });
+}
 
 // Adds the kinds of the world's objects (folders' children included).
 void AddKinds(cWorld& world, std::set<int16_t>& kinds)
@@ -320,6 +316,37 @@ struct LevelRuns : ObjectsTest::LevelFixture {
         }
     }
 
+    // The level loaded as the play screen starts it, for a test that plays
+    // a part of it key by key (Tick); its hero, or null.
+    int updates = 0;
+    cHero* Start(const std::string& level)
+    {
+        run.ResetLevel();
+        run.won = run.lost = 0;
+        run.SetHealthState(4.0f, 5.0f);
+        run.SetAirState(0.0f, 40000.0f);
+        run.SetLivesLeft(3);
+        gRandomState = kRandomSeed;
+        updates = 0;
+        std::string error;
+        EXPECT_TRUE(run.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/" + level + ".map").c_str(),
+                                  &error))
+            << level << ": " << error;
+        return dynamic_cast<cHero*>(run.GetHero());
+    }
+    // One update with the keys pressed or let go before it.
+    void Tick(const std::vector<RunEvent>& keys = {})
+    {
+        ++updates;
+        for (RunEvent key : keys) {
+            key.update = updates;
+            Press(key);
+        }
+        run.AddPlayTime(10);
+        run.ForwardInputToHero(0, 0, 0);
+        run.UpdateLevel();
+    }
+
     // Plays the level with the recorded events, or with the controller's
     // (recording them) where there is one. Ends when the level is won or a
     // life is lost, or at the limit. Where `through` is given, the events of
@@ -330,10 +357,12 @@ struct LevelRuns : ObjectsTest::LevelFixture {
     {
         run.ResetLevel();
         run.won = run.lost = 0;
-        // As the play screen starts a level (cGame::Reset).
+        // As the play screen starts a level (cGame::Reset); the shared
+        // generator from its start, so that no run depends on the one before.
         run.SetHealthState(4.0f, 5.0f);
         run.SetAirState(0.0f, 40000.0f);
         run.SetLivesLeft(3);
+        gRandomState = kRandomSeed;
         std::string error;
         RunResult result;
         EXPECT_TRUE(run.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/" + level + ".map").c_str(),
@@ -354,6 +383,7 @@ struct LevelRuns : ObjectsTest::LevelFixture {
         const char* traceText = std::getenv("ORVO_LEVEL_RUN_TRACE");
         const int trace = traceText != nullptr ? std::atoi(traceText) : 0;
         size_t next = 0;
+        std::set<cInstance*> rollingStones;
         for (int update = 1; update <= kRunLimit && run.won == 0 && run.lost == 0; ++update) {
             if (controller != nullptr)
                 for (const RunEvent& event : controller->Keys(update, *hero))
@@ -377,6 +407,7 @@ struct LevelRuns : ObjectsTest::LevelFixture {
                 result.atGate = update;
             if (update % 10 == 1)
                 AddKinds(*run.GetWorld(), result.kinds);
+            NoteStoneStarts(*run.GetWorld(), update, rollingStones, result);
             if (trace > 0 && update % trace == 0)
                 std::printf("%s %d: %.0f, %.0f\n", level.c_str(), update, hero->GetX(), hero->GetY());
         }
@@ -387,8 +418,6 @@ struct LevelRuns : ObjectsTest::LevelFixture {
         return result;
     }
 };
-
-std::string RunPath(const std::string& level) { return std::string(TestSupport::LevelsDir()) + "/runs/" + level + ".txt"; }
 
 TEST(LevelRunFile, ReadsKeyLinesAndRefusesAnythingElse)
 {
@@ -471,6 +500,13 @@ TEST_P(EveryLevelRun, FinishesAtTheGate)
     EXPECT_GT(result.atGate, 0) << level << ": the hero ends at " << result.x << ", " << result.y;
     EXPECT_TRUE(result.won) << level;
     EXPECT_EQ(result.lost, 0) << level << ": a life lost at " << result.x << ", " << result.y;
+    // A rolling stone's start delay counts from its first update, and every
+    // stone is updated through its first seven seconds wherever it lies: a
+    // stone whose delay ends sooner rolls off unseen and breaks. The levels
+    // give their stones delays that end once they are in view.
+    for (const RunResult::StoneStart& start : result.stoneStarts)
+        EXPECT_TRUE(start.inView) << level << ": a rolling stone starts to roll out of view at " << start.x << ", "
+                                  << start.y << " on update " << start.update;
     std::printf("%s: %d updates, %.2f s; %s\n", level.c_str(), result.atGate, result.atGate / 100.0,
                 KindNames(result.kinds).c_str());
 }
@@ -480,6 +516,132 @@ INSTANTIATE_TEST_SUITE_P(WorldMap, EveryLevelRun, ::testing::Range(0, DataGen::k
 // The replay follows the keys: with no keys the hero stays at its start,
 // and the first level's run without its jumps moves him but never reaches
 // the gate (a log blocks the way, a ditch swallows him).
+// A turning jump pad takes a cat whose head meets it while he is in the
+// air (or standing with down pressed), carries him round and throws him
+// when jump is pressed; a cat running across it passes through. So the
+// summit of 1-5 holds its turning pad over the plank, where a cat jumping
+// under it is caught: riding it and pressing jump as it points up throws
+// him to the lucky star above.
+TEST_F(LevelRuns, TheSummitsTurningPadCatchesAJumpingCatAndThrowsHimToTheStar)
+{
+    cHero* cat = Start("map1-5");
+    ASSERT_NE(cat, nullptr);
+    cJumpad* pad = nullptr;
+    TestSupport::ForEachWorldObject(*run.GetWorld(), [&](cInstance* object) {
+        if (auto* turning = dynamic_cast<cJumpad*>(object); turning != nullptr && turning->IsJumpadActive())
+            pad = turning;
+    });
+    ASSERT_NE(pad, nullptr) << "1-5 has a turning pad";
+    // The cat comes down onto the summit's plank (one way, at the editor's
+    // y 370, the map 1,700 high) left of the pad.
+    const vec2 padCentre = pad->GetCenter();
+    cat->SetPosition(padCentre.x - 150.0f, 370.0f - 850.0f - 120.0f);
+    int& update = updates;
+    const auto tick = [&](std::vector<RunEvent> keys = {}) { Tick(keys); };
+    while (update < 300 && HeroTestAccess::Life(*cat).spawning != 0)
+        tick();
+    tick({{0, kRightKey, true}});
+    while (update < 600 && cat->GetX() < padCentre.x - 24.0f)
+        tick();
+    // A jump under the pad, the right key let go.
+    tick({{0, kRightKey, false}, {0, kJumpKey, true}});
+    for (int i = 0; i < 12; ++i)
+        tick();
+    tick({{0, kJumpKey, false}});
+    while (update < 900 && !cat->IsOnJumpad())
+        tick();
+    ASSERT_TRUE(cat->IsOnJumpad()) << "the cat at " << cat->GetX() << ", " << cat->GetY() << ", the pad at "
+                                   << padCentre.x << ", " << padCentre.y;
+    // Jump as the pad points up.
+    while (update < 1500 && std::fabs(AngleDifference(pad->GetRotation() * 3.1415927f / 180.0f, 0.0f)) > 0.05f)
+        tick();
+    const int starsBefore = run.GetLuckyStarsTaken();
+    tick({{0, kJumpKey, true}});
+    EXPECT_FALSE(cat->IsOnJumpad());
+    float highest = cat->GetY(), highestX = cat->GetX();
+    for (int i = 0; i < 150; ++i) {
+        tick(i == 12 ? std::vector<RunEvent>{{0, kJumpKey, false}} : std::vector<RunEvent>{});
+        if (cat->GetY() < highest) {
+            highest = cat->GetY();
+            highestX = cat->GetX();
+        }
+    }
+    EXPECT_LT(highest, padCentre.y - 150.0f) << "the cat's highest at " << highestX << ", " << highest;
+    EXPECT_EQ(run.GetLuckyStarsTaken(), starsBefore + 1) << "the cat's highest at " << highestX << ", " << highest;
+}
+
+// A cat on the ground takes a ladder only with down pressed, and in the
+// air only where his middle meets it: up beside a ladder makes him jump in
+// place. So 3-9's ladder out of the root tunnel leans on a stump: a cat
+// running on along the roots stops at its foot, and up there takes it and
+// climbs to the canopy.
+TEST_F(LevelRuns, ACatRunningOnStopsAtTheFootOfTheLadderOutOfTheRootsAndClimbsIt)
+{
+    cHero* cat = Start("map3-9");
+    ASSERT_NE(cat, nullptr);
+    // Out of the tunnel under the roots (the editor's 4,100, 1,040; the map
+    // 12,800 by 1,400), running right until he stops.
+    cat->SetPosition(4100.0f - 6400.0f, 1040.0f - 700.0f - 20.0f);
+    while (updates < 300 && HeroTestAccess::Life(*cat).spawning != 0)
+        Tick();
+    Tick({{0, kRightKey, true}});
+    float last = cat->GetX();
+    for (int still = 0; updates < 1200 && still < 30 && run.lost == 0;) {
+        Tick();
+        still = cat->GetX() - last < 0.5f ? still + 1 : 0;
+        last = cat->GetX();
+    }
+    ASSERT_EQ(run.lost, 0) << "the cat ran on into the ravine";
+    Tick({{0, kRightKey, false}, {0, kUpKey, true}});
+    const float foot = cat->GetY();
+    while (updates < 1400 && !cat->IsOnStair())
+        Tick();
+    EXPECT_TRUE(cat->IsOnStair()) << "the cat stopped at " << cat->GetX() << ", " << cat->GetY();
+    for (int i = 0; i < 400; ++i)
+        Tick();
+    EXPECT_LT(cat->GetY(), foot - 300.0f);
+    EXPECT_EQ(run.lost, 0);
+}
+
+// A level's water is drawn behind the cat, so that he and the fish show
+// under it: every water object lies in a layer drawn before the hero's.
+// A pond's water plane lies flat (its near parallax its layer's), since a
+// plane's near edge stands still sideways, as for a surface across the
+// whole level, and a pond's would spread its band over the screen.
+TEST_F(LevelRuns, EveryLevelsWaterLiesBehindTheCatAndItsPondsLieFlat)
+{
+    int waterLevels = 0;
+    for (const std::string& level : WorldMapLevels()) {
+        cHero* cat = Start(level);
+        ASSERT_NE(cat, nullptr) << level;
+        const cPtrList& layers = run.GetWorld()->GetLayers();
+        auto layerAt = [&](const cInstance* object) {
+            for (uint32_t i = 0; i < layers.count; ++i)
+                if (layers.At<cLayer>(i) == object->GetDrawLayer())
+                    return int(i);
+            return -1;
+        };
+        const int heroLayer = layerAt(cat);
+        bool water = false;
+        TestSupport::ForEachWorldObject(*run.GetWorld(), [&](cInstance* object) {
+            const bool plane = dynamic_cast<cWaterPlane*>(object) != nullptr;
+            if (!plane && dynamic_cast<cWaterBorder*>(object) == nullptr && dynamic_cast<cWaterCaustic*>(object) == nullptr)
+                return;
+            water = true;
+            EXPECT_LT(layerAt(object), heroLayer) << level << ": water at " << object->GetX() << ", " << object->GetY()
+                                                  << " is drawn over the cat";
+            auto* surface = dynamic_cast<cWaterPlane*>(object);
+            if (surface == nullptr || dynamic_cast<cWaterMirror*>(object) != nullptr ||
+                object->GetWidth() >= float(run.GetWorld()->GetLevelWidth()) || object->GetDrawLayer() == nullptr)
+                return;
+            EXPECT_EQ(DecorTestAccess::Plane(*surface).nearParallax, object->GetDrawLayer()->GetParallaxY())
+                << level << ": the pond's plane at " << object->GetX() << ", " << object->GetY() << " does not lie flat";
+        });
+        waterLevels += water ? 1 : 0;
+    }
+    EXPECT_GE(waterLevels, 5);
+}
+
 TEST_F(LevelRuns, ARunWithoutItsKeysDoesNotFinish)
 {
     std::vector<RunEvent> events;

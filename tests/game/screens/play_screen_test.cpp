@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
@@ -258,6 +259,34 @@ TEST_F(PlayScreenTest, TestMapModeWithoutPlayersPlaysOnATemporaryProfile)
     EXPECT_EQ(game->Profile().score, 500u);
     EXPECT_TRUE(gProfiles.empty());
     EXPECT_EQ(gCurrentProfile, nullptr);
+}
+
+// A test map stands for the level "test.level" beside it names (as
+// scripts/play_level.sh writes it): the HUD names that level and the play
+// takes its stage. Without the file, or with a line naming no level, the
+// HUD names the profile's level, as outside test-map mode.
+TEST_F(PlayScreenTest, TestMapModeNamesTheLevelItsMapStandsFor)
+{
+    struct Case {
+        const char* file;  // nullptr: no file
+        uint32_t stage, level;
+    };
+    const Case cases[] = {
+        {"map3-9\n", 2, 8},   {"5-6", 4, 5},         {nullptr, 1, 2},    {"map0-3\n", 1, 2},
+        {"map3-9x\n", 1, 2}, {"meadow\n", 1, 2}, {"map99-1", 1, 2},
+    };
+    gTestMapName = "test.map";
+    for (const Case& c : cases) {
+        const std::string path = folder.dir.File("test.level");
+        std::remove(path.c_str());
+        if (c.file != nullptr)
+            folder.dir.Write("test.level", c.file);
+        Build();
+        const HudView view = game->BuildHudView();
+        EXPECT_EQ(view.stage, c.stage) << (c.file ? c.file : "no file");
+        EXPECT_EQ(view.level, c.level) << (c.file ? c.file : "no file");
+        EXPECT_EQ(game->Level().GetStage(), c.stage) << (c.file ? c.file : "no file");
+    }
 }
 
 TEST_F(PlayScreenTest, EachEventShowsItsBannersAndEndState)

@@ -146,6 +146,52 @@ TEST(TmxLevel, AMapLaidOutInTheEditorReadsAsTheLevelItShows)
     EXPECT_EQ(level.map.segments[1].y1, 120.0f);
 }
 
+// The level's y 0 is the surface of its water: the map's middle, or the
+// map's "water_line", on which the level is then centred, as tall as its
+// farther edge needs (the map of 320 with its line at 80: 480, sky above).
+TEST(TmxLevel, AMapsWaterLineIsTheLevelsMiddle)
+{
+    struct Case {
+        const char* line;  // nullptr: none
+        float coinY, segmentY;
+        int32_t height;
+    };
+    // The coin's top at 50, the terrain's second edge from 300.
+    const Case cases[] = {{nullptr, -110, 140, 320}, {"80", -30, 220, 480}, {"160", -110, 140, 320},
+                          {"300", -250, 0, 600}};
+    for (const Case& c : cases) {
+        std::string text = SmallMap();
+        if (c.line != nullptr)
+            text.insert(text.find("  <property name=\"settings\""),
+                        std::string("  <property name=\"water_line\" type=\"int\" value=\"") + c.line + "\"/>\n");
+        TmxLevel level;
+        std::string error;
+        ASSERT_TRUE(ReadText(text, &level, &error)) << error;
+        ASSERT_EQ(level.map.objects.size(), 1u);
+        EXPECT_EQ(level.map.height, c.height) << (c.line ? c.line : "none");
+        EXPECT_EQ(level.map.width, 640);
+        bool found = false;
+        for (const Property& p : level.map.objects[0].properties)
+            if (p.id == PROP_Y) {
+                EXPECT_EQ(p.value, Float(PROP_Y, c.coinY).value) << (c.line ? c.line : "none");
+                found = true;
+            }
+        EXPECT_TRUE(found);
+        ASSERT_EQ(level.map.segments.size(), 2u);
+        EXPECT_EQ(level.map.segments[1].y0, c.segmentY) << (c.line ? c.line : "none");
+    }
+    // A line outside the map is refused.
+    for (const char* line : {"0", "320", "-5", "high"}) {
+        std::string text = SmallMap();
+        text.insert(text.find("  <property name=\"settings\""),
+                    std::string("  <property name=\"water_line\" type=\"int\" value=\"") + line + "\"/>\n");
+        TmxLevel level;
+        std::string error;
+        EXPECT_FALSE(ReadText(text, &level, &error)) << line;
+        EXPECT_NE(error.find("'water_line' is out of its range"), std::string::npos) << error;
+    }
+}
+
 TEST(TmxLevel, AMapTheGameCannotReadFailsWithTheMapAndTheObjectsPlace)
 {
     struct Case {

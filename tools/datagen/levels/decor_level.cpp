@@ -117,7 +117,7 @@ Canvas Caustic()
     for (int y = 0; y < c.height; ++y)
         for (int x = 0; x < c.width; ++x) {
             const double v = std::sin(x * 0.3) + std::sin(y * 0.25) + std::sin((x + y) * 0.15);
-            const int level = 128 + int(std::lround(v * 30));
+            const int level = 128 + int(std::lround(v * 15));
             c.At(x, y) = Argb(255, level, level, level);
         }
     return c;
