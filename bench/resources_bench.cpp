@@ -1,5 +1,5 @@
-// Pak archive reads and mounting, manifest parsing from the archive, and INI
-// lookups.
+// Pak archive reads and mounting, manifest parsing from the archive, the XML
+// reader at depth, and INI lookups.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 
 #include "framework/app/resource_manager.hpp"
 #include "framework/resources/pak_writer.hpp"
+#include "framework/resources/xml_parser.hpp"
 #include "game/world/ini_reader.hpp"
 #include "platform/files/atomic_file.hpp"
 
@@ -79,6 +80,58 @@ void BM_ManifestParse2000(benchmark::State& state)
     remove(path.c_str());
 }
 BENCHMARK(BM_ManifestParse2000)->Unit(benchmark::kMillisecond);
+
+// 100,000 empty elements inside a nesting of the given depth, read from
+// memory: the time per element stays flat up to the deepest nesting allowed.
+void BM_XMLElementsAtDepth(benchmark::State& state)
+{
+    const size_t depth = size_t(state.range(0));
+    std::string xml;
+    for (size_t i = 0; i < depth; ++i)
+        xml += "<e>";
+    for (int i = 0; i < 100000; ++i)
+        xml += "<c/>";
+    for (size_t i = 0; i < depth; ++i)
+        xml += "</e>";
+    const std::vector<uint8_t> bytes(xml.begin(), xml.end());
+    for (auto _ : state) {
+        Orvo::XMLParser parser;
+        parser.OpenDocumentBytes("bench.xml", bytes);
+        Orvo::XMLNode node;
+        size_t nodes = 0;
+        while (parser.ReadNode(&node))
+            ++nodes;
+        if (parser.Failed())
+            state.SkipWithError(parser.ErrorText().c_str());
+        benchmark::DoNotOptimize(nodes);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+BENCHMARK(BM_XMLElementsAtDepth)->Arg(1)->Arg(64)->Arg(255)->Unit(benchmark::kMillisecond);
+
+// A document nested a million deep (7 MB), from the disk: refused at the
+// nesting limit.
+void BM_XMLMillionDeepRefused(benchmark::State& state)
+{
+    std::string xml;
+    for (int i = 0; i < 1000000; ++i)
+        xml += "<e>";
+    for (int i = 0; i < 1000000; ++i)
+        xml += "</e>";
+    const std::string path = BenchFile("deep.xml");
+    Platform::WriteFileAtomically(path, xml.data(), xml.size());
+    for (auto _ : state) {
+        Orvo::XMLParser parser;
+        parser.OpenDocument(path);
+        Orvo::XMLNode node;
+        while (parser.ReadNode(&node)) {
+        }
+        if (!parser.Failed())
+            state.SkipWithError("the document was not refused");
+    }
+    remove(path.c_str());
+}
+BENCHMARK(BM_XMLMillionDeepRefused)->Unit(benchmark::kMillisecond);
 
 void BM_IniLookup(benchmark::State& state)
 {

@@ -24,5 +24,10 @@ if [ -z "$(ls -A "$seeds" 2>/dev/null)" ]; then
     echo "no seed inputs in $seeds" >&2
     exit 2
 fi
+# The map converter starts from the sample levels too.
+more=
+if [ "$target" = tmx_level ]; then
+    more="$PWD/data/levels"
+fi
 exec nice -n 19 "$binary" -max_total_time="$seconds" -print_final_stats=1 \
-    -artifact_prefix="$build/fuzz-artifacts/$target-" "$work" $seeds
+    -artifact_prefix="$build/fuzz-artifacts/$target-" "$work" $seeds $more

@@ -19,7 +19,7 @@ build=$(cd "${3:-build-fuzz}" && pwd)
 logs="$build/fuzz-logs"
 mkdir -p "$logs"
 
-first="map wrf profile ini xml ui_database story_files demo level_presets object_presets game_tables desc
+first="map wrf profile ini xml tmx_level ui_database story_files demo level_presets object_presets game_tables desc
 font_desc png tga music_stream"
 all=$(ls "$build/fuzz" | sed -n 's/^fuzz_\([a-z0-9_]*\)$/\1/p' | sort)
 if [ -z "$all" ]; then

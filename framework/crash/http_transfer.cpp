@@ -29,6 +29,7 @@ int32_t StatusResult(Platform::SocketStatus status, int32_t otherwise)
     case Platform::SocketStatus::NoSocket: return HTTP_RESULT_SOCKET_ERROR;
     case Platform::SocketStatus::Unresolved: return HTTP_RESULT_UNRESOLVED;
     case Platform::SocketStatus::Refused: return HTTP_RESULT_CONNECT_FAILED;
+    case Platform::SocketStatus::Reset:
     case Platform::SocketStatus::SendFailed: return HTTP_RESULT_SEND_FAILED;
     default: return otherwise;
     }
@@ -245,10 +246,11 @@ void HTTPTransfer::Worker()
     HttpResponseParser parser;
     const Platform::SocketStatus connected = connection.Connect(host, port, stopRequested);
     // A deadline that passes while connecting is a connection that could
-    // not be made.
-    const bool wasConnected = connected == Platform::SocketStatus::Ok;
+    // not be made; one the server reset at once was made, and broke off
+    // before the request went out.
+    const bool wasConnected = connected == Platform::SocketStatus::Ok || connected == Platform::SocketStatus::Reset;
     connectionMade = wasConnected;
-    if (!wasConnected && !stopRequested)
+    if (connected != Platform::SocketStatus::Ok && !stopRequested)
         SetResult(StatusResult(connected, HTTP_RESULT_CONNECT_FAILED));
 
     if (!stopRequested) {

@@ -1,6 +1,7 @@
 // The XML reader: character decoding and the element state machine.
 #include "framework/resources/xml_parser.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 #include "framework/base/common.hpp"
@@ -45,6 +46,8 @@ bool XMLParser::OpenDocument(const std::string& path)
         PakFileClose(mFile);
         mFile = nullptr;
     }
+    mFromBytes = false;
+    mBytes.clear();
     mPushBack.clear();
     mFile = PakFileOpen(path, "r");
     if (mFile == nullptr) {
@@ -58,6 +61,25 @@ bool XMLParser::OpenDocument(const std::string& path)
     while (got < 3 && PakFileRead(&head[got], 1, 1, mFile) == 1)
         ++got;
     PakFileSeek(mFile, 0, SEEK_SET);
+    BeginDocument(path, head, got);
+    return true;
+}
+
+void XMLParser::OpenDocumentBytes(const std::string& path, std::vector<uint8_t> bytes)
+{
+    if (mFile != nullptr) {
+        PakFileClose(mFile);
+        mFile = nullptr;
+    }
+    mPushBack.clear();
+    mBytes = std::move(bytes);
+    mBytesAt = 0;
+    mFromBytes = true;
+    BeginDocument(path, mBytes.data(), std::min<size_t>(mBytes.size(), 3));
+}
+
+void XMLParser::BeginDocument(const std::string& path, const uint8_t* head, size_t got)
+{
     mReader = Reader::kByte;
     if (got >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF)))
         mReader = Reader::kUtf16;
@@ -66,19 +88,31 @@ bool XMLParser::OpenDocument(const std::string& path)
 
     mFilePath = path;
     mSection.clear();
+    mDepth = 0;
     mSawRoot = false;
     mLine = 1;
     mHadError = false;
     mErrorText.clear();
     mFirstChar = true;
     mByteSwap = false;
-    return true;
+}
+
+bool XMLParser::ReadBytes(uint8_t* out, size_t n)
+{
+    if (mFromBytes) {
+        if (mBytes.size() - mBytesAt < n)
+            return false;
+        std::copy_n(mBytes.data() + mBytesAt, n, out);
+        mBytesAt += n;
+        return true;
+    }
+    return mFile != nullptr && PakFileRead(out, n, 1, mFile) == 1;
 }
 
 XMLParser::Got XMLParser::ReadByte(uint32_t& c)
 {
     uint8_t b = 0;
-    if (mFile == nullptr || PakFileRead(&b, 1, 1, mFile) != 1)
+    if (!ReadBytes(&b, 1))
         return Got::kEnd;
     c = b;
     return Got::kChar;
@@ -88,7 +122,7 @@ XMLParser::Got XMLParser::ReadUtf8(uint32_t& c)
 {
     for (;;) {
         uint8_t b = 0;
-        if (mFile == nullptr || PakFileRead(&b, 1, 1, mFile) != 1)
+        if (!ReadBytes(&b, 1))
             return Got::kEnd;
         if (b < 0x80) {
             c = b;
@@ -112,7 +146,7 @@ XMLParser::Got XMLParser::ReadUtf8(uint32_t& c)
         uint8_t first = 0;
         for (int i = 1; i < length; ++i) {
             uint8_t next = 0;
-            if (PakFileRead(&next, 1, 1, mFile) != 1 || (next & 0xC0) != 0x80)
+            if (!ReadBytes(&next, 1) || (next & 0xC0) != 0x80)
                 return Got::kIllegal;
             if (i == 1)
                 first = next;
@@ -135,7 +169,7 @@ XMLParser::Got XMLParser::ReadUtf8(uint32_t& c)
 bool XMLParser::ReadUnit(uint32_t& unit)
 {
     uint8_t b[2];
-    if (mFile == nullptr || PakFileRead(b, 2, 1, mFile) != 1)
+    if (!ReadBytes(b, 2))
         return false;
     unit = uint32_t(b[0]) | (uint32_t(b[1]) << 8);
     return true;
@@ -326,6 +360,18 @@ bool XMLParser::ReadNode(XMLNode* node)
                             PushBackEndTag(node->value);
                         }
                     }
+                    // Every later element copies the section: its length,
+                    // and so the time per element, stays bounded.
+                    if (mDepth >= kMaxDepth) {
+                        RecordError("Elements Nested Deeper Than " + std::to_string(kMaxDepth));
+                        return false;
+                    }
+                    if (mSection.size() + (mSection.empty() ? 0 : 1) + node->value.size() > kMaxSectionLength) {
+                        RecordError("Open Element Names Longer Than " + std::to_string(kMaxSectionLength) +
+                                    " Characters");
+                        return false;
+                    }
+                    ++mDepth;
                     mSection += (mSection.empty() ? "" : "/") + node->value;
                     mSawRoot = true;
                     finished = true;
@@ -343,6 +389,7 @@ bool XMLParser::ReadNode(XMLNode* node)
                         return false;
                     }
                     mSection.resize(slash == std::string::npos ? 0 : slash);
+                    --mDepth;
                     finished = true;
                     continue;
                 }
@@ -357,8 +404,6 @@ bool XMLParser::ReadNode(XMLNode* node)
             } else if (IsWhite(c)) {
                 if (!node->value.empty())
                     pendingSpace = true;
-                if (node->type == XMLNode::kStart && node->value == "!--")
-                    node->type = XMLNode::kComment;
                 continue;
             } else if (c < 0x20) {
                 RecordError("Illegal Character");
@@ -387,11 +432,13 @@ bool XMLParser::ReadNode(XMLNode* node)
                 }
                 if (!inAttributes) {
                     node->value += low;
-                    // "<!" starts a declaration unless "!--" (a comment)
-                    // follows.
+                    // "<!--" starts a comment, whatever follows it; "<!"
+                    // followed by anything else starts a declaration.
                     const std::string_view name = node->value;
-                    if (name[0] == '!' && name.size() > 1 && name.size() <= 3 &&
-                        std::string_view("!--").substr(0, name.size()) != name)
+                    if (name == "!--")
+                        node->type = XMLNode::kComment;
+                    else if (name[0] == '!' && name.size() > 1 && name.size() <= 3 &&
+                             std::string_view("!--").substr(0, name.size()) != name)
                         declaration = true;
                 } else if (c == '=' && !inQuote) {
                     afterEquals = true;

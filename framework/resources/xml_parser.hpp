@@ -1,7 +1,12 @@
 // A small, forgiving, character-level XML reader: hands out one element at a
 // time (start tag with attributes, end tag, text, processing instruction) and
 // keeps the path of the open start tags. Files are read through the pak file
-// calls, so a document in the archive and one on the disk read alike.
+// calls, so a document in the archive and one on the disk read alike; a
+// document already in memory reads the same way.
+//
+// Any input ends in time proportional to its size: elements nest at most
+// kMaxDepth deep, and the open tags' names together are at most
+// kMaxSectionLength characters (every element carries a copy of them).
 #pragma once
 
 #include <cstdint>
@@ -30,9 +35,17 @@ public:
     XMLParser(const XMLParser&) = delete;
     XMLParser& operator=(const XMLParser&) = delete;
 
+    // Deepest nesting of elements a document may hold.
+    static constexpr int kMaxDepth = 256;
+    // Longest section (the open tags' names joined by '/').
+    static constexpr size_t kMaxSectionLength = 4096;
+
     // Opens the file and picks the character reader from its signature
     // (UTF-8, UTF-16 in either byte order, else plain bytes).
     bool OpenDocument(const std::string& path);
+    // Reads the document from the bytes given, as OpenDocument reads a file;
+    // the path names it in FilePath.
+    void OpenDocumentBytes(const std::string& path, std::vector<uint8_t> bytes);
     // The next element; false at the end of the file or on an error.
     // Comments are skipped.
     bool ReadNode(XMLNode* node);
@@ -51,6 +64,10 @@ private:
     Got ReadUtf8(uint32_t& c);
     Got ReadUtf16(uint32_t& c);
     bool ReadUnit(uint32_t& unit);
+    // The next n bytes of the document, all of them or none.
+    bool ReadBytes(uint8_t* out, size_t n);
+    // Picks the reader from the document's first bytes and resets the state.
+    void BeginDocument(const std::string& path, const uint8_t* head, size_t got);
     void RecordError(const std::string& text);
     void PushBackEndTag(const std::string& name);
 
@@ -58,9 +75,13 @@ private:
     std::string mErrorText;
     int mLine = 0;
     PakFileHandle* mFile = nullptr;
+    std::vector<uint8_t> mBytes;  // the document, when it was given in memory
+    size_t mBytesAt = 0;
+    bool mFromBytes = false;
     bool mHadError = false;
     std::vector<uint32_t> mPushBack;  // read again before the file, last first
     std::string mSection;
+    int mDepth = 0;  // open start tags
     bool mSawRoot = false;  // a start tag has been read
     Reader mReader = Reader::kByte;
     bool mFirstChar = true;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
+
+// Runs the target on a copy of exactly the input's size, so that a read past
+// its end is caught by the sanitizers. As with libFuzzer, the bytes are
+// never at a null pointer, the empty input's neither.
+void RunInput(const std::vector<uint8_t>& bytes)
+{
+    const std::unique_ptr<uint8_t[]> input(new uint8_t[bytes.size()]);
+    std::copy(bytes.begin(), bytes.end(), input.get());
+    LLVMFuzzerTestOneInput(input.get(), bytes.size());
+}
 
 bool ReadInput(const std::string& path, std::vector<uint8_t>& bytes)
 {
@@ -61,10 +72,7 @@ int Replay(const std::string& path)
         std::fprintf(stderr, "replay: cannot read %s\n", path.c_str());
         return 0;
     }
-    // A copy of exactly the input's size, so that a read past its end is
-    // caught by the sanitizers.
-    std::vector<uint8_t> input(bytes);
-    LLVMFuzzerTestOneInput(input.empty() ? nullptr : input.data(), input.size());
+    RunInput(bytes);
     return 1;
 }
 
@@ -80,7 +88,7 @@ int main(int argc, char** argv)
             count += Replay(argv[i]);
     }
     // The empty input is every target's first case.
-    LLVMFuzzerTestOneInput(nullptr, 0);
+    RunInput({});
     std::printf("replay: %d inputs and the empty one ran\n", count);
     std::printf("stat::number_of_executed_units: %d\n", count + 1);
     return 0;

@@ -70,15 +70,20 @@ SocketStatus TcpConnection::Connect(const std::string& host, int port, const std
             continue;
         }
         status = Wait(true, stop);
-        if (status == SocketStatus::Ok) {
+        if (status == SocketStatus::Ok || status == SocketStatus::NoSocket) {
+            // Poll reports a refused non-blocking connect as an error
+            // condition on the socket, and so a connection the server
+            // accepted and reset at once: the socket's error tells them
+            // apart (only a connection that was made can be reset).
             int error = 0;
             socklen_t length = sizeof(error);
-            if (::getsockopt(mFd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)
+            const bool known = ::getsockopt(mFd, SOL_SOCKET, SO_ERROR, &error, &length) == 0;
+            if (known && error == 0 && status == SocketStatus::Ok)
                 break;
-            status = SocketStatus::Refused;
-        } else if (status == SocketStatus::NoSocket) {
-            // Poll reports a refused non-blocking connect as an error
-            // condition on the socket.
+            if (known && (error == ECONNRESET || error == EPIPE)) {
+                status = SocketStatus::Reset;
+                break;
+            }
             status = SocketStatus::Refused;
         }
         if (status == SocketStatus::Stopped)

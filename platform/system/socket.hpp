@@ -15,6 +15,7 @@ enum class SocketStatus {
     NoSocket,      // the socket could not be made or waited on, or it reported an error
     Unresolved,    // the host name has no IPv4 or IPv6 address
     Refused,       // the connection could not be made
+    Reset,         // the connection was made, and the peer reset it before a byte was sent
     SendFailed,
     Closed,        // the peer closed the connection (receive)
 };
@@ -28,6 +29,7 @@ public:
 
     // Resolves the host and connects to its first address that accepts,
     // waiting in steps of 100 ms until connected or stop becomes true.
+    // Reset when the server accepted the connection and at once reset it.
     SocketStatus Connect(const std::string& host, int port, const std::atomic<bool>& stop);
     // Sends every byte (stop ends it early with Stopped).
     SocketStatus SendAll(const std::string& bytes, const std::atomic<bool>& stop);

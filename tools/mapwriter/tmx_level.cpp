@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "framework/base/common.hpp"
 #include "framework/resources/xml_parser.hpp"
 #include "game/objects/tutorial.hpp"
+#include "platform/files/files.hpp"
 #include "tools/mapwriter/map_vocabulary.hpp"
 
 namespace MapWriter {
@@ -23,6 +25,14 @@ constexpr int kEditorTileSize = 32;
 // Terrain reaches at most this far from the map's centre: the level's own
 // edges lie far beyond any map, and nothing past this is ever met.
 constexpr float kFarthestTerrain = 1.0e7f;
+// The largest editor map or tile set read: a map of the most objects a level
+// holds (65,535) is some 30 MiB; the sample maps are under 100 KiB.
+constexpr size_t kMaxEditorFileSize = size_t(64) << 20;
+// The largest map side, and so the largest object.
+constexpr int64_t kLargestMapSide = 1 << 20;
+// Tile ids: the editor keeps the top four bits of a tile object's id for
+// its flips.
+constexpr int64_t kLargestTileId = 0x0FFFFFFF;
 constexpr const char* kProtoLayer = "protos";
 constexpr const char* kTerrainLayer = "terrain";
 // Objects that are members of no level layer.
@@ -238,11 +248,18 @@ struct Element {
 
 bool ParseDocument(const std::string& path, Element* root, std::string* error)
 {
-    Orvo::XMLParser parser;
-    if (!parser.OpenDocument(path)) {
-        *error = "cannot open";
-        return false;
+    // A regular file of a bounded size, read whole before it is parsed: a
+    // pipe or a device in its place is refused at once, never read forever.
+    std::vector<uint8_t> bytes;
+    std::string why;
+    switch (Platform::ReadKeptFile(path, bytes, why, kMaxEditorFileSize)) {
+    case Platform::FileRead::Read: break;
+    case Platform::FileRead::Missing: *error = "cannot open: no such file"; return false;
+    case Platform::FileRead::Unreadable: *error = "cannot read: " + why; return false;
+    case Platform::FileRead::TooLarge: *error = "too large: " + why; return false;
     }
+    Orvo::XMLParser parser;
+    parser.OpenDocumentBytes(path, std::move(bytes));
     std::vector<Element*> open;
     Orvo::XMLNode node;
     bool sawRoot = false;
@@ -492,8 +509,8 @@ std::string GameImagePath(const std::string& source)
 // (beside the map) holds.
 bool ReadTileSet(const Element& element, const std::string& folder, TileSet* set, std::string* error)
 {
-    if (!ParseInt(AttributeOr(element, "firstgid"), &set->first) || set->first < 1) {
-        *error = "a tile set without its first id";
+    if (!ParseInt(AttributeOr(element, "firstgid"), &set->first) || set->first < 1 || set->first > kLargestTileId) {
+        *error = "a tile set without its first id (1 to " + std::to_string(kLargestTileId) + ")";
         return false;
     }
     Element file;
@@ -510,8 +527,8 @@ bool ReadTileSet(const Element& element, const std::string& folder, TileSet* set
         }
         body = &file;
     }
-    if (!ParseInt(AttributeOr(*body, "tilecount", "0"), &set->count) || set->count < 0) {
-        *error = "a tile set with a bad tile count";
+    if (!ParseInt(AttributeOr(*body, "tilecount", "0"), &set->count) || set->count < 0 || set->count > kLargestTileId) {
+        *error = "a tile set with a bad tile count (0 to " + std::to_string(kLargestTileId) + ")";
         return false;
     }
     for (const Element& child : body->children) {
@@ -751,7 +768,7 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
         return true;
     };
     int64_t width = 0, height = 0, version = 0, look = 0;
-    if (!mapInt("map_width", 1, 1 << 20, &width) || !mapInt("map_height", 1, 1 << 20, &height) ||
+    if (!mapInt("map_width", 1, kLargestMapSide, &width) || !mapInt("map_height", 1, kLargestMapSide, &height) ||
         !mapInt("format_version", 0, 255, &version) || !mapInt("look", kMeadowLook, 64, &look))
         return done(false);
     map.width = int32_t(width);
@@ -810,16 +827,25 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
         int32_t layer = -1;
         if (name != kProtoLayer && name != kTerrainLayer && name != kNoLayer) {
             double px = 1, py = 1;
+            constexpr double kLargestFloat = std::numeric_limits<float>::max();
             if (!ParseDouble(AttributeOr(group, "parallaxx", "1"), &px) ||
-                !ParseDouble(AttributeOr(group, "parallaxy", "1"), &py))
+                !ParseDouble(AttributeOr(group, "parallaxy", "1"), &py) || std::fabs(px) > kLargestFloat ||
+                std::fabs(py) > kLargestFloat)
                 return done(r.Fail("", "layer '" + name + "' has a bad parallax"));
+            if (map.layers.size() >= UINT16_MAX)
+                return done(r.Fail("", "layer '" + name + "': more layers than a map holds (" +
+                                           std::to_string(UINT16_MAX) + ")"));
             layer = AddLayer(map, name, float(px), float(py));
         }
         for (const Element& object : group.children) {
             if (object.name != "object")
                 continue;
             int64_t id = 0;
-            if (!ParseInt(AttributeOr(object, "id"), &id) || !ids.insert(id).second)
+            const std::string idText = AttributeOr(object, "id");
+            if (!ParseInt(idText, &id) || id < 1 || id > INT32_MAX)
+                return done(r.Fail("layer '" + name + "'", "an object id out of range: '" + idText + "' (1 to " +
+                                                               std::to_string(INT32_MAX) + ")"));
+            if (!ids.insert(id).second)
                 return done(r.Fail("layer '" + name + "'", "an object without a unique id"));
             (name == kProtoLayer ? protos : name == kTerrainLayer ? segments : objects).push_back({id, &object, layer});
         }
@@ -863,6 +889,9 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
         if (x < 0 || y < 0 || x > map.width || y > map.height)
             return done(r.Fail(where, "lies outside the map (" + std::to_string(map.width) + " x " +
                                           std::to_string(map.height) + ")"));
+        if (w < 0 || h < 0 || w > kLargestMapSide || h > kLargestMapSide)
+            return done(r.Fail(where, "width and height " + Place(w, h) + " out of range (each from 0 to " +
+                                          std::to_string(kLargestMapSide) + ")"));
         const std::string* image = nullptr;
         if (const std::string* gid = Attribute(element, "gid")) {
             int64_t tile = 0;

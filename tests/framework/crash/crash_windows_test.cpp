@@ -227,6 +227,41 @@ TEST_F(CrashWindowsTest, TheServersAnswerIsToldAsItIs)
     GetHTTPTransfer().SetDeadlineMs(HTTPTransfer::kDefaultDeadlineMs);
 }
 
+TEST_F(CrashWindowsTest, AConnectionResetAfterItWasMadeIsToldAsBrokenOff)
+{
+    mDir.Write("run.dmo", std::string(8u << 20, 'd'));
+    struct Case {
+        const char* name;
+        bool demo;  // an 8 MiB demo goes with the report
+        LoopbackServer::Behaviour behaviour;
+    } cases[] = {
+        {"reset at accept", false, [](int fd, const std::atomic<bool>&) { CrashTest::ResetOnClose(fd); }},
+        {"reset at accept of an upload with a demo", true,
+         [](int fd, const std::atomic<bool>&) { CrashTest::ResetOnClose(fd); }},
+        {"reset a megabyte into the demo", true,
+         [](int fd, const std::atomic<bool>&) { CrashTest::ReadThenReset(fd, 1u << 20); }},
+    };
+    // A reset races the upload's steps: each case runs a few times.
+    for (const Case& c : cases) {
+        for (int round = 0; round < 5; ++round) {
+            LoopbackServer server(c.behaviour, LoopbackServer::AtAccept{});
+            CrashWindowInput input = Input("127.0.0.1:" + std::to_string(server.Port()));
+            input.attachDemo = c.demo;
+            input.demoPath = c.demo ? mDir.File("run.dmo") : std::string();
+            Start(input);
+            mWindow->QueueMessageBoxAnswer(Platform::MsgBox::IdCancel);
+            Click(CrashReportApp::ID_SEND);
+            Click(CrashReportApp::ID_CONTINUE);
+            EXPECT_TRUE(RunUntil([&] { return mApp->shutdown.load(); })) << c.name;
+            ASSERT_EQ(mWindow->MessageBoxLog().size(), 1u) << c.name;
+            EXPECT_EQ(mWindow->MessageBoxLog()[0].text.rfind("The connection to the server broke off", 0), 0u)
+                << c.name << ": " << mWindow->MessageBoxLog()[0].text;
+            EXPECT_EQ(mWindow->MessageBoxLog()[0].caption, "Upload Failed") << c.name;
+            mApp.reset();
+        }
+    }
+}
+
 TEST_F(CrashWindowsTest, TheDemoFileIsUploadedWhole)
 {
     std::string demo(300 * 1024 + 5, '\0');

@@ -253,6 +253,46 @@ TEST(HttpTransferTest, AFilePieceIsSentAsItIsRead)
     EXPECT_EQ(shorter.GetProblem(), "the file " + dir.File("demo.dmo") + " became shorter while it was sent");
 }
 
+TEST(HttpTransferTest, AConnectionResetAfterItWasMadeIsNoFailedConnect)
+{
+    TestSupport::TempDir dir;
+    const size_t demoBytes = 8u << 20;
+    dir.Write("demo.dmo", std::string(demoBytes, 'd'));
+    std::vector<Orvo::RequestPiece> upload(2);
+    upload[0].bytes = "POST /a HTTP/1.1\r\nContent-Length: " + std::to_string(demoBytes) + "\r\n\r\n";
+    upload[1].file = dir.File("demo.dmo");
+    upload[1].fileSize = demoBytes;
+    std::vector<Orvo::RequestPiece> get(1);
+    get[0].bytes = kGet;
+    struct Case {
+        const char* name;
+        LoopbackServer::Behaviour behaviour;
+        const std::vector<Orvo::RequestPiece>& request;
+    } cases[] = {
+        {"reset at accept", [](int fd, const std::atomic<bool>&) { CrashTest::ResetOnClose(fd); }, get},
+        {"reset at accept during an upload", [](int fd, const std::atomic<bool>&) { CrashTest::ResetOnClose(fd); },
+         upload},
+        {"reset a megabyte into an upload", [](int fd, const std::atomic<bool>&) { CrashTest::ReadThenReset(fd, 1u << 20); },
+         upload},
+    };
+    // A reset races the client's steps: each case runs a few times.
+    for (const Case& c : cases) {
+        for (int round = 0; round < 5; ++round) {
+            LoopbackServer server([&](int fd, const std::atomic<bool>& stop) { c.behaviour(fd, stop); },
+                                  LoopbackServer::AtAccept{});
+            HTTPTransfer t;
+            t.SendRequestPieces(server.Url(), c.request);
+            const int result = WaitForResult(t);
+            // Broken while the request was sent, or while the answer was
+            // awaited: never a connection that could not be made.
+            EXPECT_TRUE(result == Orvo::HTTP_RESULT_SEND_FAILED || result == Orvo::HTTP_RESULT_SOCKET_ERROR)
+                << c.name << ": " << result;
+            EXPECT_TRUE(t.WasConnected()) << c.name;
+            t.WaitForFinish();
+        }
+    }
+}
+
 TEST(HttpTransferTest, ResetGivesANewIdAndIdleState)
 {
     LoopbackServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");

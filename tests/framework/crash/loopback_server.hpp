@@ -47,6 +47,10 @@ public:
         Listen();
     }
     explicit LoopbackServer(Behaviour behaviour) : mBehaviour(std::move(behaviour)) { Listen(); }
+    // The behaviour takes each connection as soon as it is accepted, before
+    // a byte of the request is read.
+    struct AtAccept {};
+    LoopbackServer(Behaviour behaviour, AtAccept) : mBehaviour(std::move(behaviour)), mAtAccept(true) { Listen(); }
 
     void Listen()
     {
@@ -85,6 +89,15 @@ private:
             const int fd = ::accept(mListen, nullptr, nullptr);
             if (fd < 0)
                 return;
+            if (mAtAccept) {
+                {
+                    std::lock_guard<std::mutex> lock(mLock);
+                    ++mRequests;
+                }
+                mBehaviour(fd, mStop);
+                ::close(fd);
+                continue;
+            }
             std::string got;
             char buffer[4096];
             size_t bodyStart = std::string::npos;
@@ -124,6 +137,7 @@ private:
     std::string mAnswer;
     bool mHoldOpen = false;
     Behaviour mBehaviour;
+    bool mAtAccept = false;
     int mListen = -1;
     int mPort = 0;
     std::atomic<bool> mStop{false};
@@ -143,6 +157,29 @@ inline void SendSlowly(int fd, const std::atomic<bool>& stop, const std::string&
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
     }
+}
+
+// Makes the close of the connection a reset: the peer's next send or
+// receive fails rather than finding the end of the stream.
+inline void ResetOnClose(int fd)
+{
+    const linger reset{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+}
+
+// Reads at least the given number of bytes (or up to the end of the
+// stream), then resets the connection.
+inline void ReadThenReset(int fd, size_t bytes)
+{
+    char buffer[65536];
+    size_t got = 0;
+    while (got < bytes) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    ResetOnClose(fd);
 }
 
 // Holds the connection open without a word until the server stops.

@@ -49,11 +49,43 @@ Result ParseFile(const std::string& path)
     return r;
 }
 
+Result ParseBytes(const std::string& bytes)
+{
+    Result r;
+    XMLParser parser;
+    parser.OpenDocumentBytes("doc.xml", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    XMLNode node;
+    while (parser.ReadNode(&node))
+        r.nodes.push_back(Describe(node));
+    r.failed = parser.Failed();
+    r.error = parser.ErrorText();
+    r.line = parser.LineNumber();
+    return r;
+}
+
+// The document read from a file; read from memory it must give the same.
 Result Parse(const std::string& bytes)
 {
     TempDir dir;
     dir.Write("doc.xml", bytes);
-    return ParseFile(dir.File("doc.xml"));
+    Result r = ParseFile(dir.File("doc.xml"));
+    Result fromBytes = ParseBytes(bytes);
+    EXPECT_EQ(fromBytes.nodes, r.nodes) << bytes;
+    EXPECT_EQ(fromBytes.error, r.error) << bytes;
+    EXPECT_EQ(fromBytes.line, r.line) << bytes;
+    return r;
+}
+
+// n nested elements "e" and their end tags.
+std::string Nested(size_t n)
+{
+    std::string out;
+    out.reserve(7 * n);
+    for (size_t i = 0; i < n; ++i)
+        out += "<e>";
+    for (size_t i = 0; i < n; ++i)
+        out += "</e>";
+    return out;
 }
 
 using Nodes = std::vector<std::string>;
@@ -122,7 +154,10 @@ TEST(XMLParser, TextAttributesInstructionsAndComments)
         {"<?target?>", {"P target|"}},
         {"<!-- note --><a><!-- x > y --></a>", {"S a", "E a"}},
         {"<a><!-- x -> y - > z --><b/></a>", {"S a", "S b", "E b", "E a"}},  // only "-->" ends it
-        {"<!--x-->", {"S !--x--"}},
+        // A comment needs no blank after "<!--", nor before "-->".
+        {"<!--x--><a/>", {"S a", "E a"}},
+        {"<a><!--x--><!--a>b\"c--><!----><b/></a>", {"S a", "S b", "E b", "E a"}},
+        {"<a><!--<b>--></a>", {"S a", "E a"}},
         // Declarations are skipped whole, quoted '>' and internal subsets too.
         {"<?xml version=\"1.0\"?>\n<!DOCTYPE data SYSTEM \"a>b.dtd\">\n<a/>", {"P xml| version=\"1.0\"", "S a", "E a"}},
         {"<!DOCTYPE a [ <!ENTITY x 'y>'> <!-- ] --> ]><a>t</a>", {"S a", "T t", "E a"}},
@@ -179,6 +214,8 @@ TEST(XMLParser, ErrorsAndLineNumbers)
         {"\xEF\xBB\xBF<a>\n\xED\xA0\x80</a>", "Illegal Character", 2},
         {"\xEF\xBB\xBF\xFF", "Illegal Character", 1},
         {"\xEF\xBB\xBF<a>\xE2\x82", "Illegal Character", 1},
+        // "<!--->" does not close the comment it opens.
+        {"<a><!--->\n</a>", "Unexpected End of File", 2},
     };
     for (const Case& c : cases) {
         Result r = Parse(c.xml);
@@ -235,4 +272,33 @@ TEST(XMLParser, TruncatedAndCorruptedDocumentsFailCleanly)
             EXPECT_FALSE(r.error.empty());
         }
     }
+}
+
+TEST(XMLParser, NestingIsLimited)
+{
+    const int limit = XMLParser::kMaxDepth;
+    Result deepest = Parse(Nested(size_t(limit)));
+    EXPECT_FALSE(deepest.failed) << deepest.error;
+    EXPECT_EQ(deepest.nodes.size(), size_t(2 * limit));
+
+    const std::string tooDeep = "Elements Nested Deeper Than " + std::to_string(limit);
+    for (size_t depth : {size_t(limit) + 1, size_t(1000000)}) {
+        Result r = Parse(Nested(depth));
+        EXPECT_TRUE(r.failed) << depth;
+        EXPECT_EQ(r.error, tooDeep) << depth;
+        EXPECT_EQ(r.nodes.size(), size_t(limit)) << depth;
+    }
+
+    // The open tags' names together: at most kMaxSectionLength characters.
+    const size_t longest = XMLParser::kMaxSectionLength;
+    const std::string name(longest / 2, 'n');
+    Result fits = Parse("<" + name + "><" + name.substr(1) + "/></" + name + ">");
+    EXPECT_FALSE(fits.failed) << fits.error;
+    Result tooLong = Parse("<" + name + "><" + name + "/></" + name + ">");
+    EXPECT_TRUE(tooLong.failed);
+    EXPECT_EQ(tooLong.error, "Open Element Names Longer Than " + std::to_string(longest) + " Characters");
+    EXPECT_EQ(tooLong.nodes.size(), 1u);
+    EXPECT_FALSE(Parse("<" + std::string(longest, 'n') + "/>").failed);
+    Result oneTooLong = Parse("<" + std::string(longest + 1, 'n') + "/>");
+    EXPECT_EQ(oneTooLong.error, tooLong.error);
 }

@@ -1,7 +1,15 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "game/effects/cloud.hpp"
@@ -190,6 +198,114 @@ TEST(TmxLevel, AMapsWaterLineIsTheLevelsMiddle)
         EXPECT_FALSE(ReadText(text, &level, &error)) << line;
         EXPECT_NE(error.find("'water_line' is out of its range"), std::string::npos) << error;
     }
+}
+
+TEST(TmxLevel, ValuesTheGameCannotHoldAreRefusedByName)
+{
+    struct Case {
+        const char* what;
+        std::string from, to;  // the first `from` of the small map becomes `to`
+        const char* says;
+    };
+    const Case cases[] = {
+        {"an infinite float's width", "width=\"24\"", "width=\"1e300\"",
+         "object 1 at (100, 50): width and height (1e+300, 24) out of range (each from 0 to 1048576)"},
+        {"a negative height", "height=\"24\"", "height=\"-24\"", "object 1 at (100, 50): width and height (24, -24)"},
+        {"a size past the largest map", "width=\"24\"", "width=\"1048577\"", "width and height (1.04858e+06, 24)"},
+        {"a width that is no number", "width=\"24\"", "width=\"nan\"", "object 1 at (100, 50): a place or size that"},
+        {"an object id of 0", "<object id=\"1\"", "<object id=\"0\"",
+         "layer 'player': an object id out of range: '0' (1 to 2147483647)"},
+        {"a negative object id", "<object id=\"1\"", "<object id=\"-5\"", "an object id out of range: '-5'"},
+        {"an object id past 32 bits", "<object id=\"1\"", "<object id=\"4294967297\"",
+         "an object id out of range: '4294967297'"},
+        {"a parallax past the floats", "name=\"player\"", "name=\"player\" parallaxx=\"1e300\"",
+         "layer 'player' has a bad parallax"},
+        {"a tile set's first id past the tile ids", "firstgid=\"1\"", "firstgid=\"9223372036854775807\"",
+         "a tile set without its first id (1 to 268435455)"},
+        {"a tile count past the tile ids", "tilecount=\"4\"", "tilecount=\"9223372036854775807\"",
+         "a tile set with a bad tile count (0 to 268435455)"},
+        {"a float record past the floats", "type=\"StaticCoin\" x=\"0\" y=\"0\"><point/>",
+         "type=\"StaticCoin\" x=\"0\" y=\"0\"><properties><property name=\"rotation\" type=\"float\" "
+         "value=\"1e39\"/></properties><point/>",
+         "proto 2: property 'rotation' has a value out of its range: '1e39'"},
+    };
+    for (const Case& c : cases) {
+        std::string text = SmallMap();
+        ASSERT_NE(text.find(c.from), std::string::npos) << c.what;
+        text.replace(text.find(c.from), c.from.size(), c.to);
+        TmxLevel level;
+        std::string error;
+        EXPECT_FALSE(ReadText(text, &level, &error)) << c.what;
+        EXPECT_EQ(error.rfind("small.tmx: ", 0), 0u) << c.what << ": " << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
+    }
+    // The edges of the ranges are taken.
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"width=\"24\"", "width=\"1048576\""}, {"height=\"24\"", "height=\"0\""},
+             {"<object id=\"1\"", "<object id=\"2147483647\""}, {"firstgid=\"1\"", "firstgid=\"268435452\""}}) {
+        std::string text = SmallMap();
+        text.replace(text.find(from), from.size(), to);
+        TmxLevel level;
+        std::string error;
+        EXPECT_TRUE(ReadText(text, &level, &error)) << to << ": " << error;
+    }
+}
+
+TEST(TmxLevel, OnlyRegularFilesOfABoundedSizeAreRead)
+{
+    TestSupport::TempDir dir;
+    // A pipe as the map, and as the tile set of a map: refused at once. Were
+    // the reader to wait on one, a writer that opens and closes it ends the
+    // wait, and the test fails on the message rather than hanging.
+    ASSERT_EQ(mkfifo(dir.File("pipe.tmx").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(dir.File("pipe.tsx").c_str(), 0600), 0);
+    std::string text = SmallMap();
+    text.replace(text.find(" <tileset"), text.find("<objectgroup") - text.find(" <tileset"),
+                 " <tileset firstgid=\"1\" source=\"pipe.tsx\"/>\n ");
+    dir.Write("piped.tmx", text);
+    std::atomic<bool> read{false};
+    std::thread unblock([&] {
+        for (int i = 0; i < 500 && !read; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!read) {
+            for (const char* pipe : {"pipe.tmx", "pipe.tsx"}) {
+                const int fd = open(dir.File(pipe).c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    TmxLevel level;
+    std::string pipeError, tileSetError;
+    EXPECT_FALSE(ReadTmx(dir.File("pipe.tmx"), &level, &pipeError));
+    EXPECT_FALSE(ReadTmx(dir.File("piped.tmx"), &level, &tileSetError));
+    read = true;
+    unblock.join();
+    EXPECT_EQ(pipeError, "pipe.tmx: cannot read: not a regular file");
+    EXPECT_EQ(tileSetError, "piped.tmx: tile set pipe.tsx: cannot read: not a regular file");
+
+    std::string error;
+    EXPECT_FALSE(ReadTmx(dir.Path(), &level, &error));
+    EXPECT_NE(error.find("cannot read: Is a directory"), std::string::npos) << error;
+    EXPECT_FALSE(ReadTmx(dir.File("none.tmx"), &level, &error));
+    EXPECT_EQ(error, "none.tmx: cannot open: no such file");
+    // A file past 64 MiB (sparse: nothing of it is written or read).
+    dir.Write("huge.tmx", SmallMap());
+    ASSERT_EQ(truncate(dir.File("huge.tmx").c_str(), (off_t(64) << 20) + 1), 0);
+    EXPECT_FALSE(ReadTmx(dir.File("huge.tmx"), &level, &error));
+    EXPECT_EQ(error, "huge.tmx: too large: it holds 67108865 bytes, more than the 67108864 allowed");
+}
+
+TEST(TmxLevel, AMapNestedAMillionDeepIsRefusedAtTheNestingLimit)
+{
+    std::string text = "<map>";
+    for (int i = 0; i < 1000000; ++i)
+        text += "<g>";
+    TmxLevel level;
+    std::string error;
+    EXPECT_FALSE(ReadText(text, &level, &error));
+    EXPECT_EQ(error, "small.tmx: line 1: Elements Nested Deeper Than 256");
 }
 
 TEST(TmxLevel, AMapTheGameCannotReadFailsWithTheMapAndTheObjectsPlace)
