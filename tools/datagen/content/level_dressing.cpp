@@ -672,8 +672,10 @@ bool Steep(const cCollisionSegment& s) { return std::fabs(s.x1 - s.x0) < std::fa
 
 // The height of the nearest terrain (solid, or a plank's top when `planks`)
 // crossing x below y (dir +1) or above it (dir -1), within `reach`; NAN
-// when there is none.
-float TerrainAcross(const std::vector<cCollisionSegment>& segments, float x, float y, int dir, float reach, bool planks)
+// when there is none. `floor` tells whether it is a floor or a plank
+// (drawn left to right, open above) rather than a ceiling.
+float TerrainAcross(const std::vector<cCollisionSegment>& segments, float x, float y, int dir, float reach, bool planks,
+                    bool* floor = nullptr)
 {
     float best = NAN;
     for (const cCollisionSegment& s : segments) {
@@ -684,8 +686,11 @@ float TerrainAcross(const std::vector<cCollisionSegment>& segments, float x, flo
             continue;
         const float at = s.y0 + (s.y1 - s.y0) * (x - s.x0) / (s.x1 - s.x0);
         const float d = (at - y) * float(dir);
-        if (d > 0.5f && d <= reach && (std::isnan(best) || d < (best - y) * float(dir)))
+        if (d > 0.5f && d <= reach && (std::isnan(best) || d < (best - y) * float(dir))) {
             best = at;
+            if (floor != nullptr)
+                *floor = s.x1 > s.x0;
+        }
     }
     return best;
 }
@@ -732,7 +737,9 @@ private:
     void AddLips();
     void AddFringes();
     void AddSupports();
-    void AddSupportAt(float x, float top);
+    // A support of the plank or block whose underside is at `top` and top
+    // surface just below `hangAt`.
+    void AddSupportAt(float x, float top, float hangAt);
     void AddDecorations();
     void ShowIcicles();
 
@@ -862,13 +869,17 @@ void Dresser::AddFringes()
 }
 
 // A post from `top` down to the terrain below when there is some within
-// 900 pixels (a plank, a block's bottom), else a chain up to the rock
-// above within 900 pixels, else a post down past the view's bottom.
-void Dresser::AddSupportAt(float x, float top)
+// 900 pixels (a floor, a plank), else a chain up to the rock above within
+// 900 pixels, else a post down past the view's bottom. Nothing where the
+// plank lies inside solid ground (the nearest terrain below is a ceiling,
+// or above it a floor): the ground hides it.
+void Dresser::AddSupportAt(float x, float top, float hangAt)
 {
-    const float below = TerrainAcross(mSegments, x, top, 1, 900.0f, true);
-    const float hangAt = top - kPlatformHeight;
-    const float above = TerrainAcross(mSegments, x, hangAt, -1, 900.0f, false);
+    bool belowIsFloor = true, aboveIsFloor = false;
+    const float below = TerrainAcross(mSegments, x, top, 1, 900.0f, true, &belowIsFloor);
+    const float above = TerrainAcross(mSegments, x, hangAt, -1, 900.0f, false, &aboveIsFloor);
+    if ((!std::isnan(below) && !belowIsFloor) || (!std::isnan(above) && aboveIsFloor))
+        return;
     if (std::isnan(below) && !std::isnan(above)) {
         AddObject(mMap, Cached(ChainPath(mSc.stage), true), mGround, x - 6.0f, above, 12, hangAt - above + 4.0f);
         return;
@@ -882,7 +893,7 @@ void Dresser::AddSupports()
     for (const cCollisionSegment& s : mSegments) {
         if (!Drawn(s) || Steep(s) || s.x1 <= s.x0)
             continue;
-        float top;
+        float top, hangAt = std::min(s.y0, s.y1) - 2.0f;
         if (!(s.flags & SEGMENT_SOLID)) {
             // A plank: its underside.
             top = std::max(s.y0, s.y1) + kPlatformHeight - 2.0f;
@@ -899,7 +910,7 @@ void Dresser::AddSupports()
         const int count = std::max(2, int(std::ceil(length / 192.0f)) + 1);
         for (int i = 0; i < count; ++i) {
             const float x = s.x0 + 14.0f + (length - 28.0f) * float(i) / float(count - 1);
-            AddSupportAt(x, top);
+            AddSupportAt(x, top, hangAt);
         }
     }
 }

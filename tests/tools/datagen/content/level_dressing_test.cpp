@@ -51,7 +51,8 @@ std::vector<Rect> SpritesEnding(const Map& map, const std::string& end)
 // the floor 300 below, a block of rock hanging from nothing (its top at
 // y 100, its bottom at 180, x 0 to 200) over the same floor, and a second
 // plank at y 200 (x 600 to 800) under a ceiling at y -100 with no floor
-// below it (the valley ends at x 400).
+// below it (the valley ends at x 400); and a plank buried in the earth
+// under the start, which the ground hides.
 Map Fixture()
 {
     Map map;
@@ -68,6 +69,7 @@ Map Fixture()
         {0, 180, 0, 100, 0, SEGMENT_SOLID, 0},          // its left side
         {900, -100, 500, -100, 0, SEGMENT_SOLID, 0},    // a ceiling
         {600, 200, 800, 200, 0, 0, 0},                  // a plank under it
+        {-1400, 470, -1300, 470, 0, 0, 0},              // a plank buried under the start
     };
     AddLayer(map, "back", 0.5f, 0.5f);
     const int32_t player = AddLayer(map, "player");
@@ -119,7 +121,8 @@ TEST(LevelDressing, EachLevelOfAStageHasItsOwnLandmarkAndNeighboursTheirOwnTime)
 
 // A post stands under each end of a plank down to the floor below, a chain
 // holds a plank with no floor below from the ceiling above, and posts hold
-// up the hanging block from its bottom to the floor.
+// up the hanging block from its bottom to the floor; the buried plank has
+// neither.
 TEST(LevelDressing, PlanksAndHangingBlocksStandOnPostsOrHangFromChains)
 {
     const Map map = Dressed("map3-4", 2);
