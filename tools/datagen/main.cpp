@@ -27,7 +27,8 @@ constexpr const char* kUsage =
     "own code. --export-levels writes the generator's own world-map levels as\n"
     "editor maps into the folder, with the editor's object types (objecttypes.xml).\n"
     "--convert-level converts one editor map into a level (<out.map> and its .wrf)\n"
-    "as the data build does.\n";
+    "as the data build does; a map named as a world-map level (map3-9.tmx) shows\n"
+    "that level's own scenery.\n";
 
 bool IsSwitch(std::string_view argument) { return argument.empty() || argument[0] == '-'; }
 

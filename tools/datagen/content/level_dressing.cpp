@@ -903,7 +903,13 @@ void Dresser::AddSupports()
             if (l <= 0 || r <= 0 || s.y0 != s.y1)
                 continue;
             top = s.y0 + std::min(l, r);
-            if (!std::isnan(TerrainAcross(mSegments, (s.x0 + s.x1) / 2, top, 1, 4.0f, true)))
+            // Its bottom must be a ceiling (rock goes on below one that is
+            // not), with no terrain just under it.
+            bool bottomIsFloor = true;
+            const float middle = (s.x0 + s.x1) / 2;
+            if (std::isnan(TerrainAcross(mSegments, middle, top - 1.0f, 1, 2.0f, false, &bottomIsFloor)) || bottomIsFloor)
+                continue;
+            if (!std::isnan(TerrainAcross(mSegments, middle, top, 1, 4.0f, true)))
                 continue;  // it stands on terrain
         }
         const float length = s.x1 - s.x0;

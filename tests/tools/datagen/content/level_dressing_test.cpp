@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <iterator>
 #include <set>
 #include <string>
 #include <tuple>
@@ -51,8 +52,9 @@ std::vector<Rect> SpritesEnding(const Map& map, const std::string& end)
 // the floor 300 below, a block of rock hanging from nothing (its top at
 // y 100, its bottom at 180, x 0 to 200) over the same floor, and a second
 // plank at y 200 (x 600 to 800) under a ceiling at y -100 with no floor
-// below it (the valley ends at x 400); and a plank buried in the earth
-// under the start, which the ground hides.
+// below it (the valley ends at x 400); a plank buried in the earth under
+// the start, which the ground hides; and a block standing on the start's
+// floor (x -1000 to -900, its top at 300, no bottom of its own).
 Map Fixture()
 {
     Map map;
@@ -70,6 +72,9 @@ Map Fixture()
         {900, -100, 500, -100, 0, SEGMENT_SOLID, 0},    // a ceiling
         {600, 200, 800, 200, 0, 0, 0},                  // a plank under it
         {-1400, 470, -1300, 470, 0, 0, 0},              // a plank buried under the start
+        {-1000, 300, -900, 300, 0, SEGMENT_SOLID, 0},   // a block on the start's floor,
+        {-900, 300, -900, 400, 0, SEGMENT_SOLID, 0},    // its sides standing on it and
+        {-1000, 400, -1000, 300, 0, SEGMENT_SOLID, 0},  // no bottom of its own
     };
     AddLayer(map, "back", 0.5f, 0.5f);
     const int32_t player = AddLayer(map, "player");
@@ -121,8 +126,8 @@ TEST(LevelDressing, EachLevelOfAStageHasItsOwnLandmarkAndNeighboursTheirOwnTime)
 
 // A post stands under each end of a plank down to the floor below, a chain
 // holds a plank with no floor below from the ceiling above, and posts hold
-// up the hanging block from its bottom to the floor; the buried plank has
-// neither.
+// up the hanging block from its bottom to the floor; the buried plank and
+// the standing block have neither.
 TEST(LevelDressing, PlanksAndHangingBlocksStandOnPostsOrHangFromChains)
 {
     const Map map = Dressed("map3-4", 2);
@@ -157,19 +162,19 @@ TEST(LevelDressing, PlanksAndHangingBlocksStandOnPostsOrHangFromChains)
 }
 
 // The cover curls over the cliff edges (the start floor's right end and
-// the block's two top corners; not the floor's left end, nor the valley
+// the blocks' top corners; not the floor's left end, nor the valley
 // floor's ends at the cliff's foot), and a fringe hangs under the ceiling and the block's bottom;
 // decorations stand on the open floors, never under the ceiling.
 TEST(LevelDressing, CliffEdgesHaveLipsOverhangsAFringeAndFloorsDecorations)
 {
     const Map map = Dressed("map3-4", 2);
     const std::vector<Rect> lips = SpritesEnding(map, "/forest/lip.png");
-    ASSERT_EQ(lips.size(), 3u);
+    const std::array<float, 2> edges[] = {{-600, 400}, {0, 100}, {200, 100}, {-1000, 300}, {-900, 300}};
+    ASSERT_EQ(lips.size(), std::size(edges));
     for (size_t i = 0; i < lips.size(); ++i) {
-        const float edge = i == 0 ? -600.0f : i == 1 ? 0.0f : 200.0f;
-        EXPECT_LT(lips[i][0], edge) << i;
-        EXPECT_GT(lips[i][0] + lips[i][2], edge) << i;
-        EXPECT_NEAR(lips[i][1], i == 0 ? 398.0f : 98.0f, 0.01f) << i;
+        EXPECT_LT(lips[i][0], edges[i][0]) << i;
+        EXPECT_GT(lips[i][0] + lips[i][2], edges[i][0]) << i;
+        EXPECT_NEAR(lips[i][1], edges[i][1] - 2, 0.01f) << i;
     }
     const std::vector<Rect> fringes = SpritesEnding(map, "/forest/fringe.png");
     float under = 0, ceiling = 0;
@@ -186,7 +191,7 @@ TEST(LevelDressing, CliffEdgesHaveLipsOverhangsAFringeAndFloorsDecorations)
         for (const Rect& r : SpritesEnding(map, "/forest/decor_" + std::to_string(kind) + ".png")) {
             ++decorations;
             const float foot = r[1] + r[3] - 5;
-            EXPECT_TRUE(foot == 400 || foot == 600 || foot == 100) << "a decoration standing at " << foot;
+            EXPECT_TRUE(foot == 400 || foot == 600 || foot == 100 || foot == 300) << "a decoration standing at " << foot;
         }
     EXPECT_GT(decorations, 0);
 }
