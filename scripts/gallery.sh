@@ -1,7 +1,9 @@
 #!/bin/sh
 # Renders each screen and dialog a player of the game can meet and the
 # first frame and the middle of each level the world map points at into a folder of PNG
-# files with an index.html page, for whoever works on the look. The game runs headless on
+# files with an index.html page, for whoever works on the look, and puts the levels' first
+# frames (and their middles) each on one contact sheet, contact_level.png and
+# contact_middle.png, small, in the levels' order. The game runs headless on
 # the generated sample data with the virtual clock, driven by input scripts.
 #
 #   scripts/gallery.sh [FOLDER]      (default build/gallery)
@@ -267,9 +269,103 @@ for tmx in "$root"/data/levels/map[0-9]-[0-9].tmx; do
   player "mid$name" at=$((${stage%-*} - 1)).$((${stage#*-} - 1))
   width=$(sed -n 's/.*name="map_width" type="int" value="\([0-9]*\)".*/\1/p' "$tmx")
   cp "$root/data/levels/art.tsx" "$work/mid$name/"
-  sed "s/\(type=\"Hero\" x=\"\)[^\"]*\" y=\"[^\"]*\"/\1$((width / 2))\" y=\"200\"/" "$tmx" >"$work/mid$name/mid.tmx"
-  "$datagen" --convert-level "$work/mid$name/mid.tmx" "$work/mid$name/test.map" >/dev/null
+  # Named as the level, so that it shows that level's own scenery.
+  sed "s/\(type=\"Hero\" x=\"\)[^\"]*\" y=\"[^\"]*\"/\1$((width / 2))\" y=\"200\"/" "$tmx" >"$work/mid$name/$name.tmx"
+  "$datagen" --convert-level "$work/mid$name/$name.tmx" "$work/mid$name/test.map" >/dev/null
   run "mid$name" 720 '150 wait-loading\n330 key 13\n' "710:middle_${name#map}"
+done
+
+# Contact sheets: every level's first frame (and every middle) a quarter
+# of its size on one picture, eight to a row in the levels' order, each
+# under a strip with its number; python3 (of the setup's packages) and
+# its standard library read and write the PNG files.
+contact_sheet() {
+  python3 - "$@" <<'PYTHON'
+import struct, sys, zlib
+
+# Digits and the dash, 3 x 5 pixels, rows from the top, bit 2 the left.
+GLYPHS = {'0': [7, 5, 5, 5, 7], '1': [2, 6, 2, 2, 7], '2': [7, 1, 7, 4, 7], '3': [7, 1, 7, 1, 7],
+          '4': [5, 5, 7, 1, 1], '5': [7, 4, 7, 1, 7], '6': [7, 4, 7, 5, 7], '7': [7, 1, 1, 1, 1],
+          '8': [7, 5, 7, 5, 7], '9': [7, 5, 7, 1, 7], '-': [0, 0, 7, 0, 0]}
+
+def read_png(path):
+    data = open(path, 'rb').read()
+    if data[:8] != b'\x89PNG\r\n\x1a\n':
+        raise SystemExit(path + ': not a PNG file')
+    at, idat = 8, []
+    w = h = bpp = 0
+    while at + 8 <= len(data):
+        n, kind = struct.unpack('>I4s', data[at:at + 8])
+        body = data[at + 8:at + 8 + n]
+        if kind == b'IHDR':
+            w, h, depth, colour, _, _, interlace = struct.unpack('>IIBBBBB', body)
+            if depth != 8 or colour not in (2, 6) or interlace:
+                raise SystemExit(path + ': not an 8-bit RGB or RGBA picture')
+            bpp = 4 if colour == 6 else 3
+        elif kind == b'IDAT':
+            idat.append(body)
+        at += 12 + n
+    raw = zlib.decompress(b''.join(idat))
+    stride = w * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(h):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        if f == 1:
+            for i in range(bpp, stride):
+                line[i] = (line[i] + line[i - bpp]) & 255
+        elif f == 2:
+            line = bytearray((a + b) & 255 for a, b in zip(line, prev))
+        elif f == 3:
+            for i in range(stride):
+                line[i] = (line[i] + (((line[i - bpp] if i >= bpp else 0) + prev[i]) >> 1)) & 255
+        elif f == 4:
+            for i in range(stride):
+                a = line[i - bpp] if i >= bpp else 0
+                b, c = prev[i], (prev[i - bpp] if i >= bpp else 0)
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
+        prev = line
+    return w, h, bpp, rows
+
+def write_png(path, w, h, pixels):
+    raw = b''.join(b'\x00' + bytes(pixels[y * w * 3:(y + 1) * w * 3]) for y in range(h))
+    def chunk(kind, body):
+        return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body) & 0xffffffff)
+    with open(path, 'wb') as f:
+        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) +
+                chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
+
+out, files = sys.argv[1], sys.argv[2:]
+cell_w, cell_h, label, columns, scale = 200, 150, 9, 8, 4
+rows = (len(files) + columns - 1) // columns
+W, H = columns * cell_w, rows * (cell_h + label)
+sheet = bytearray([24, 24, 24] * (W * H))
+for n, path in enumerate(files):
+    w, h, bpp, picture = read_png(path)
+    left, top = (n % columns) * cell_w, (n // columns) * (cell_h + label)
+    for y in range(min(cell_h, h // scale)):
+        line = picture[y * scale]
+        at = ((top + label + y) * W + left) * 3
+        for x in range(min(cell_w, w // scale)):
+            sheet[at + x * 3:at + x * 3 + 3] = line[x * scale * bpp:x * scale * bpp + 3]
+    name = path.rsplit('/', 1)[-1].rsplit('.', 1)[0].split('_')[-1]
+    for k, ch in enumerate(name):
+        for gy, bits in enumerate(GLYPHS.get(ch, [0] * 5)):
+            for gx in range(3):
+                if bits >> (2 - gx) & 1:
+                    at = ((top + 2 + gy) * W + left + 4 + k * 4 + gx) * 3
+                    sheet[at:at + 3] = b'\xff\xff\xff'
+write_png(out, W, H, sheet)
+PYTHON
+}
+for section in level middle; do
+  set -- "$out"/"$section"_*.png
+  [ -f "$1" ] || continue
+  contact_sheet "$out/contact_$section.png" "$@"
+  echo "gallery: the contact sheet $out/contact_$section.png" >&2
 done
 
 # The page: the pictures under their names, screens, dialogs, levels.
@@ -282,6 +378,7 @@ done
       screen) title=Screens ;; dialog) title=Dialogs ;; play) title="In play" ;; level) title="Levels: first frames" ;;
       middle) title="Levels: their middles" ;;
     esac
+    [ -f "$out/contact_$section.png" ] && echo "<p><a href=\"contact_$section.png\">All on one sheet</a></p>"
     echo "<h2>$title</h2>"
     for png in "$out"/"$section"_*.png; do
       [ -f "$png" ] || continue

@@ -3,7 +3,7 @@
 // shows under the hero's feet and a sky behind (the frame is cleared to
 // black first, so nothing undrawn passes). Walls and ceilings show rock on
 // their solid side and the sky on their open one. Each stage's levels show
-// a ground or sky of their own.
+// a ground or sky of their own, and every level's start a picture of its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,10 +41,11 @@ Rgb At(const std::vector<uint32_t>& frame, int x, int y)
 // Grass or earth: lit, with less blue than red and green (the sky is blue).
 bool GroundColoured(const Rgb& p) { return p.r + p.g > 60 && p.b < p.r && p.b < p.g; }
 
-// Rock: a grey (its darker face too), its channels close together.
+// Rock: a grey (its darker face too), its channels close together (a
+// level's time of day tints it a little).
 bool RockColoured(const Rgb& p)
 {
-    return p.r + p.g + p.b > 100 && std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) <= 16;
+    return p.r + p.g + p.b > 100 && std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) <= 24;
 }
 
 // The sky: blue over red and green.
@@ -324,6 +325,67 @@ TEST(LevelScenery, EachStageShowsGroundOrSkyOfItsOwn)
         for (size_t b = a + 1; b < earth.size(); ++b)
             EXPECT_TRUE(Differs(earth[a], earth[b]) || Differs(sky[a], sky[b]))
                 << levels[a] << " and " << levels[b] << " look alike";
+}
+
+}  // namespace
+
+namespace {
+
+// The first view of every level the world map opens, drawn with the view
+// on the hero's start, differs from every other level's in at least a tenth
+// of its points (sampled every 8 pixels; a point differs when a channel
+// does by more than 24): the time of day, the landmark and the scenery's
+// tint make each start a picture of its own.
+TEST(LevelScenery, NoTwoLevelStartsLookAlike)
+{
+    std::vector<Platform::DirEntry> entries;
+    ASSERT_TRUE(Platform::ListDirectory(std::string(TestSupport::GameDataDir()) + "/data/maps", "map*-*.map", entries));
+    std::vector<std::string> levels;
+    for (const Platform::DirEntry& e : entries)
+        if (!e.isDirectory)
+            levels.push_back(e.name.substr(0, e.name.size() - 4));
+    std::sort(levels.begin(), levels.end());
+    ASSERT_GE(levels.size(), 30u);
+    std::vector<std::vector<Rgb>> starts;
+    for (const std::string& level : levels) {
+        TestSupport::LevelHarness harness;
+        IntegrationTest::GameDataScene scene(harness, kWidth, kHeight);
+        ASSERT_TRUE(scene.ready);
+        ASSERT_NO_FATAL_FAILURE(LoadLevel(harness, level));
+        cWorld& world = harness.World();
+        const cInstance* hero = nullptr;
+        for (uint32_t i = 0; i < world.GetObjectList().count && hero == nullptr; ++i) {
+            const cInstance* object = world.GetObjectList().At<cInstance>(i);
+            if (object != nullptr && object->GetProto() != nullptr && object->GetProto()->type == kTypeHero)
+                hero = object;
+        }
+        ASSERT_NE(hero, nullptr) << level;
+        gViewCenterX = hero->GetX();
+        gViewCenterY = hero->GetY();
+        gViewOriginX = gViewOriginY = 0;
+        gViewHalfWidth = kWidth / 2;
+        gViewHalfHeight = kHeight / 2;
+        SetView(kWidth, kHeight, &world, hero->GetX(), hero->GetY());
+        scene.display->graphics->SetColor(Orvo::Color::Black);
+        scene.display->graphics->FillRect(0, 0, kWidth, kHeight);
+        DrawWorld(0, 0, &world);
+        const std::vector<uint32_t> frame = scene.display->Frame();
+        std::vector<Rgb> points;
+        for (int y = 4; y < kHeight; y += 8)
+            for (int x = 4; x < kWidth; x += 8)
+                points.push_back(At(frame, x, y));
+        starts.push_back(std::move(points));
+    }
+    for (size_t a = 0; a < starts.size(); ++a)
+        for (size_t b = a + 1; b < starts.size(); ++b) {
+            size_t differ = 0;
+            for (size_t i = 0; i < starts[a].size(); ++i) {
+                const Rgb& p = starts[a][i];
+                const Rgb& q = starts[b][i];
+                differ += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > 24 ? 1 : 0;
+            }
+            EXPECT_GE(differ * 10, starts[a].size()) << levels[a] << " and " << levels[b] << " open on one picture";
+        }
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ constexpr const char* kUsage =
     "own code. --export-levels writes the generator's own world-map levels as\n"
     "editor maps into the folder, with the editor's object types (objecttypes.xml).\n"
     "--convert-level converts one editor map into a level (<out.map> and its .wrf)\n"
-    "as the data build does.\n";
+    "as the data build does; a map named as a world-map level (map3-9.tmx) shows\n"
+    "that level's own scenery.\n";
 
 bool IsSwitch(std::string_view argument) { return argument.empty() || argument[0] == '-'; }
 
@@ -73,16 +74,22 @@ int Convert(const std::string& source, const std::string& target)
         fprintf(stderr, "datagen: %s\n", error.c_str());
         return 1;
     }
+    // The level is named after its map ("map3-9.tmx" is "map3-9"), so that
+    // a world-map level's converted copy shows that level's own scenery.
+    std::string name = source.substr(source.find_last_of("/\\") == std::string::npos ? 0 : source.find_last_of("/\\") + 1);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmx") == 0)
+        name.resize(name.size() - 4);
+    const std::string path = "data/maps/" + name;
     DataGen::GeneratorContext ctx;
-    DataGen::AddLevelWithGround(ctx, "level", std::move(level.map), level.look);
+    DataGen::AddLevelWithGround(ctx, path, std::move(level.map), level.look);
     const auto wrf = MakeCollisionFilePath(target);
     if (!wrf) {
         fprintf(stderr, "datagen: the level's path must end in .map: %s\n", target.c_str());
         return 2;
     }
     const auto& files = ctx.files.Files();
-    const auto& map = files.at("level.map");
-    const auto& segments = files.at("level.wrf");
+    const auto& map = files.at(path + ".map");
+    const auto& segments = files.at(path + ".wrf");
     if (!Platform::WriteFileAtomically(target, map.data(), map.size(), &error) ||
         !Platform::WriteFileAtomically(*wrf, segments.data(), segments.size(), &error)) {
         fprintf(stderr, "datagen: %s\n", error.c_str());

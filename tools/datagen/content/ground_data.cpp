@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tools/datagen/content/level_dressing.hpp"
 #include "tools/datagen/content/painting.hpp"
 #include "tools/datagen/content/stage_scenery.hpp"
 #include "tools/datagen/formats/png_writer.hpp"
@@ -73,7 +74,7 @@ bool AddGroundImages(GeneratorContext& ctx)
     ctx.files.Add(MapWriter::kWaterBodyImage,
                   EncodePng(kWide, MapWriter::kWaterBodyImageHeight, DrawWaterBody()));
     ctx.files.Add(kPitImage, EncodePng(kPitImageWidth, kPitImageHeight, DrawPit()));
-    return AddStageSceneryImages(ctx);
+    return AddStageSceneryImages(ctx) && AddLevelDressingImages(ctx);
 }
 
 }  // namespace DataGen

@@ -143,6 +143,17 @@ bool AddRiderTrapData(GeneratorContext& ctx)
             return 0;
         return Opaque(int(y / 4.0f) % 2 == 0 ? 0x7A5230 : 0x5A3A20);
     });
+    // The snow's falling trap: an icicle the cone's size, clear blue ice
+    // with a lit edge, thick at its root and sharp at its tip.
+    AddStrip(ctx, "data\\objects\\trap\\icicle", 24, 32, 1, [](int, float x, float y) -> uint32_t {
+        const float half = 9.0f * (1.0f - y / 32.0f) + 0.5f + (y < 6.0f ? 2.0f * std::sin(x * 0.9f) + 1.0f : 0.0f);
+        const float dx = x - 12.0f;
+        if (std::fabs(dx) >= half)
+            return 0;
+        if (dx < -half + 2.5f)
+            return 0xF0F4FCFFu;  // the lit edge
+        return dx > half - 2.5f ? 0xE078A8D0u : 0xD0B8DCF4u;
+    });
     AddStrip(ctx, "data\\objects\\trap\\acid", 16, 16, 1, [](int, float x, float y) -> uint32_t {
         const float dx = x - 8.0f, dy = y - 10.0f;
         const bool round = dx * dx + dy * dy < 30.0f;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/datagen/content/painting.hpp"
 #include "tools/datagen/formats/png_writer.hpp"
 
 namespace DataGen {
@@ -58,74 +59,175 @@ std::string ImagePath(const StageScenery& s, const char* image)
     return std::string("data/images/scenery/") + s.name + "/" + image + ".png";
 }
 
-// The fill: the earth colour with darker specks, so that the repeat shows.
-uint32_t Earth(const StageScenery& s, int x, int y)
+// Smooth value noise over cells `cell` pixels wide that repeats every
+// `period` cells sideways (and every `periodY` cells down, when not 0), so
+// that a tile drawn with it joins its neighbours without a seam.
+float TiledNoise(float x, float y, float cell, int period, uint32_t seed, int periodY = 0)
 {
-    return Opaque(((x * 7 + y * 13) % 23) == 0 || ((x * 5 + y * 3) % 41) == 0 ? s.earthSpeck : s.earth);
+    const float fx = x / cell, fy = y / cell;
+    const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+    const auto smooth = [](float t) { return t * t * (3.0f - 2.0f * t); };
+    const float tx = smooth(fx - float(ix)), ty = smooth(fy - float(iy));
+    const auto at = [&](int cx, int cy) {
+        cx = (cx % period + period) % period;
+        if (periodY > 0)
+            cy = (cy % periodY + periodY) % periodY;
+        return Hash(cx, cy, seed);
+    };
+    const float top = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * tx;
+    const float bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * tx;
+    return top + (bottom - top) * ty;
+}
+
+// Two octaves of the tiled noise, in [0, 1).
+float Texture(float x, float y, float cell, uint32_t seed, int heightPx = 0)
+{
+    const int period = kWide / int(cell), periodY = heightPx > 0 ? heightPx / int(cell) : 0;
+    const int period2 = kWide / int(cell / 4), periodY2 = heightPx > 0 ? heightPx / int(cell / 4) : 0;
+    return 0.7f * TiledNoise(x, y, cell, period, seed, periodY) +
+           0.3f * TiledNoise(x, y, cell / 4, period2, seed ^ 0x5bd1e995u, periodY2);
+}
+
+// The earth at a point of a tile `heightPx` high: the stage's earth,
+// mottled, with layers (the desert's sandstone, the coast's wet sand) and
+// pebbles of the speck colour, each with a lit top and a shadow below.
+Rgba EarthAt(const StageScenery& s, float x, float y, int heightPx)
+{
+    const Rgba earth = Hex(s.earth), speck = Hex(s.earthSpeck);
+    Rgba c = Mix(earth, speck, 0.55f * Texture(x, y, 32.0f, 0x1234567u, heightPx));
+    // Layers: a wavy band every 32 pixels, seamless down the tile.
+    const float wave = 3.0f * std::sin(float(kTau) * x / 256.0f) + 2.0f * std::sin(float(kTau) * x / 128.0f);
+    const float layer = std::fmod(y + wave + 64.0f, 32.0f);
+    if (layer < 3.0f)
+        c = Lit(c, s.horizon == Horizon::kMesas ? 0.78f : 0.9f);
+    else if (layer < 5.0f)
+        c = Lit(c, 1.08f);
+    // Pebbles: at most one in each 32-pixel cell, placed and sized by its hash.
+    const int cx = int(std::floor(x / 32.0f)), cy = int(std::floor(y / 32.0f));
+    const int wrapX = (cx % (kWide / 32) + kWide / 32) % (kWide / 32);
+    const int wrapY = heightPx > 0 ? (cy % (heightPx / 32) + heightPx / 32) % (heightPx / 32) : cy;
+    if (Hash(wrapX, wrapY, 0xABCDEFu) < 0.45f) {
+        const float px = float(cx) * 32.0f + 6.0f + 20.0f * Hash(wrapX, wrapY, 0x1111u);
+        const float py = float(cy) * 32.0f + 6.0f + 20.0f * Hash(wrapX, wrapY, 0x2222u);
+        const float r = 2.0f + 3.0f * Hash(wrapX, wrapY, 0x3333u);
+        const float d = EllipseDistance(x, y, px, py, r * 1.4f, r);
+        if (d < 0.0f) {
+            const Rgba stone = Mix(Hex(0x8A8078), speck, 0.4f);
+            c = Over(c, Lit(stone, y < py - r * 0.3f ? 1.25f : 0.85f), Coverage(d));
+        } else if (EllipseDistance(x, y, px + 1.0f, py + 2.0f, r * 1.4f, r) < 0.0f) {
+            c = Lit(c, 0.75f);  // the pebble's shadow
+        }
+    }
+    return c;
 }
 
 std::vector<uint32_t> DrawTop(const StageScenery& s)
 {
-    std::vector<uint32_t> pixels(size_t(kWide * kTop));
-    for (int y = 0; y < kTop; ++y)
-        for (int x = 0; x < kWide; ++x) {
-            // A wavy rim of the cover over the earth.
-            const int edge = 10 + (x * 3 % 7) - 3;
-            pixels[size_t(y * kWide + x)] =
-                y < edge - 2 ? Opaque(s.surface) : y < edge ? Opaque(s.surfaceEdge) : Earth(s, x, y);
+    // The cover (grass, sand, moss, snow) over the earth: blades or drifts
+    // standing up into the clear top rows, a textured body, and its lower
+    // rim a wavy line with tufts hanging into the earth under a shadow.
+    const bool blades = s.horizon == Horizon::kHills || s.horizon == Horizon::kPines;
+    const Rgba cover = Hex(s.surface), rim = Hex(s.surfaceEdge);
+    return Painted(kWide, kTop, [&](float x, float y) {
+        const float fx = x, t = Texture(fx, 0.0f, 16.0f, 0x77u);
+        // The cover's top: blades (1 to 5 pixels tall) or a smooth drift.
+        float top;
+        if (blades) {
+            const int blade = int(std::floor(fx / 3.0f));
+            const float h = 1.0f + 5.0f * Hash((blade % (kWide / 3) + kWide / 3) % (kWide / 3), 0, 0x99u);
+            const float across = std::fabs(std::fmod(fx, 3.0f) - 1.5f) / 1.5f;
+            top = 6.0f - h * (1.0f - across * across);
+        } else {
+            top = 4.0f - 3.0f * t;
         }
-    return pixels;
+        const float bottom = 13.0f + 5.0f * Texture(fx, 7.0f, 32.0f, 0x55u) +
+                             (blades ? 4.0f * std::max(0.0f, Hash(int(fx / 4.0f) % (kWide / 4), 1, 0x44u) - 0.7f) / 0.3f
+                                     : 0.0f);
+        if (y < top)
+            return Rgba{};
+        if (y < bottom) {
+            // The body: lighter at the top, streaked.
+            Rgba c = Mix(cover, rim, std::clamp((y - top) / (bottom - top), 0.0f, 1.0f) * 0.7f);
+            c = Lit(c, 0.88f + 0.24f * Texture(fx, y, 8.0f, 0x31u, 0));
+            if (y < top + 1.5f)
+                c = Lit(c, 1.12f);
+            return c;
+        }
+        Rgba c = EarthAt(s, x, y, 0);
+        // The cover's shadow on the earth just under its rim.
+        return Lit(c, 0.6f + 0.4f * std::clamp((y - bottom) / 6.0f, 0.0f, 1.0f));
+    });
 }
 
 std::vector<uint32_t> DrawFill(const StageScenery& s)
 {
-    std::vector<uint32_t> pixels(size_t(kWide * kFill));
-    for (int y = 0; y < kFill; ++y)
-        for (int x = 0; x < kWide; ++x)
-            pixels[size_t(y * kWide + x)] = Earth(s, x, y);
-    return pixels;
+    return Painted(kWide, kFill, [&](float x, float y) { return EarthAt(s, x, y, kFill); });
 }
 
-// Rock: courses of stone blocks of different lengths and shades with dark
-// joints and a lit upper edge, seamless both ways, in the stage's tint.
+// Rock: rough stones of different sizes and shades packed together (the
+// cells of jittered points, the nearest point's stone), dark joints where
+// two stones meet, each stone lit along its upper edge, grit over all; in
+// the stage's tint, with roots through the forest's. Seamless both ways.
 std::vector<uint32_t> DrawRock(const StageScenery& s)
 {
-    constexpr int kCourse = 32, kJoint = 2;
+    constexpr int kCell = 64;
     const int h = MapWriter::kGroundRockImageHeight;
-    std::vector<uint32_t> pixels(size_t(kWide * h));
-    uint32_t seed = 0x2F6B1D35u;
-    const auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return seed >> 8;
+    const int across = kWide / kCell, down = h / kCell;
+    const auto point = [&](int cx, int cy, float& px, float& py) {
+        const int wx = (cx % across + across) % across, wy = (cy % down + down) % down;
+        px = (float(cx) + 0.15f + 0.7f * Hash(wx, wy, 0x51u)) * kCell;
+        py = (float(cy) + 0.15f + 0.7f * Hash(wx, wy, 0x52u)) * kCell;
     };
-    const auto clamp = [](int v) { return uint32_t(std::clamp(v, 0, 255)); };
-    for (int course = 0; course < h / kCourse; ++course) {
-        // The course's joints: blocks 40 to 143 wide around the image, the
-        // course turned by its own shift so that the joints of the courses
-        // do not line up at the image's edge.
-        std::vector<int> joints{0};
-        while (kWide - joints.back() >= 144)
-            joints.push_back(joints.back() + 40 + int(next() % 64));
-        joints.push_back(kWide);
-        const int shift = int(next() % kWide);
-        for (size_t b = 0; b + 1 < joints.size(); ++b) {
-            const int shade = int(next() % 25) - 12;
-            for (int y = course * kCourse; y < (course + 1) * kCourse; ++y)
-                for (int j = joints[b]; j < joints[b + 1]; ++j) {
-                    const int x = (j + shift) % kWide;
-                    const int inY = y - course * kCourse, inX = j - joints[b];
-                    int v = 128 + shade;
-                    if (inY < kJoint || inX < kJoint)
-                        v = 70;  // the joint above and left of the block
-                    else if (inY < kJoint + 2 || inX < kJoint + 2)
-                        v += 22;  // lit edge
-                    else if (((x * 7 + y * 13) % 29) == 0 || ((x * 11 + y * 5) % 37) == 0)
-                        v -= 26;  // grit
-                    pixels[size_t(y * kWide + x)] = 0xFF000000u | clamp(v + s.rockRed) << 16 |
-                                                    clamp(v + s.rockGreen) << 8 | clamp(v + s.rockBlue);
+    const bool roots = s.horizon == Horizon::kPines;
+    std::vector<uint32_t> pixels(size_t(kWide * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < kWide; ++x) {
+            const float fx = float(x) + 0.5f, fy = float(y) + 0.5f;
+            const int cx = x / kCell, cy = y / kCell;
+            float best = 1e9f, second = 1e9f, by = 0;
+            int bestX = 0, bestY = 0;
+            for (int j = cy - 1; j <= cy + 1; ++j)
+                for (int i = cx - 1; i <= cx + 1; ++i) {
+                    float px, py;
+                    point(i, j, px, py);
+                    // Stones a little wider than high.
+                    const float d = std::hypot((fx - px) * 0.8f, fy - py);
+                    if (d < best) {
+                        second = best;
+                        best = d;
+                        by = py;
+                        bestX = i;
+                        bestY = j;
+                    } else if (d < second) {
+                        second = d;
+                    }
                 }
+            const int wx = (bestX % across + across) % across, wy = (bestY % down + down) % down;
+            float v = 122.0f + 30.0f * (Hash(wx, wy, 0x53u) - 0.5f);
+            const float edge = second - best;
+            if (edge < 2.0f)
+                v = 62.0f;  // the joint
+            else if (edge < 5.0f && fy < by)
+                v += 20.0f;  // the lit upper rim
+            else if (edge < 5.0f)
+                v -= 14.0f;  // the shaded lower rim
+            v += 16.0f * (Texture(fx, fy, 16.0f, 0x54u, h) - 0.5f);
+            uint32_t r = uint32_t(std::clamp(int(v) + s.rockRed, 0, 255)), g = uint32_t(std::clamp(int(v) + s.rockGreen, 0, 255)),
+                     b = uint32_t(std::clamp(int(v) + s.rockBlue, 0, 255));
+            if (roots) {
+                // Three roots winding across, seamless sideways.
+                for (int k = 0; k < 3; ++k) {
+                    const float ry = float(40 + k * 80) + 14.0f * std::sin(fx * float(kTau) / 512.0f * float(k + 1) + float(k)) +
+                                     6.0f * std::sin(fx * float(kTau) / 128.0f + float(k * 2));
+                    if (std::fabs(fy - ry) < 2.5f - float(k) * 0.5f) {
+                        r = 0x5A;
+                        g = 0x3E;
+                        b = 0x26;
+                    }
+                }
+            }
+            pixels[size_t(y * kWide + x)] = 0xFF000000u | r << 16 | g << 8 | b;
         }
-    }
     return pixels;
 }
 

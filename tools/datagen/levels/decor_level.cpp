@@ -87,13 +87,32 @@ Canvas Grass()
     return c;
 }
 
-// Horizontal bands of two colours.
-Canvas Stripes(int w, int h, int period, uint32_t a, uint32_t b, bool vertical)
+// A waterfall's sheet, stretched over it: deep blue at its sides, lighter
+// towards its middle, with faint streaks down it.
+Canvas FallSheet()
 {
-    Canvas c(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            c.At(x, y) = (((vertical ? x : y) / period) % 2) != 0 ? b : a;
+    Canvas c(32, 32);
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            const double across = std::fabs(x - 15.5) / 16.0;
+            const double light = 1.0 - 0.5 * across * across + 0.08 * std::sin(x * 2.3);
+            c.At(x, y) = Argb(235, int(40 * light), int(120 * light + 10), int(200 * light + 30));
+        }
+    return c;
+}
+
+// The streaks that run down a waterfall, seamless both ways: white foam
+// threads of different lengths over light water.
+Canvas FallStreaks()
+{
+    Canvas c(32, 32);
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            const double phase = std::fmod(x * 7.31, 6.283);
+            const double wave = std::sin(6.283 * y / 32.0 * (1 + x % 3) + phase);
+            const int white = wave > 0.55 ? 255 : wave > 0.1 ? 200 : 150;
+            c.At(x, y) = Argb(255, white * 3 / 4, white * 9 / 10, 255);
+        }
     return c;
 }
 
@@ -193,8 +212,8 @@ bool AddDecorObjects(GeneratorContext& ctx, Map& level)
     AddPng(ctx, "data/images/decor_brazier.png", Block(48, 24, 120, 70, 40));
     AddPng(ctx, "data/images/decor_water.png", Water());
     AddPng(ctx, "data/images/decor_caustic.png", Caustic());
-    AddPng(ctx, "data/images/decor_fall.png", Stripes(32, 32, 4, Argb(255, 30, 90, 200), Argb(255, 40, 120, 220), true));
-    AddPng(ctx, "data/images/decor_fall_foam.png", Stripes(32, 32, 8, Argb(255, 0, 0, 0), Argb(255, 255, 255, 255), false));
+    AddPng(ctx, "data/images/decor_fall.png", FallSheet());
+    AddPng(ctx, "data/images/decor_fall_foam.png", FallStreaks());
     if (!AddJpeg(ctx, "data/fx/bubble_body.jpg", GlowOnBlack(128, 90, 160, 255)) ||
         !AddJpeg(ctx, "data/fx/bubble_dust.jpg", GlowOnBlack(16, 255, 255, 255)) ||
         !AddJpeg(ctx, "data/fx/bubble_glow.jpg", GlowOnBlack(64, 120, 180, 255)))

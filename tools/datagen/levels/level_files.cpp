@@ -5,6 +5,7 @@
 
 #include "platform/files/atomic_file.hpp"
 #include "platform/files/files.hpp"
+#include "tools/datagen/content/level_dressing.hpp"
 #include "tools/datagen/content/stage_scenery.hpp"
 #include "tools/mapwriter/ground_sprites.hpp"
 #include "tools/mapwriter/level_edges.hpp"
@@ -31,7 +32,14 @@ void AddLevelWithGround(GeneratorContext& ctx, const std::string& path, MapWrite
 {
     ctx.madeLevels.push_back({path, {level, look, {}}});
     MapWriter::AddLevelEdges(level);
-    MapWriter::AddGroundSprites(level, LevelLook(look));
+    if (look == MapWriter::kMeadowLook || !IsWorldLevelPath(path)) {
+        MapWriter::AddGroundSprites(level, LevelLook(look));
+    } else {
+        // A world-map level: its stage's look varied by its name.
+        const LevelScenery scenery = LevelSceneryOf(path.substr(path.rfind('/') + 1), look);
+        MapWriter::AddGroundSprites(level, LevelGroundLook(scenery));
+        DressLevel(level, scenery);
+    }
     ctx.files.Add(path + ".map", MapWriter::EncodeMap(level));
     ctx.files.Add(path + ".wrf", MapWriter::EncodeSegments(level));
 }
