@@ -201,7 +201,9 @@ void OrvoAppBase::StoreSettings()
     // last wait is kept in the journal for the next start.
     Platform::SettingsStore* store = GetSettingsStore();
     const int deferAfterMs = store->DeferAfterMs();
-    store->SetDeferAfterMs(kPlaySettingsLockWaitMs);
+    // A second store at the end (Shutdown's, then Start's) does not wait
+    // again for a lock the first found held.
+    store->SetDeferAfterMs(store->KeptInJournal() ? 1 : kPlaySettingsLockWaitMs);
     // Only what this run changed is written: another program sharing the
     // settings may have changed the rest since this one read them.
     for (const KeptSetting& setting : KeptSettings(*this)) {
@@ -228,8 +230,10 @@ void OrvoAppBase::StoreSettings()
 
 void OrvoAppBase::FinishPendingSettings()
 {
-    if (settingsRestored && !playingDemo && !registryKey.empty())
-        GetSettingsStore()->FinishPending(kFinalSettingsLockWaitMs);
+    if (settingsRestored && !playingDemo && !registryKey.empty()) {
+        Platform::SettingsStore* store = GetSettingsStore();
+        store->FinishPending(store->KeptInJournal() ? 0 : kFinalSettingsLockWaitMs);
+    }
 }
 
 void OrvoAppBase::SettingsAppliedAtStart(std::initializer_list<const char*> names)

@@ -534,6 +534,7 @@ bool SettingsStore::KeepInJournal(const std::string& cause)
         if (WriteFileAtomically(journal, bytes.data(), bytes.size(), &error)) {
             DebugOutput("settings: " + std::to_string(mPending.size()) + " changes kept in " + journal + "\n");
             ReportFileProblem(FileProblem::KeptForLater, mPath, cause);
+            mKeptInJournal = true;
             mPending.clear();
             mLastDeferredCause.clear();
     mLastDeferredLine.clear();
@@ -546,6 +547,12 @@ bool SettingsStore::KeepInJournal(const std::string& cause)
     mLastDeferredCause.clear();
     mLastDeferredLine.clear();
     return false;
+}
+
+bool SettingsStore::KeptInJournal()
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    return mKeptInJournal;
 }
 
 bool SettingsStore::MergeJournal(int waitMs)

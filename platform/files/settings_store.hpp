@@ -129,6 +129,9 @@ public:
     // The journal of changes an earlier run could not write: the file's name
     // plus ".journal".
     std::string JournalPath() const { return mPath + ".journal"; }
+    // This store kept changes in the journal (the end found the file
+    // locked): later changes at the end need not wait for the lock again.
+    bool KeptInJournal();
     // Writes the changes of the journal into the file, then removes it, both
     // under the file's lock and the journal's (waiting up to waitMs for
     // each); a journal that cannot be written now stays for a later start.
@@ -204,6 +207,7 @@ private:
 
     std::string mPath;
     std::string mNoFileProblem;  // why no file is named (an empty path)
+    bool mKeptInJournal = false;
     std::atomic<int> mLockWaitMs{KeptFileLock::kDefaultWaitMs};
     std::mutex mMutex;
     std::string mError;

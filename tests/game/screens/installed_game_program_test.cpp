@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <thread>
@@ -92,14 +93,15 @@ protected:
     // writes to any folder whatever its mode: its runs leave the two
     // capabilities that let it, so that the read-only data folder is
     // read-only to them as to a player.
-    std::string Command(const std::string& switches, bool mayWriteAnywhere = false) const
+    std::string Command(const std::string& switches, bool mayWriteAnywhere = false,
+                        const std::string& environment = "") const
     {
         const std::string asPlayer = geteuid() == 0 && !mayWriteAnywhere
                                          ? "setpriv --bounding-set=-dac_override,-dac_read_search "
                                          : std::string();
         return "{ cd '" + start.Path() + "' && exec env XDG_DATA_HOME='" + appData.Path() + "' XDG_RUNTIME_DIR='" +
                runtime.Path() + "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE='" +
-               root.File("settings.dat") + "' " + asPlayer + program + " " + switches + " 2>&1; }";
+               root.File("settings.dat") + "' " + environment + " " + asPlayer + program + " " + switches + " 2>&1; }";
     }
     std::string PlayerFolder() const { return appData.Path() + "/" + kGameName; }
 
@@ -165,6 +167,30 @@ TEST_F(InstalledGame, ARunThatCouldWriteTheInstalledFolderLeavesItUntouched)
     EXPECT_FALSE(LoadProfiles(PlayerFolder() + "/" + kProfileFileName));
     EXPECT_FALSE(Platform::FileExists(PlayerFolder() + "/" + kHighscoreFileName));
     ClearProfiles();
+}
+
+// With no folder of the player's it can write (a relative XDG_DATA_HOME is
+// ignored, the home's is read-only), the game says so once, with each cause,
+// and plays on without falling back to any other folder.
+TEST_F(InstalledGame, WithoutAWritablePlayersFolderItSaysWhyAndWritesNowhere)
+{
+    ASSERT_TRUE(Platform::CreateDirectories(root.File("home")));
+    ASSERT_EQ(TestSupport::RunProgram("chmod a-w '" + root.File("home") + "'").exitCode, 0);
+    const TestSupport::RunResult run = TestSupport::RunProgram(Command(
+        "--virtual-clock --quit-after=200", false, "XDG_DATA_HOME=rel/data HOME='" + root.File("home") + "'"));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string box = "The player's files\" could not be saved: no folder of the player's can take them "
+                            "(XDG_DATA_HOME (\"rel/data\") is not an absolute path; " + root.File("home") + ": " +
+                            strerror(EACCES) + ")";
+    EXPECT_NE(run.output.find(box), std::string::npos) << run.output;
+    std::map<std::string, std::string> dataAfter;
+    ListTree(data, "", dataAfter);
+    EXPECT_EQ(dataAfter, dataBefore);
+    std::map<std::string, std::string> startAfter, homeAfter;
+    ListTree(start.Path(), "", startAfter);
+    ListTree(root.File("home"), "", homeAfter);
+    EXPECT_TRUE(startAfter.empty());
+    EXPECT_TRUE(homeAfter.empty());
 }
 
 TEST_F(InstalledGame, ASecondStartWithTheSamePlayerFilesIsRefused)
