@@ -1,5 +1,6 @@
 // Fuzzes the player files' readers: the input is taken as a profile file
-// image and as a highscore file.
+// image, as a highscore file, and as the journal of each beside a missing
+// file.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -28,6 +29,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A damaged file is copied aside beside it: one copy an input would
         // fill the folder over a round.
         OrvoFuzz::RemoveScratchFilesBut("highscore.dat");
+    }
+    // The journals: taken into memory and saved, or set aside as damaged.
+    for (const char* name : {"profile.dat", "highscore.dat"}) {
+        const std::string journal = OrvoFuzz::WriteInputFile(data, size, std::string(name) + ".journal");
+        if (journal.empty())
+            continue;
+        const std::string file = journal.substr(0, journal.size() - 8);
+        if (name[0] == 'p')
+            LoadProfiles(file);
+        else
+            LoadHighscores(file);
+        OrvoFuzz::RemoveScratchFilesBut("");
     }
     ClearProfiles();
     gCurrentProfile = nullptr;

@@ -22,9 +22,9 @@ std::string Usage()
     return std::string("usage: orvogame [switches]\n"
                        "Plays the game on the data in the working folder (or the -changedir folder), where it\n"
                        "also keeps profile.dat and highscore.dat. An installed game plays the data installed\n"
-                       "with it; when its data folder cannot be written to, the player files live in\n"
-                       "$XDG_DATA_HOME (else ~/.local/share) under the game's name. A second start with the\n"
-                       "player files of a running game ends with status 3.\n"
+                       "with it and keeps the player files in $XDG_DATA_HOME (else ~/.local/share) under the\n"
+                       "game's name (as does a game whose folder cannot be written to). A second start with\n"
+                       "the player files of a running game ends with status 3.\n"
                        "\n"
                        "Switches (-name or -name=value):\n") +
            Orvo::kFrameworkSwitchesUsage + "\nTest switches:\n" + Orvo::TestSwitches::kUsage +
@@ -74,11 +74,13 @@ int main(int argc, char** argv)
             changed = true;
         }
     }
+    bool installed = false;
     if (!changed) {
-        if (const std::string installed = InstalledDataFolder(); !installed.empty())
-            Platform::SetWorkingDirectory(installed);
+        if (const std::string folder = InstalledDataFolder(); !folder.empty())
+            installed = Platform::SetWorkingDirectory(folder);
     }
     auto app = std::make_unique<Orvo::AppInstance<Orvo::GameApp>>();
+    app->SetPlayerFilesApart(installed);
     if (Platform::GetWorkingDirectory() != startFolder)
         app->SetStartFolder(startFolder);
     app->SetCommandLine(argc, argv);

@@ -128,9 +128,32 @@ void OrvoAppBase::ShowFileProblem(const Platform::FileProblem& problem)
         {"FILE_TOO_LARGE", "\"%s\" is far larger than any file the game writes, so it was not read.\nIt is kept as "
                            "\"%s\"; the game goes on without it."},
     };
+    // Changes kept for the next start are told together, in one box, once
+    // the end's saves are done (TellKeptForLater).
+    if (problem.kind == Platform::FileProblem::KeptForLater) {
+        keptForLater.push_back(problem);
+        return;
+    }
     const Text& format = kTexts[problem.kind];
     const std::string text =
         StrFormat(GetString(format.id, format.text).c_str(), problem.path.c_str(), problem.detail.c_str());
+    MsgBox(text, title, int(Platform::MsgBox::IconWarning));
+}
+
+void OrvoAppBase::TellKeptForLater()
+{
+    if (keptForLater.empty())
+        return;
+    std::string files;
+    for (const Platform::FileProblem& problem : keptForLater)
+        files += "\n\"" + problem.path + "\": " + problem.detail + ".";
+    keptForLater.clear();
+    const std::string text =
+        StrFormat(GetString("FILE_KEPT_FOR_LATER",
+                            "These files could not be saved now:%s\nNothing is lost: the changes are kept beside "
+                            "each file and saved when the game next starts.")
+                      .c_str(),
+                  files.c_str());
     MsgBox(text, title, int(Platform::MsgBox::IconWarning));
 }
 

@@ -159,11 +159,17 @@ void OrvoAppBase::WriteRendererError(const std::string& name, const std::string&
 
 namespace {
 
-constexpr int kFinalSettingsLockWaitMs = 120000;
 // While the program runs, a settings write waits this long for a lock
 // another program holds (as the saves of the player files do) and is then
 // kept pending, written by the update loop once the lock is free.
 constexpr int kPlaySettingsLockWaitMs = 500;
+// At the end the pending changes wait this long more, then go to the
+// settings file's journal, written at the next start: the end never waits
+// on another program.
+constexpr int kFinalSettingsLockWaitMs = 1000;
+// The start waits this long for the locks to write a journal left by an
+// earlier run; it stays for a later start otherwise.
+constexpr int kJournalMergeWaitMs = 1000;
 
 struct KeptSetting {
     const char* name;
@@ -189,17 +195,15 @@ static std::vector<KeptSetting> KeptSettings(const OrvoAppBase& app)
 
 void OrvoAppBase::StoreSettings()
 {
-    // The settings are stored at the end of the run: a lock another program
-    // holds is waited for as long as the last saves of the player files
-    // wait, as nothing can store them later.
+    // The settings are stored at the end of the run, all in one write after
+    // those pending: the first change waits a moment for a lock another
+    // program holds, the rest join it, and what cannot be written at the
+    // last wait is kept in the journal for the next start.
     Platform::SettingsStore* store = GetSettingsStore();
-    const int normalWaitMs = store->LockWaitMs();
     const int deferAfterMs = store->DeferAfterMs();
-    store->SetLockWaitMs(kFinalSettingsLockWaitMs);
-    // Nothing is kept for later now: what is pending is written first (or
-    // its loss told), then each change waits the long wait.
-    store->SetDeferAfterMs(0);
-    store->FinishPending(kFinalSettingsLockWaitMs);
+    // A second store at the end (Shutdown's, then Start's) does not wait
+    // again for a lock the first found held.
+    store->SetDeferAfterMs(store->KeptInJournal() ? 1 : kPlaySettingsLockWaitMs);
     // Only what this run changed is written: another program sharing the
     // settings may have changed the rest since this one read them.
     for (const KeptSetting& setting : KeptSettings(*this)) {
@@ -220,8 +224,29 @@ void OrvoAppBase::StoreSettings()
     }
     // The run ends normally: always this run's own news.
     RegistryWriteInteger("InProgress", 0);
-    store->SetLockWaitMs(normalWaitMs);
+    FinishPendingSettings();
     store->SetDeferAfterMs(deferAfterMs);
+}
+
+void OrvoAppBase::FinishPendingSettings()
+{
+    if (settingsRestored && !playingDemo && !registryKey.empty()) {
+        Platform::SettingsStore* store = GetSettingsStore();
+        store->FinishPending(store->KeptInJournal() ? 0 : kFinalSettingsLockWaitMs);
+    }
+}
+
+void OrvoAppBase::SettingsAppliedAtStart(std::initializer_list<const char*> names)
+{
+    if (!settingsRestored)
+        return;
+    for (const KeptSetting& setting : KeptSettings(*this)) {
+        const bool named = names.size() == 0 || std::any_of(names.begin(), names.end(), [&](const char* name) {
+                               return std::strcmp(name, setting.name) == 0;
+                           });
+        if (named)
+            settingsKept[setting.name].value = setting.value;  // whether it was stored stays as found
+    }
 }
 
 void OrvoAppBase::RestoreSettings()
@@ -230,6 +255,10 @@ void OrvoAppBase::RestoreSettings()
     registryKey = GetString("RegistryKey", registryKey);
     if (registryKey.empty())
         return;
+    // Changes an earlier run could not write at its end come first (a demo
+    // being played leaves the store as it is).
+    if (!playingDemo)
+        GetSettingsStore()->MergeJournal(kJournalMergeWaitMs);
     // From now on a held lock never stalls the run.
     GetSettingsStore()->SetDeferAfterMs(kPlaySettingsLockWaitMs);
 

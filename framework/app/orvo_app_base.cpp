@@ -32,6 +32,8 @@
 #include "platform/files/files.hpp"
 #include "platform/files/settings_store.hpp"
 #include "platform/files/single_instance.hpp"
+#include "platform/files/user_folders.hpp"
+#include "platform/files/file_problems.hpp"
 #include "platform/window/window.hpp"
 
 namespace Orvo {
@@ -55,19 +57,29 @@ std::string GetExecutablePath()
 }
 
 // The folder for the player's files, as SetPlayerFolder takes it: empty (the
-// working folder) when the working folder can be written to, else the
-// application-data folder, made when missing.
-std::string ChoosePlayerFolder()
+// working folder) for a program that keeps them beside its data, when it
+// can write there; else the application-data folder, made when missing.
+// Empty with why when there is none the program can write: the player's
+// files are then neither read nor written anywhere.
+std::string ChoosePlayerFolder(bool apart, std::string& why)
 {
+    why.clear();
     // A game run from a folder of its own (a build or an unpacked copy)
     // keeps its player files beside its data, as it always did; an
     // installed one, whose data folder belongs to the system, keeps them in
-    // the player's application-data folder.
-    const std::string appData = GetAppDataFolder();
-    if (Platform::SingleInstance::FolderIsWritable(Platform::GetWorkingDirectory()) || appData.empty())
+    // the player's application-data folder, whoever the player is (the
+    // superuser may write to the installed folder, and must not: what it
+    // left there would be every later player's).
+    if (!apart && Platform::SingleInstance::FolderIsWritable(Platform::GetWorkingDirectory()))
         return {};
-    if (!Platform::CreateDirectories(appData)) {
-        DebugOutput("The folder " + appData + " cannot be made: the player files stay in the working folder\n");
+    const std::string appData = GetAppDataFolder();
+    if (appData.empty()) {
+        why = "no folder of the player's can take them (" + GetAppDataFolderProblem() + ")";
+        return {};
+    }
+    std::string cause;
+    if (!Platform::MakeWritableFolder(RemoveTrailingSlash(appData), cause)) {
+        why = cause;
         return {};
     }
     return appData;
@@ -156,6 +168,7 @@ OrvoAppBase::~OrvoAppBase()
 {
     // The game's part has saved what it keeps; later problems wait for the
     // next application.
+    TellKeptForLater();
     Platform::SetFileProblemHandler(nullptr);
     // The loading thread runs the derived application's code, which is
     // gone by now: whoever started it has ended it (Start, AppInstance).
@@ -178,6 +191,7 @@ OrvoAppBase::~OrvoAppBase()
         singleInstance->StopListening();
 
     ConfirmHardwareAcceleration();
+    FinishPendingSettings();
 
     // The registered dialogs leave the tree and are deleted at once.
     for (auto& [id, dialog] : dialogs) {
@@ -339,20 +353,16 @@ void OrvoAppBase::Init()
     // (a relative name stays the file it named at the start).
     const std::string settingsPath = GetSettingsStore()->Path();
 
-    // The application-data folder: per user on this system.
+    // The application-data folder: per user on this system, the first of
+    // the user's data homes that the program can write (made when first
+    // needed).
     {
-        std::string base;
-        if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-            base = data;
-        else if (const char* home = std::getenv("HOME"); home && *home)
-            base = std::string(home) + "/.local/share";
-        if (!base.empty()) {
-            std::string folder = RemoveTrailingSlash(base) + "/";
-            if (!appDataVendorFolder.empty())
-                folder += appDataVendorFolder + "/";
-            folder += productName + "/";
-            SetAppDataFolder(folder);
-        }
+        const std::string sub = (appDataVendorFolder.empty() ? "" : appDataVendorFolder + "/") + productName;
+        const Platform::UserFolder folder = Platform::UserDataFolder(sub, false);
+        if (!folder.passedOver.empty())
+            DebugOutput("application-data folder: passed over: " + folder.Problem() + "\n");
+        SetAppDataFolder(folder.path.empty() ? std::string() : folder.path + "/");
+        SetAppDataFolderProblem(folder.path.empty() ? folder.Problem() : std::string());
         // A bare demo file name goes into that folder; a drive path, a
         // path whose third character is a backslash, or one starting with
         // '/' is used as it stands.
@@ -392,12 +402,20 @@ void OrvoAppBase::Init()
 
     notifyMessage = uint32_t(Platform::MessageKind::Notify);
 
-    SetPlayerFolder(ChoosePlayerFolder());
+    std::string noPlayerFolder;
+    SetPlayerFolder(ChoosePlayerFolder(playerFilesApart, noPlayerFolder));
+    SetPlayerFolderProblem(noPlayerFolder);
+    if (!noPlayerFolder.empty()) {
+        // Told once, before the play that cannot be kept.
+        Platform::ReportFileProblem(Platform::FileProblem::SaveFailed, "The player's files", noPlayerFolder);
+    }
 
     // One running instance per product and folder of player files: runs in
     // other folders read and write other player files. It is settled before
-    // anything is written, so that a refused start changes nothing.
-    if (enforceSingleInstance) {
+    // anything is written, so that a refused start changes nothing. Without
+    // a folder of player files no run saves anything: there is nothing to
+    // guard.
+    if (enforceSingleInstance && noPlayerFolder.empty()) {
         const std::string folder = PlayerFolderPath();
         singleInstanceName = Platform::SingleInstance::FolderName(productName, folder);
         singleInstance = std::make_unique<Platform::SingleInstance>();

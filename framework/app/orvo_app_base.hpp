@@ -5,6 +5,8 @@
 // overriding its virtual operations.
 #pragma once
 
+#include <initializer_list>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -104,6 +106,11 @@ public:
     // none was given. Not owned.
     void SetSettingsStore(Platform::SettingsStore* store) { settingsStore = store; }
     Platform::SettingsStore* GetSettingsStore();
+    // An installed program (its data folder belongs to the system): the
+    // player's files are kept in the application-data folder, never beside
+    // the data, even where the program could write there. Call before Init.
+    void SetPlayerFilesApart(bool apart) { playerFilesApart = apart; }
+    bool PlayerFilesApart() const { return playerFilesApart; }
 
     virtual void Init();
     virtual void Start();
@@ -284,8 +291,11 @@ public:
     // failed, a file that could not be read, a damaged one set aside), in a
     // message box with the game's title. Off the main thread the box waits
     // for the next update.
+    // Changes kept for the next start (KeptForLater) wait for
+    // TellKeptForLater, which shows them all in one box.
     virtual void ShowFileProblem(const Platform::FileProblem& problem);
     void ShowWaitingFileProblems();
+    void TellKeptForLater();
 
     // ---- cursors
     void SetCursor(int kind) override;
@@ -387,6 +397,15 @@ public:
     void WriteRendererError(const std::string& name, const std::string& text);
     virtual void StoreSettings();
     virtual void RestoreSettings();
+    // Writes the settings changes still pending at the end, or keeps them in
+    // the settings file's journal (StoreSettings does, and the last writes
+    // after it).
+    void FinishPendingSettings();
+    // The values the named settings StoreSettings keeps (all of them when
+    // none is named) hold now were applied at the start (the player's own
+    // volumes and screen mode): they are no change of this run's, and
+    // StoreSettings writes them only when they change again.
+    void SettingsAppliedAtStart(std::initializer_list<const char*> names = {});
 
     // The dialog whose WaitForResult is running, innermost last; their
     // deletion waits until the wait has returned.
@@ -510,6 +529,7 @@ public:
     bool useFModMusic = false;
     bool commandLineRead = false;
     bool enforceSingleInstance = true;
+    bool playerFilesApart = false;
     uint32_t notifyMessage = 0;
     WidgetManager* widgetManager = nullptr;
     std::map<int, Dialog*> dialogs;
@@ -518,6 +538,7 @@ public:
     // File problems reported off the main thread, shown at the next update.
     std::mutex fileProblemLock;
     std::vector<Platform::FileProblem> fileProblemsWaiting;
+    std::vector<Platform::FileProblem> keptForLater;  // main thread only
     std::mutex rendererErrorLock;
     std::string rendererErrorWritten;  // the renderer's last error text written
     bool crashed = false;

@@ -31,6 +31,8 @@ size_t LastSeparator(const std::string& path) { return path.find_last_of("\\/");
 std::mutex gAppDataLock;
 std::string gAppDataFolder;
 std::string gPlayerFolder;
+std::string gPlayerFolderProblem;
+std::string gAppDataFolderProblem;
 
 }  // namespace
 
@@ -475,6 +477,30 @@ std::string GetPlayerFolder()
 {
     std::lock_guard<std::mutex> lock(gAppDataLock);
     return gPlayerFolder;
+}
+
+void SetPlayerFolderProblem(const std::string& why)
+{
+    std::lock_guard<std::mutex> lock(gAppDataLock);
+    gPlayerFolderProblem = why;
+}
+
+std::string GetPlayerFolderProblem()
+{
+    std::lock_guard<std::mutex> lock(gAppDataLock);
+    return gPlayerFolderProblem;
+}
+
+void SetAppDataFolderProblem(const std::string& why)
+{
+    std::lock_guard<std::mutex> lock(gAppDataLock);
+    gAppDataFolderProblem = why;
+}
+
+std::string GetAppDataFolderProblem()
+{
+    std::lock_guard<std::mutex> lock(gAppDataLock);
+    return gAppDataFolderProblem;
 }
 
 }  // namespace Orvo

@@ -116,5 +116,9 @@ bool IsWindowsVistaOrLater();
 // has none).
 void SetAppDataFolder(const std::string& folder);
 std::string GetAppDataFolder();
+// Why no application-data folder is set (none of the user's data homes can
+// be written), empty when one is.
+void SetAppDataFolderProblem(const std::string& why);
+std::string GetAppDataFolderProblem();
 
 }  // namespace Orvo

@@ -10,4 +10,9 @@ namespace Orvo {
 void SetPlayerFolder(const std::string& folder);
 std::string GetPlayerFolder();
 
+// Why the program has no folder it can keep the player's files in (empty
+// when it has one): the player files are then neither read nor written.
+void SetPlayerFolderProblem(const std::string& why);
+std::string GetPlayerFolderProblem();
+
 }  // namespace Orvo

@@ -387,6 +387,10 @@ std::string GetSoundCachePath(const std::string& name)
         return {};
     if (IsParentComponent(name))
         return {};
+    // None of the user's data homes can be written: no cache, rather than
+    // one in the working folder (an installed game's data folder).
+    if (GetAppDataFolder().empty() && !GetAppDataFolderProblem().empty())
+        return {};
     return GetAppDataFolder() + "cached\\" + name + ".wav";
 }
 

@@ -45,7 +45,8 @@ bool WriteWAVCache(DSoundManager& manager, const std::string& cachePath, int id,
 // The cache file of a sound name (without extension): the application-data
 // folder + "cached\" + name + ".wav". Empty (no cache) for names of 2
 // characters or fewer, absolute names ("/...", "\...", "c:...") and names
-// with a ".." component.
+// with a ".." component, and when no application-data folder could be set
+// (none of the user's data homes can be written).
 std::string GetSoundCachePath(const std::string& name);
 
 }  // namespace Orvo

@@ -76,6 +76,75 @@ void MergeHighscores(const HighscoreEntry (&file)[kHighscoreCount])
     std::copy(merged.begin(), merged.end(), gHighscores);
 }
 
+// The journal of the changes a save at the end could not write: "ORVOHJR1",
+// the table in memory, the table as this process last read or wrote it
+// (240 bytes each), a u32 count and the entries cleared here that the file
+// still held (24 bytes each).
+constexpr char kHighscoreJournalSignature[8] = {'O', 'R', 'V', 'O', 'H', 'J', 'R', '1'};
+
+std::vector<uint8_t> HighscoreJournal()
+{
+    std::vector<uint8_t> out(kHighscoreJournalSignature, kHighscoreJournalSignature + sizeof kHighscoreJournalSignature);
+    auto put = [&out](const void* data, size_t size) {
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        out.insert(out.end(), bytes, bytes + size);
+    };
+    put(gHighscores, sizeof gHighscores);
+    put(gHighscoreBase, sizeof gHighscoreBase);
+    const uint32_t cleared = uint32_t(gClearedEntries.size());
+    put(&cleared, sizeof cleared);
+    put(gClearedEntries.data(), gClearedEntries.size() * sizeof(HighscoreEntry));
+    return out;
+}
+
+// Takes the journal an earlier run's end left: its entries merged over the
+// table the file holds now (gHighscores, just loaded), as its save would
+// have; they are this run's to save. False when there was none to take.
+bool TakeHighscoreJournal(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadPlayerJournal(path, bytes))
+        return false;
+    constexpr size_t kTables = 2 * sizeof gHighscores;
+    constexpr size_t kHead = sizeof kHighscoreJournalSignature;
+    uint32_t cleared = 0;
+    if (bytes.size() >= kHead + kTables + sizeof cleared)
+        std::memcpy(&cleared, bytes.data() + kHead + kTables, sizeof cleared);
+    if (bytes.size() < kHead + kTables + sizeof cleared || std::memcmp(bytes.data(), kHighscoreJournalSignature, kHead) != 0 ||
+        cleared > kHighscoreCount * 64 ||
+        bytes.size() != kHead + kTables + sizeof cleared + size_t(cleared) * sizeof(HighscoreEntry)) {
+        SetAsideDamagedJournal(path);
+        return false;
+    }
+    HighscoreEntry file[kHighscoreCount];
+    std::copy(std::begin(gHighscores), std::end(gHighscores), file);
+    const std::vector<uint8_t> mine(bytes.begin() + kHead, bytes.begin() + kHead + sizeof gHighscores);
+    const std::vector<uint8_t> base(bytes.begin() + kHead + sizeof gHighscores, bytes.begin() + kHead + kTables);
+    TakeTable(mine, gHighscores);
+    TakeTable(base, gHighscoreBase);
+    std::vector<HighscoreEntry> journalCleared(cleared);
+    std::memcpy(journalCleared.data(), bytes.data() + kHead + kTables + sizeof cleared,
+                journalCleared.size() * sizeof(HighscoreEntry));
+    for (HighscoreEntry& entry : journalCleared)
+        entry.name[sizeof entry.name - 1] = 0;
+    gClearedEntries = journalCleared;
+    MergeHighscores(file);
+    // The file as read is the base now; the entries cleared that it still
+    // holds stay cleared for the save.
+    std::copy(std::begin(file), std::end(file), gHighscoreBase);
+    gClearedEntries.clear();
+    for (const HighscoreEntry& entry : file) {
+        auto gone = std::find_if(journalCleared.begin(), journalCleared.end(),
+                                 [&](const HighscoreEntry& c) { return entry.score != 0 && SameEntry(c, entry); });
+        if (gone == journalCleared.end())
+            continue;
+        gClearedEntries.push_back(*gone);
+        journalCleared.erase(gone);
+    }
+    PlayerJournalTaken(path);
+    return true;
+}
+
 }  // namespace
 
 bool LoadHighscores(const std::string& path)
@@ -84,15 +153,25 @@ bool LoadHighscores(const std::string& path)
     std::fill(std::begin(gHighscoreBase), std::end(gHighscoreBase), HighscoreEntry{});
     gClearedEntries.clear();
     std::vector<uint8_t> bytes;
-    if (!ReadPlayerFile(path, bytes) || bytes.empty())
+    const bool read = ReadPlayerFile(path, bytes);
+    // A file that exists and could not be read is neither replaced nor
+    // merged: its journal stays with it.
+    if (!read && Platform::FileExists(path))
         return false;
-    TakeTable(bytes, gHighscores);
-    // A table of another size was not read whole: it is kept beside the file
-    // before the next entry replaces it.
-    if (bytes.size() != sizeof gHighscores)
-        SetAsideDamagedFile(path, bytes);
-    std::copy(std::begin(gHighscores), std::end(gHighscores), gHighscoreBase);
-    return true;
+    if (!bytes.empty()) {
+        TakeTable(bytes, gHighscores);
+        // A table of another size was not read whole: it is kept beside the
+        // file before the next entry replaces it.
+        if (bytes.size() != sizeof gHighscores)
+            SetAsideDamagedFile(path, bytes);
+        std::copy(std::begin(gHighscores), std::end(gHighscores), gHighscoreBase);
+    }
+    // Entries an earlier run's end could not save are saved now.
+    if (TakeHighscoreJournal(path)) {
+        SaveHighscores(path);
+        return true;
+    }
+    return !bytes.empty();
 }
 
 bool SaveHighscores(const std::string& path)
@@ -101,7 +180,7 @@ bool SaveHighscores(const std::string& path)
     Platform::HeldFileProblems held;  // told once the lock is let go
     Platform::KeptFileLock lock;
     std::vector<uint8_t> bytes;
-    if (!LockAndReadPlayerFile(path, lock, bytes, [path] { return SaveHighscores(path); }))
+    if (!LockAndReadPlayerFile(path, lock, bytes, [path] { return SaveHighscores(path); }, HighscoreJournal))
         return false;
     if (!bytes.empty()) {
         if (bytes.size() != sizeof gHighscores)

@@ -68,6 +68,11 @@ void MoveAsideTooLarge(const std::string& path, const std::string& why, bool und
 
 bool ReadPlayerFile(const std::string& path, std::vector<uint8_t>& bytes, bool underLock)
 {
+    bytes.clear();
+    // Without a folder of player files there is none to read (the player
+    // was told at the start).
+    if (!Orvo::GetPlayerFolderProblem().empty())
+        return false;
     std::string error;
     switch (Platform::ReadKeptFile(path, bytes, error)) {
     case Platform::FileRead::Read:
@@ -145,10 +150,14 @@ void ReportFailedSave(const std::string& path, const std::string& error)
 }
 
 bool LockAndReadPlayerFile(const std::string& path, Platform::KeptFileLock& lock, std::vector<uint8_t>& bytes,
-                           std::function<bool()> retry)
+                           std::function<bool()> retry, std::function<std::vector<uint8_t>()> keep)
 {
     if (!MayReplacePlayerFile(path))
         return false;
+    if (const std::string why = Orvo::GetPlayerFolderProblem(); !why.empty()) {
+        ReportFailedSave(path, why);
+        return false;
+    }
     std::string error;
     const int waitMs = gFinalSaves ? kFinalLockWaitMs : gRetrying ? 0 : kPlayLockWaitMs;
     if (!lock.Lock(path, error, waitMs)) {
@@ -161,16 +170,81 @@ bool LockAndReadPlayerFile(const std::string& path, Platform::KeptFileLock& lock
             deferred.dueMs = Platform::LockWaitClockMs() + kDeferredSaveRetryMs;
             return false;
         }
+        if (gFinalSaves) {
+            // This save stands for any deferred before it: the end tries
+            // each file once.
+            gDeferred.erase(Platform::ResolvePath(path));
+            std::string kept;
+            if (keep && WritePlayerJournal(path, keep(), kept)) {
+                Platform::ReportFileProblem(Platform::FileProblem::KeptForLater, path, error);
+                return false;
+            }
+            if (keep)
+                error += "; " + PlayerJournalPath(path) + ": " + kept;
+        }
         ReportFailedSave(path, error);
         return false;
     }
     return ReadPlayerFile(path, bytes, true) || MayReplacePlayerFile(path);
 }
 
+namespace {
+
+// The files whose journal this run took into memory.
+std::set<std::string> gJournalsTaken;
+
+}  // namespace
+
+std::string PlayerJournalPath(const std::string& path) { return path + ".journal"; }
+
+bool WritePlayerJournal(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+{
+    return Platform::WriteFileAtomically(PlayerJournalPath(path), bytes.data(), bytes.size(), &error);
+}
+
+bool ReadPlayerJournal(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    if (!Orvo::GetPlayerFolderProblem().empty())
+        return false;
+    const std::string journal = PlayerJournalPath(path);
+    std::string error;
+    switch (Platform::ReadKeptFile(journal, bytes, error)) {
+    case Platform::FileRead::Read:
+        return true;
+    case Platform::FileRead::Missing:
+        return false;
+    case Platform::FileRead::TooLarge:
+        SetAsideDamagedJournal(path);
+        return false;
+    case Platform::FileRead::Unreadable:
+        break;
+    }
+    Platform::ReportFileProblem(Platform::FileProblem::Unreadable, journal, error);
+    return false;
+}
+
+void SetAsideDamagedJournal(const std::string& path)
+{
+    const std::string journal = PlayerJournalPath(path);
+    std::string kept, error;
+    if (Platform::MoveDamagedFile(journal, kept, error))
+        Platform::ReportFileProblem(Platform::FileProblem::SetAside, journal, kept);
+    else
+        Platform::ReportFileProblem(Platform::FileProblem::Unreadable, journal, error);
+}
+
+void PlayerJournalTaken(const std::string& path) { gJournalsTaken.insert(Platform::ResolvePath(path)); }
+
 void PlayerFileSaved(const std::string& path)
 {
     gDeferred.erase(Platform::ResolvePath(path));
     Platform::ForgetSaveFailures(path);
+    // The save held the journal's changes: it is done with (removed under
+    // the file's lock, which the caller still holds).
+    if (gJournalsTaken.erase(Platform::ResolvePath(path)) != 0 && !Platform::RemoveFile(PlayerJournalPath(path)) &&
+        Platform::FileExists(PlayerJournalPath(path)))
+        OutputDebugPrintf("%s could not be removed\n", PlayerJournalPath(path).c_str());
 }
 
 void RetryDeferredPlayerSaves()

@@ -58,9 +58,29 @@ void ReportFailedSave(const std::string& path, const std::string& error);
 // lock is free, and play goes on meanwhile.
 constexpr int kPlayLockWaitMs = 500;
 constexpr int kDeferredSaveRetryMs = 1000;
-// The saves at the end of the run have no later: they wait this long for
-// the lock, and a save that fails then is told each time.
-constexpr int kFinalLockWaitMs = 120000;
+// The saves at the end of the run wait this long for the lock; what another
+// program keeps locked longer is kept in the file's journal (KeepInJournal)
+// and saved at the next start, so that the end never waits on another
+// program. A save that fails otherwise then is told each time.
+constexpr int kFinalLockWaitMs = 1000;
+
+// The journal beside a player file: what the end of a run could not save
+// into it, taken into the game's memory at the next load and removed once a
+// save of the file holds it.
+std::string PlayerJournalPath(const std::string& path);
+// Writes the journal safely (never a half-written one over a good one).
+bool WritePlayerJournal(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+// Reads the journal of the file when there is one to take (false: none, or
+// one that cannot be read, told and left as it is). The file must have been
+// read (or be missing): a journal beside a file that could not be read
+// stays.
+bool ReadPlayerJournal(const std::string& path, std::vector<uint8_t>& bytes);
+// A journal read was damaged: set aside (told), so that it is not read
+// again.
+void SetAsideDamagedJournal(const std::string& path);
+// The journal's changes are in memory now: the next save that goes through
+// holds them, and removes the journal.
+void PlayerJournalTaken(const std::string& path);
 
 // The first step of a save: takes the file's lock (held until the caller's
 // lock goes) and reads what the file holds now into bytes, to be merged with
@@ -68,8 +88,12 @@ constexpr int kFinalLockWaitMs = 120000;
 // the lock cannot be had: the failed save is told, or, when another program
 // holds the lock and the run goes on, retry is kept to be called again
 // later (RetryDeferredPlayerSaves).
+// At the end of the run (SetFinalPlayerSaves), keep makes the journal's
+// bytes of this process's changes: when the lock cannot be had, they are
+// kept in the journal instead (told once, as kept for the next start).
 bool LockAndReadPlayerFile(const std::string& path, Platform::KeptFileLock& lock, std::vector<uint8_t>& bytes,
-                           std::function<bool()> retry = nullptr);
+                           std::function<bool()> retry = nullptr,
+                           std::function<std::vector<uint8_t>()> keep = nullptr);
 // A save of the file went through: a save of it deferred before is done
 // with, and a later failure is a new one, told again.
 void PlayerFileSaved(const std::string& path);

@@ -238,6 +238,126 @@ void MergeFileRecords(const ProfileFileHeader& fileHeader, const std::vector<Pla
         CopyName(gProfileHeader.currentName, fileHeader.currentName);
 }
 
+// A profile file image: the header (with the count) and the records.
+std::vector<uint8_t> ProfileImage(ProfileFileHeader header, const std::vector<const PlayerProfile*>& records)
+{
+    header.count = uint32_t(records.size());
+    header.recordSize = kProfileRecordSize;
+    std::vector<uint8_t> image(sizeof header + records.size() * kProfileRecordSize);
+    std::memcpy(image.data(), &header, sizeof header);
+    for (size_t i = 0; i < records.size(); ++i)
+        std::memcpy(image.data() + sizeof header + i * kProfileRecordSize, records[i], kProfileRecordSize);
+    return image;
+}
+
+// The journal of the changes a save at the end could not write: "ORVOPJR1",
+// then two profile file images, each after its u32 length: the file as this
+// process last read or wrote it, and the list as it would have been written.
+// The next load merges the second over the file as the save would have.
+constexpr char kProfileJournalSignature[8] = {'O', 'R', 'V', 'O', 'P', 'J', 'R', '1'};
+
+void PutImage(std::vector<uint8_t>& out, const std::vector<uint8_t>& image)
+{
+    const uint32_t size = uint32_t(image.size());
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&size);
+    out.insert(out.end(), bytes, bytes + sizeof size);
+    out.insert(out.end(), image.begin(), image.end());
+}
+
+std::vector<uint8_t> ProfileJournal()
+{
+    std::vector<uint8_t> out(kProfileJournalSignature, kProfileJournalSignature + sizeof kProfileJournalSignature);
+    ProfileFileHeader baseHeader;
+    CopyName(baseHeader.currentName, gBase.currentName.c_str());
+    std::vector<const PlayerProfile*> base;
+    for (const auto& [key, record] : gBase.records)
+        base.push_back(&record);
+    PutImage(out, ProfileImage(baseHeader, base));
+    PutImage(out, ProfileImage(gProfileHeader, InMemory()));
+    return out;
+}
+
+// Splits a journal into its two images; false when it is not one.
+bool SplitJournal(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& base, std::vector<uint8_t>& mine)
+{
+    size_t at = sizeof kProfileJournalSignature;
+    if (bytes.size() < at || std::memcmp(bytes.data(), kProfileJournalSignature, at) != 0)
+        return false;
+    for (std::vector<uint8_t>* image : {&base, &mine}) {
+        uint32_t size = 0;
+        if (bytes.size() - at < sizeof size)
+            return false;
+        std::memcpy(&size, bytes.data() + at, sizeof size);
+        at += sizeof size;
+        if (bytes.size() - at < size)
+            return false;
+        image->assign(bytes.begin() + ptrdiff_t(at), bytes.begin() + ptrdiff_t(at + size));
+        at += size;
+    }
+    return at == bytes.size();
+}
+
+// Takes the journal an earlier run's end left beside the file: its changes
+// are merged over what the file holds now (the list just loaded from it),
+// as that run's save would have merged them, and count as this run's own
+// changes until a save writes them. False when there was none to take.
+bool TakeProfileJournal(const std::string& path, bool fileWhole)
+{
+    std::vector<uint8_t> bytes, baseImage, mineImage;
+    if (!ReadPlayerJournal(path, bytes))
+        return false;
+    ProfileFileHeader baseHeader, mineHeader;
+    std::vector<PlayerProfile> baseRecords, mineRecords;
+    uint32_t baseDeclared = 0, mineDeclared = 0;
+    if (SplitJournal(bytes, baseImage, mineImage)) {
+        ReadProfileImage(baseImage.data(), baseImage.size(), baseHeader, baseRecords, true, baseDeclared, SIZE_MAX);
+        ReadProfileImage(mineImage.data(), mineImage.size(), mineHeader, mineRecords, true, mineDeclared, SIZE_MAX);
+    }
+    if (!WholeImage(baseImage.size(), baseDeclared, baseRecords.size()) ||
+        !WholeImage(mineImage.size(), mineDeclared, mineRecords.size())) {
+        SetAsideDamagedJournal(path);
+        return false;
+    }
+    // What the file holds now.
+    const ProfileFileHeader fileHeader = gProfiles.empty() ? ProfileFileHeader() : gProfileHeader;
+    std::vector<PlayerProfile> fileRecords;
+    for (const auto& p : gProfiles)
+        fileRecords.push_back(*p);
+    // The journal's run, as it was at its end, merges the file.
+    gProfiles.clear();
+    for (const PlayerProfile& p : mineRecords)
+        gProfiles.push_back(std::make_unique<PlayerProfile>(p));
+    gProfileHeader = mineHeader;
+    gBase = ProfileBase();
+    std::vector<const PlayerProfile*> base;
+    for (const PlayerProfile& p : baseRecords)
+        base.push_back(&p);
+    const std::vector<RecordKey> baseKeys = KeysOf(base);
+    for (size_t i = 0; i < base.size(); ++i)
+        gBase.records.emplace(baseKeys[i], *base[i]);
+    gBase.currentName = CurrentName(baseHeader);
+    MergeFileRecords(fileHeader, fileRecords, fileWhole);
+    // From now on the file as read is the base: the journal's changes are
+    // this run's to save.
+    gBase = ProfileBase();
+    std::vector<const PlayerProfile*> inFile;
+    for (const PlayerProfile& p : fileRecords)
+        inFile.push_back(&p);
+    const std::vector<RecordKey> fileKeys = KeysOf(inFile);
+    for (size_t i = 0; i < inFile.size(); ++i)
+        gBase.records.emplace(fileKeys[i], *inFile[i]);
+    gBase.currentName = CurrentName(fileHeader);
+    gCurrentProfile = nullptr;
+    if (!gProfiles.empty() && !FindProfile(gProfileHeader.currentName, gCurrentProfile)) {
+        gCurrentProfile = gProfiles.front().get();
+        CopyName(gProfileHeader.currentName, gCurrentProfile->name);
+    }
+    gProfileHeader.count = uint32_t(gProfiles.size());
+    gProfileHeader.recordSize = kProfileRecordSize;
+    PlayerJournalTaken(path);
+    return true;
+}
+
 }  // namespace
 
 void ClearProfiles()
@@ -270,19 +390,32 @@ bool LoadProfiles(const std::string& path)
 {
     ClearProfiles();
     std::vector<uint8_t> bytes;
-    if (!ReadPlayerFile(path, bytes) || bytes.empty())
+    const bool read = ReadPlayerFile(path, bytes);
+    // A file that exists and could not be read is neither replaced nor
+    // merged: its journal stays with it.
+    if (!read && Platform::FileExists(path))
         return false;
-    const bool loaded = ParseProfiles(bytes.data(), bytes.size());
-    // The file is replaced by the profiles read from it at the next save: a
-    // damaged one is kept beside it first, so that what could not be read is
-    // not lost.
-    ProfileFileHeader header;
-    std::vector<PlayerProfile> records;
-    uint32_t declared = 0;
-    ReadProfileImage(bytes.data(), bytes.size(), header, records, true, declared);
-    if (!WholeImage(bytes.size(), declared, records.size()))
-        SetAsideDamagedFile(path, bytes);
+    bool loaded = false;
+    bool whole = true;
+    if (!bytes.empty()) {
+        loaded = ParseProfiles(bytes.data(), bytes.size());
+        // The file is replaced by the profiles read from it at the next save:
+        // a damaged one is kept beside it first, so that what could not be
+        // read is not lost.
+        ProfileFileHeader header;
+        std::vector<PlayerProfile> records;
+        uint32_t declared = 0;
+        ReadProfileImage(bytes.data(), bytes.size(), header, records, true, declared);
+        whole = WholeImage(bytes.size(), declared, records.size());
+        if (!whole)
+            SetAsideDamagedFile(path, bytes);
+    }
     RememberBase();
+    // Changes an earlier run's end could not save are saved now.
+    if (TakeProfileJournal(path, whole)) {
+        loaded = !gProfiles.empty();
+        SaveProfiles(path);
+    }
     return loaded;
 }
 
@@ -295,7 +428,7 @@ bool SaveProfiles(const std::string& path)
     Platform::HeldFileProblems held;  // told once the lock is let go
     Platform::KeptFileLock lock;
     std::vector<uint8_t> bytes;
-    if (!LockAndReadPlayerFile(path, lock, bytes, [path] { return SaveProfiles(path); }))
+    if (!LockAndReadPlayerFile(path, lock, bytes, [path] { return SaveProfiles(path); }, ProfileJournal))
         return false;
     if (!bytes.empty()) {
         // Every record the file holds takes part in the merge, also beyond

@@ -8,6 +8,7 @@
 
 #include "framework/app/resource_manager.hpp"
 #include "framework/base/debug_printf.hpp"
+#include "framework/base/player_folder.hpp"
 #include "framework/graphics/dd_interface.hpp"
 #include "framework/rasterizer/span_types.hpp"
 #include "framework/sound/music_interface.hpp"
@@ -217,8 +218,10 @@ GameApp::~GameApp()
     storyCharacters.reset();
     gImageCache = nullptr;
     imageCache.reset();
-    // The last saves of the run wait for a lock another program holds, as
-    // nothing can save them later; a deferred highscore save goes with them.
+    // The last saves of the run wait a moment for a lock another program
+    // holds; what is still locked then is kept in the file's journal for the
+    // next start. A deferred highscore save goes with them; each file is
+    // tried once.
     SetFinalPlayerSaves(true);
     // An empty list has nothing to keep (deleting the last profile saved
     // already), and a damaged file that loaded nothing stays as it is.
@@ -226,6 +229,8 @@ GameApp::~GameApp()
         SaveProfiles();
     FinishDeferredPlayerSaves();
     SetFinalPlayerSaves(false);
+    // What was kept for the next start, the settings' too, in one box.
+    TellKeptForLater();
     ClearProfiles();
     IniReleaseCache();
     if (resourceManager != nullptr)
@@ -314,16 +319,24 @@ void GameApp::Init()
         return;
     }
 
-    // Saves that a killed run left unfinished leave nothing behind.
+    // Saves that a killed run left unfinished leave nothing behind (there
+    // are none without a folder of player files).
     for (const char* name : {kProfileFileName, kHighscoreFileName}) {
+        if (!GetPlayerFolderProblem().empty())
+            break;
         const std::string file = PlayerFilePath(name);
         Platform::RemoveStaleTemporaryFiles(file);
         Platform::RemoveStaleTemporaryFiles(file + kDamagedCopySuffix);
     }
     // Player files kept in the data folder, or in the folder the game was
     // started in, by a run before the player folder was the player's own
-    // come along to it once.
-    CopyOverPlayerFiles({kProfileFileName, kHighscoreFileName}, {executableFolder, startFolder});
+    // come along to it once. Never those in an installed game's data folder:
+    // whoever wrote them there (a run by the superuser), they are no new
+    // player's.
+    std::vector<std::string> earlierFolders{startFolder};
+    if (!PlayerFilesApart())
+        earlierFolders.insert(earlierFolders.begin(), executableFolder);
+    CopyOverPlayerFiles({kProfileFileName, kHighscoreFileName}, earlierFolders);
     LoadPadButtons();
     if (LoadProfiles()) {
         gOptionCustomCursor = gCurrentProfile->customCursor;
@@ -340,6 +353,9 @@ void GameApp::Init()
     }
     StartMenuMusic();
     SwitchScreenMode(!gOptionFullScreen, gOption3D != 0, false);
+    // The player's own volumes and screen mode are the profile's: taking
+    // them is no change of the settings, which another game may share.
+    SettingsAppliedAtStart();
     LoadHighscores();
 
     fade = std::make_unique<CFade>(-1, -1);
@@ -459,6 +475,7 @@ void GameApp::LoadingThreadCompleted()
         return;
     SetGameCursor(0);
     EnableCustomCursors(gOptionCustomCursor != 0);
+    SettingsAppliedAtStart({"CustomCursors"});
     gLoadingDone = 1;
 }
 

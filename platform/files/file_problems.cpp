@@ -35,6 +35,8 @@ const char* KindName(FileProblem::Kind kind)
         return "was damaged and set aside as";
     case FileProblem::TooLarge:
         return "was too large to read and set aside as";
+    case FileProblem::KeptForLater:
+        return "could not be saved now, its changes are kept for the next start";
     }
     return "";
 }

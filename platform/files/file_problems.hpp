@@ -14,7 +14,10 @@
 namespace Platform {
 
 struct FileProblem {
-    enum Kind { SaveFailed, Unreadable, SetAside, TooLarge };
+    // KeptForLater: changes the end of a run could not write (another
+    // program held the file's lock) are kept beside the file, written at the
+    // next start; detail says why.
+    enum Kind { SaveFailed, Unreadable, SetAside, TooLarge, KeptForLater };
     Kind kind = SaveFailed;
     std::string path;    // the file as the program names it
     std::string detail;  // the system's description of the error; for SetAside and TooLarge, where the copy is

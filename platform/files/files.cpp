@@ -439,11 +439,17 @@ bool KeptFileLock::Lock(std::string_view path, std::string& error, int maxWaitMs
     const std::string lockPath = ResolvePath(std::string(path) + ".lock");
     constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
+    int cause = errno;
     // A lock file this user may not write still takes a lock when read.
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+    if (fd < 0 && (cause == EACCES || cause == EROFS || cause == EPERM)) {
         fd = open(lockPath.c_str(), O_RDONLY | kFlags);
+        // No lock file to read: the first failure (a folder the user may
+        // not write) is the cause, not the missing file.
+        if (fd < 0 && errno != ENOENT)
+            cause = errno;
+    }
     if (fd < 0) {
-        error = strerror(errno);
+        error = strerror(cause);
         return false;
     }
     struct stat st;

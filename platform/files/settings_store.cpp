@@ -10,6 +10,7 @@
 #include "platform/system/debug_output.hpp"
 #include "platform/files/file_problems.hpp"
 #include "platform/files/files.hpp"
+#include "platform/files/user_folders.hpp"
 
 namespace Platform {
 
@@ -82,22 +83,34 @@ SettingsStore::SettingsStore(std::string path) : mPath(std::move(path))
         mPath = GetWorkingDirectory() + "/" + mPath;
 }
 
-std::string SettingsStore::DefaultPath()
+std::string SettingsStore::DefaultPath(std::string* problem)
 {
+    if (problem != nullptr)
+        problem->clear();
     if (const char* file = std::getenv("ORVO_SETTINGS_FILE"); file && *file)
         return file;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
-        return std::string(config) + "/orvo/settings.dat";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.config/orvo/settings.dat";
-    return {};
+    const UserFolder folder = UserConfigFolder("orvo", false);
+    if (!folder.passedOver.empty())
+        DebugOutput("settings: passed over: " + folder.Problem() + "\n");
+    if (folder.path.empty()) {
+        if (problem != nullptr)
+            *problem = "no folder of the user's can take them (" + folder.Problem() + ")";
+        return {};
+    }
+    return folder.path + "/settings.dat";
 }
 
 SettingsStore& SettingsStore::Default()
 {
     // The path is read once; tests that change the environment make stores
     // of their own.
-    static SettingsStore store(DefaultPath());
+    static std::string problem;
+    static SettingsStore store(DefaultPath(&problem));
+    static const bool told = [] {
+        store.mNoFileProblem = problem;
+        return true;
+    }();
+    (void)told;
     return store;
 }
 
@@ -228,7 +241,7 @@ SettingsStore::Loaded SettingsStore::Load(SettingsContents& out, std::vector<uin
     mError.clear();
     out = SettingsContents();
     if (mPath.empty()) {
-        mError = "no settings file (neither XDG_CONFIG_HOME nor HOME is set)";
+        mError = "no settings file: " + (mNoFileProblem.empty() ? std::string("none named") : mNoFileProblem);
         return Loaded::Unreadable;
     }
     std::vector<uint8_t> bytes;
@@ -316,15 +329,16 @@ void SettingsStore::Tell(FileProblem::Kind kind, std::string_view path, std::str
         // Nothing is lost yet: the changes stay pending. Said once a cause.
         std::string line = "settings: " + std::string(path) + ": " + std::string(detail) +
                            "; the pending changes are tried again later\n";
-        if (line != mLastDeferredCause)
+        if (line != mLastDeferredLine)
             DebugOutput(line);
-        mLastDeferredCause = std::move(line);
+        mLastDeferredLine = std::move(line);
+        mLastDeferredCause = std::string(path) + ": " + std::string(detail);
         return;
     }
     ReportFileProblem(kind, path, detail, failure && mTelling == Telling::Final);
 }
 
-bool SettingsStore::ApplyLocked(const Change& change, bool mayKeep)
+bool SettingsStore::ApplyLocked(const Change* change, bool mayKeep)
 {
     // Pending changes that cannot be written now for whatever cause stay
     // pending, the given one with them: tried again later, told only when
@@ -338,40 +352,267 @@ bool SettingsStore::ApplyLocked(const Change& change, bool mayKeep)
     bool written = LoadForChange(contents);
     if (written) {
         for (const Change& pending : mPending)
-            changed = pending(contents) || changed;
-        if (change && change(contents))
+            changed = pending.Apply(contents) || changed;
+        if (change != nullptr && change->Apply(contents))
             changed = true;
         written = !changed || Save(contents);
     }
     mTelling = telling;
     if (!written && keep) {
-        if (change)
-            mPending.push_back(change);
+        if (change != nullptr)
+            mPending.push_back(*change);
         return true;
     }
     const bool pendingBefore = !mPending.empty();
     mPending.clear();
     mLastDeferredCause.clear();
+    mLastDeferredLine.clear();
     if (!written)
         return false;
-    return changed || (pendingBefore && !change);
+    return changed || (pendingBefore && change == nullptr);
 }
 
 void SettingsStore::ApplyPending(SettingsContents& contents) const
 {
     for (const Change& pending : mPending)
-        pending(contents);
+        pending.Apply(contents);
+}
+
+bool SettingsStore::Change::Apply(SettingsContents& contents) const
+{
+    switch (op) {
+    case MakeKey:
+        AddKey(contents, key);
+        return true;
+    case Set:
+        contents.keys[key][name] = value;
+        return true;
+    case Remove: {
+        auto found = contents.keys.find(key);
+        return found != contents.keys.end() && found->second.erase(name) != 0;
+    }
+    }
+    return false;
+}
+
+namespace {
+
+constexpr char kSettingsJournalSignature[8] = {'O', 'R', 'V', 'O', 'S', 'J', 'R', '1'};
+
+}  // namespace
+
+std::vector<uint8_t> SettingsStore::SerializeChanges(const std::vector<Change>& changes)
+{
+    std::vector<uint8_t> out(kSettingsJournalSignature, kSettingsJournalSignature + sizeof kSettingsJournalSignature);
+    PutU32(out, uint32_t(changes.size()));
+    for (const Change& change : changes) {
+        out.push_back(uint8_t(change.op));
+        PutString(out, change.key);
+        PutString(out, change.name);
+        if (change.op != Change::Set)
+            continue;
+        PutU32(out, change.value.type);
+        PutU32(out, uint32_t(change.value.data.size()));
+        out.insert(out.end(), change.value.data.begin(), change.value.data.end());
+    }
+    return out;
+}
+
+bool SettingsStore::ParseChanges(const uint8_t* data, size_t size, std::vector<Change>& out, std::string& error)
+{
+    ByteReader in(data, size);
+    char signature[8];
+    if (!in.Bytes(signature, sizeof signature) ||
+        std::memcmp(signature, kSettingsJournalSignature, sizeof signature) != 0) {
+        error = "not a settings journal (bad signature)";
+        return false;
+    }
+    uint32_t count = 0;
+    if (!in.U32(count)) {
+        error = "settings journal truncated in its header";
+        return false;
+    }
+    std::vector<Change> parsed;
+    for (uint32_t i = 0; i < count; ++i) {
+        const std::string where = " in change " + std::to_string(i);
+        Change change;
+        uint8_t op = 0;
+        uint16_t keyLength = 0, nameLength = 0;
+        if (!in.U8(op) || !in.U16(keyLength) || !in.String(change.key, keyLength) || !in.U16(nameLength) ||
+            !in.String(change.name, nameLength)) {
+            error = "settings journal truncated" + where;
+            return false;
+        }
+        if (op > Change::Remove) {
+            error = "settings journal has a change of unknown kind " + std::to_string(op) + where;
+            return false;
+        }
+        change.op = Change::Op(op);
+        change.key = CanonicalKey(change.key);
+        change.name = LowerAscii(change.name);
+        if (change.key.empty()) {
+            error = "settings journal names no key" + where;
+            return false;
+        }
+        if (change.op == Change::Set) {
+            uint32_t length = 0;
+            if (!in.U32(change.value.type) || !in.U32(length)) {
+                error = "settings journal truncated" + where;
+                return false;
+            }
+            if (length > kMaxValueSize || (change.value.type == SettingType::Integer && length != 4)) {
+                error = "settings journal has a value of a size the store does not take" + where;
+                return false;
+            }
+            change.value.data.resize(length);
+            if (!in.Bytes(change.value.data.data(), length)) {
+                error = "settings journal truncated" + where;
+                return false;
+            }
+        }
+        parsed.push_back(std::move(change));
+    }
+    if (!in.AtEnd()) {
+        error = "settings journal has data after its last change";
+        return false;
+    }
+    out = std::move(parsed);
+    return true;
+}
+
+namespace {
+
+// Reads a journal: its changes, none when there is no journal. False, with
+// why, when it exists and cannot be read (left as it is) or is damaged
+// (damaged set).
+bool ReadSettingsJournal(const std::string& path, std::vector<SettingsStore::Change>& changes, bool& damaged,
+                 std::string& why)
+{
+    changes.clear();
+    damaged = false;
+    std::vector<uint8_t> bytes;
+    switch (ReadKeptFile(path, bytes, why)) {
+    case FileRead::Missing:
+        return true;
+    case FileRead::Unreadable:
+        return false;
+    case FileRead::TooLarge:
+        damaged = true;
+        return false;
+    case FileRead::Read:
+        break;
+    }
+    if (SettingsStore::ParseChanges(bytes.data(), bytes.size(), changes, why))
+        return true;
+    damaged = true;
+    return false;
+}
+
+}  // namespace
+
+bool SettingsStore::KeepInJournal(const std::string& cause)
+{
+    const std::string journal = JournalPath();
+    KeptFileLock lock;
+    std::string error;
+    std::vector<Change> kept;
+    bool damaged = false;
+    // Two programs sharing the file may both end now: each adds its changes
+    // to the journal under the journal's lock, after those kept before. A
+    // damaged journal is set aside first.
+    if (lock.Lock(journal, error, kJournalLockWaitMs) && !ReadSettingsJournal(journal, kept, damaged, error) && damaged) {
+        std::string copy;
+        if (MoveDamagedFile(journal, copy, error)) {
+            ReportFileProblem(FileProblem::SetAside, journal, copy);
+            kept.clear();
+            error.clear();
+        }
+    }
+    if (error.empty()) {
+        kept.insert(kept.end(), mPending.begin(), mPending.end());
+        const std::vector<uint8_t> bytes = SerializeChanges(kept);
+        if (WriteFileAtomically(journal, bytes.data(), bytes.size(), &error)) {
+            DebugOutput("settings: " + std::to_string(mPending.size()) + " changes kept in " + journal + "\n");
+            ReportFileProblem(FileProblem::KeptForLater, mPath, cause);
+            mKeptInJournal = true;
+            mPending.clear();
+            mLastDeferredCause.clear();
+    mLastDeferredLine.clear();
+            return true;
+        }
+    }
+    // Nothing can keep them: told each time.
+    ReportFileProblem(FileProblem::SaveFailed, mPath, cause + "; " + journal + ": " + error, true);
+    mPending.clear();
+    mLastDeferredCause.clear();
+    mLastDeferredLine.clear();
+    return false;
+}
+
+bool SettingsStore::KeptInJournal()
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    return mKeptInJournal;
+}
+
+bool SettingsStore::MergeJournal(int waitMs)
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    const std::string journal = JournalPath();
+    if (mPath.empty() || !FileExists(journal))
+        return true;
+    HeldFileProblems held;
+    KeptFileLock lock, journalLock;
+    std::string error;
+    if (!lock.Lock(mPath, error, waitMs) || !journalLock.Lock(journal, error, waitMs)) {
+        DebugOutput("settings: " + journal + " stays for a later start: " + error + "\n");
+        return false;
+    }
+    std::vector<Change> changes;
+    bool damaged = false;
+    if (!ReadSettingsJournal(journal, changes, damaged, error)) {
+        std::string copy;
+        if (damaged && MoveDamagedFile(journal, copy, error)) {
+            ReportFileProblem(FileProblem::SetAside, journal, copy);
+            return true;
+        }
+        ReportFileProblem(FileProblem::Unreadable, journal, error);
+        return false;
+    }
+    SettingsContents contents;
+    if (!LoadForChange(contents))
+        return false;
+    for (const Change& change : changes)
+        change.Apply(contents);
+    // Written before the journal goes, and the journal gone before either
+    // lock is let go: no change is lost, and none is written twice.
+    if (!Save(contents))
+        return false;
+    if (!RemoveFile(journal)) {
+        ReportFileProblem(FileProblem::SaveFailed, journal, std::string("it cannot be removed: ") + strerror(errno));
+        return false;
+    }
+    DebugOutput("settings: the " + std::to_string(changes.size()) + " changes kept in " + journal +
+                " are written\n");
+    return true;
 }
 
 bool SettingsStore::Update(Change change)
 {
     std::lock_guard<std::mutex> guard(mMutex);
-    if (mPath.empty())
+    if (mPath.empty()) {
+        // Told once: no change can be kept this run.
+        ReportFileProblem(FileProblem::SaveFailed, "The settings",
+                          mNoFileProblem.empty() ? std::string("no settings file is named") : mNoFileProblem);
         return false;
+    }
     const size_t slash = mPath.find_last_of('/');
     const std::string dir = mPath.substr(0, slash == std::string::npos ? 0 : slash);
-    if (!dir.empty() && !DirectoryExists(dir) && !CreateDirectories(dir))
+    std::string why;
+    if (!dir.empty() && !DirectoryExists(dir) && !MakeWritableFolder(dir, why)) {
+        ReportFileProblem(FileProblem::SaveFailed, mPath, why);
         return false;
+    }
     // Problems are told once the lock is let go (a message box can stay
     // open for long).
     HeldFileProblems held;
@@ -398,7 +639,7 @@ bool SettingsStore::Update(Change change)
         mPending.clear();
         return false;
     }
-    return ApplyLocked(change, mayDefer);
+    return ApplyLocked(&change, mayDefer);
 }
 
 void SettingsStore::SetDeferAfterMs(int ms)
@@ -449,18 +690,18 @@ bool SettingsStore::FinishPending(int waitMs)
     HeldFileProblems held;
     KeptFileLock lock;
     std::string error;
-    if (!lock.Lock(mPath, error, waitMs)) {
-        // Nothing can write them later.
-        ReportFileProblem(FileProblem::SaveFailed, mPath, error, true);
-        mPending.clear();
-        mLastDeferredCause.clear();
-        return false;
-    }
-    // A loss now is final: told even when its cause was told before.
-    mTelling = Telling::Final;
-    const bool written = ApplyLocked(nullptr, false);
+    if (!lock.Lock(mPath, error, waitMs))
+        return KeepInJournal(error);
+    // What keeps them from the file now is told once, as they are kept.
+    mLastDeferredCause.clear();
+    mLastDeferredLine.clear();
+    mTelling = Telling::Later;
+    ApplyLocked(nullptr, true);
     mTelling = Telling::Now;
-    return written;
+    lock.Unlock();
+    if (mPending.empty())
+        return true;
+    return KeepInJournal(mLastDeferredCause);
 }
 
 bool SettingsStore::SetValue(std::string_view keyPath, std::string_view name, uint32_t type, const void* data,
@@ -477,11 +718,7 @@ bool SettingsStore::SetValue(std::string_view keyPath, std::string_view name, ui
     SettingValue value;
     value.type = type;
     value.data.assign(bytes, bytes + size);
-    // Captured by value: the change may be kept pending.
-    return Update([key, name = LowerAscii(name), value](SettingsContents& contents) {
-        contents.keys[key][name] = value;
-        return true;
-    });
+    return Update(Change{Change::Set, key, LowerAscii(name), std::move(value)});
 }
 
 bool SettingsStore::GetValue(std::string_view keyPath, std::string_view name, SettingValue& out)
@@ -503,10 +740,7 @@ bool SettingsStore::GetValue(std::string_view keyPath, std::string_view name, Se
 
 bool SettingsStore::DeleteValue(std::string_view keyPath, std::string_view name)
 {
-    return Update([keyName = CanonicalKey(keyPath), name = LowerAscii(name)](SettingsContents& contents) {
-        auto key = contents.keys.find(keyName);
-        return key != contents.keys.end() && key->second.erase(name) != 0;
-    });
+    return Update(Change{Change::Remove, CanonicalKey(keyPath), LowerAscii(name), {}});
 }
 
 bool SettingsStore::KeyExists(std::string_view keyPath)
@@ -534,10 +768,7 @@ bool SettingsStore::CreateKey(std::string_view keyPath)
                 return true;
         }
     }
-    return Update([key](SettingsContents& contents) {
-        AddKey(contents, key);
-        return true;
-    });
+    return Update(Change{Change::MakeKey, key, {}, {}});
 }
 
 std::string SettingsStore::LastError()

@@ -75,9 +75,12 @@ public:
     explicit SettingsStore(std::string path);
 
     // The file the program uses: $ORVO_SETTINGS_FILE when set (tests), else
-    // "orvo/settings.dat" in $XDG_CONFIG_HOME, else in $HOME/.config.
-    // Empty when none of them is set.
-    static std::string DefaultPath();
+    // "orvo/settings.dat" in the user's configuration home
+    // (platform/files/user_folders.hpp: $XDG_CONFIG_HOME when it is an
+    // absolute path the program can write, else $HOME/.config, else the
+    // user entry's home's). Empty, with the problem of each candidate, when
+    // none can be written; every change then fails, told once.
+    static std::string DefaultPath(std::string* problem = nullptr);
     // The store on DefaultPath(), made on first use.
     static SettingsStore& Default();
 
@@ -116,10 +119,24 @@ public:
     // file (the lock, a file that cannot be read or written), they stay
     // pending for the next try and nothing is told yet.
     void RetryPending();
-    // Writes the pending changes, waiting up to waitMs for the lock; false
-    // when they could not be written (told each time, whatever was told
-    // before).
+    // Writes the pending changes, waiting up to waitMs for the lock. What
+    // cannot be written then (the lock held by another program, a file that
+    // cannot be read or written) is kept in the journal beside the file
+    // (JournalPath) and told once as kept; MergeJournal writes it at the
+    // next start. False when the changes are neither written nor kept
+    // (told each time, whatever was told before).
     bool FinishPending(int waitMs);
+    // The journal of changes an earlier run could not write: the file's name
+    // plus ".journal".
+    std::string JournalPath() const { return mPath + ".journal"; }
+    // This store kept changes in the journal (the end found the file
+    // locked): later changes at the end need not wait for the lock again.
+    bool KeptInJournal();
+    // Writes the changes of the journal into the file, then removes it, both
+    // under the file's lock and the journal's (waiting up to waitMs for
+    // each); a journal that cannot be written now stays for a later start.
+    // A damaged journal is set aside (told). True when no journal is left.
+    bool MergeJournal(int waitMs);
     bool HasPending();
     static constexpr int kPendingRetryMs = 1000;
 
@@ -142,20 +159,43 @@ private:
     // sets mError; an unreadable file is reported to the player. bytes (when
     // given) receives the file's bytes.
     Loaded Load(SettingsContents& out, std::vector<uint8_t>* bytes = nullptr);
+public:
+    // One change of the file, kept as data so that changes that wait can
+    // be kept in the journal: a key made, a value set or a value removed.
+    struct Change {
+        enum Op : uint8_t { MakeKey = 0, Set = 1, Remove = 2 };
+        Op op = Set;
+        std::string key;     // canonical
+        std::string name;    // lower case; empty for MakeKey
+        SettingValue value;  // Set only
+        // False when it changes nothing.
+        bool Apply(SettingsContents& contents) const;
+    };
+    // The journal's format: "ORVOSJR1", u32 count, then each change as u8
+    // op, u16 key length, key, u16 name length, name and, for Set, u32 type,
+    // u32 data length, data (within the store's value limits).
+    static std::vector<uint8_t> SerializeChanges(const std::vector<Change>& changes);
+    static bool ParseChanges(const uint8_t* data, size_t size, std::vector<Change>& out, std::string& error);
+    // How long the end of a run waits for the journal's lock.
+    static constexpr int kJournalLockWaitMs = 1000;
+
+private:
     // Reads the file for a change, under the file's lock: a damaged or too
     // large file is moved aside (and a file with values left out copied
     // aside) and the store goes on with what could be read. False when
     // the file may not be written (unreadable, or not set aside).
     bool LoadForChange(SettingsContents& out);
-    // One change as a locked read, change and write. change returns false
-    // when there is nothing to write.
-    using Change = std::function<bool(SettingsContents&)>;
+    // One change as a locked read, change and write.
     bool Update(Change change);
     // Under the file's lock: reads the file, applies the pending changes
-    // and the given one (may be empty) and writes the result. With mayKeep,
+    // and the given one (may be null) and writes the result. With mayKeep,
     // pending changes that cannot be written stay pending, the given one
     // with them (true then).
-    bool ApplyLocked(const Change& change, bool mayKeep);
+    bool ApplyLocked(const Change* change, bool mayKeep);
+    // Keeps the pending changes in the journal (after those it holds), under
+    // the journal's own lock; true when they are kept there (and no longer
+    // pending). cause says why they were not written.
+    bool KeepInJournal(const std::string& cause);
     // The pending changes applied to contents read from the file.
     void ApplyPending(SettingsContents& contents) const;
     bool Save(const SettingsContents& contents);
@@ -166,6 +206,8 @@ private:
     void Tell(FileProblem::Kind kind, std::string_view path, std::string_view detail);
 
     std::string mPath;
+    std::string mNoFileProblem;  // why no file is named (an empty path)
+    bool mKeptInJournal = false;
     std::atomic<int> mLockWaitMs{KeptFileLock::kDefaultWaitMs};
     std::mutex mMutex;
     std::string mError;
@@ -174,7 +216,8 @@ private:
     int64_t mPendingDueMs = 0;
     int mDeferAfterMs = 0;
     Telling mTelling = Telling::Now;
-    std::string mLastDeferredCause;  // the debug line of the last failed retry
+    std::string mLastDeferredLine;   // the debug line of the last failed retry
+    std::string mLastDeferredCause;  // its file and cause
 };
 
 }  // namespace Platform

@@ -224,38 +224,68 @@ TEST_F(SettingsRegistryTest, TwoGamesChangingDifferentSettingsBothKeepTheirChang
     }
 }
 
-// Another program holds the settings file's lock for a minute when the
-// game ends (on the lock wait clock, no real sleeps): the settings stored
-// then wait for it, and nothing is lost.
-TEST_F(SettingsRegistryTest, SettingsStoredAtTheEndWaitForALockHeldForAMinute)
+// Another program holds the settings file's lock when the game ends and
+// after (on the lock wait clock, no real sleeps): the end waits no more
+// than a moment, keeps the changes in the journal beside the file, and the
+// next start writes them, keeping what another program wrote meanwhile.
+TEST_F(SettingsRegistryTest, SettingsStoredAtTheEndNeverWaitLongAndAreWrittenAtTheNextStart)
 {
     TestApp app(dir);
     app.RestoreSettings();
     app.musicVolume = 0.25;
+    app.preferredX = 200;
     const int holder = open((dir.File("settings.dat") + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
     int64_t now = 0;
-    bool held = true;
-    Platform::SetLockWaitClock({[&] { return now; },
-                                [&](int ms) {
-                                    now += ms;
-                                    if (held && now >= 60000) {
-                                        close(holder);
-                                        held = false;
-                                    }
-                                }});
+    Platform::SetLockWaitClock({[&] { return now; }, [&](int ms) { now += ms; }});
     app.StoreSettings();
     Platform::SetLockWaitClock({});
-    if (held)
-        close(holder);
-    EXPECT_FALSE(held);
-    EXPECT_EQ(app.store->LockWaitMs(), Platform::KeptFileLock::kDefaultWaitMs);
+    EXPECT_LE(now, 5000);
+    EXPECT_TRUE(Platform::FileExists(dir.File("settings.dat.journal")));
+    close(holder);
+    TestApp other(dir);
+    EXPECT_TRUE(other.RegistryWriteInteger("Test3D\\Runs", 40));
     int value = -1;
-    ASSERT_TRUE(app.RegistryReadInteger("MusicVolume", &value));
-    EXPECT_EQ(value, 25);
-    ASSERT_TRUE(app.RegistryReadInteger("InProgress", &value));
-    EXPECT_EQ(value, 0);
+    ASSERT_TRUE(other.RegistryReadInteger("InProgress", &value));
+    EXPECT_EQ(value, 1) << "not yet written";
+
+    TestApp next(dir);
+    next.RestoreSettings();
+    EXPECT_FALSE(Platform::FileExists(dir.File("settings.dat.journal")));
+    EXPECT_DOUBLE_EQ(next.musicVolume, 0.25);
+    EXPECT_EQ(next.preferredX, 200);
+    ASSERT_TRUE(next.RegistryReadInteger("Test3D\\Runs", &value));
+    EXPECT_EQ(value, 40);
+    EXPECT_TRUE(next.lastRunCompleted);
+}
+
+// A value applied at the start (a game's player's own volume) is no change
+// of that run: game Y, whose player never touched the music volume, does
+// not write the one it plays at over game X's.
+TEST_F(SettingsRegistryTest, AValueAppliedAtTheStartIsNotWrittenAtTheEnd)
+{
+    TestApp x(dir);
+    x.RestoreSettings();
+    TestApp y(dir);
+    y.RestoreSettings();
+    y.SetMusicVolume(0.5);
+    y.SettingsAppliedAtStart();
+    y.preferredX = 120;
+    x.musicVolume = 0.83;
+    x.StoreSettings();
+    y.StoreSettings();
+    TestApp reader(dir);
+    int value = -1;
+    ASSERT_TRUE(reader.RegistryReadInteger("MusicVolume", &value));
+    EXPECT_EQ(value, 83);
+    ASSERT_TRUE(reader.RegistryReadInteger("PreferredX", &value));
+    EXPECT_EQ(value, 120);
+    // Changed again later in the run, it is written.
+    y.SetMusicVolume(0.6);
+    y.StoreSettings();
+    ASSERT_TRUE(reader.RegistryReadInteger("MusicVolume", &value));
+    EXPECT_EQ(value, 60);
 }
 
 // A setting written while the game runs (a 2D/3D switch, or the 3D

@@ -416,32 +416,84 @@ TEST_F(HeldLockTest, AnOversizedFileWithItsLockHeldStallsNoLongerThanASave)
     EXPECT_EQ(dir.Read("profile.dat").size(), Platform::kMaxKeptFileSize + 1);
 }
 
-// At the end of the run a save waits for a lock held for long; one that
-// runs out is told, each time, as is every failed save after one that
-// went through.
-TEST_F(HeldLockTest, TheLastSaveWaitsForTheLockAndEveryLossIsTold)
+// At the end of the run a save waits a moment for a held lock, and each
+// file is tried once (a save deferred before goes with it): what is still
+// locked then is kept in the file's journal, told once. The next start
+// merges the journal over what another program wrote meanwhile and saves
+// it: every change is kept, and none is written twice.
+TEST_F(HeldLockTest, TheLastSavesKeepWhatIsLockedForTheNextStart)
 {
+    EXPECT_FALSE(LoadHighscores(scores));  // an empty table
     ASSERT_TRUE(AddProfile("Ann", profiles));
+    gCurrentProfile->score = 700;
+    ASSERT_EQ(AddHighscore(scores), 1);
+    // A lock let go within the moment: saved.
     Hold(profiles);
     ASSERT_TRUE(AddProfile("Bob", profiles));
     EXPECT_TRUE(PlayerSaveDeferred(profiles));
     SetFinalPlayerSaves(true);
-    releaseAtMs = now + 60000;
+    releaseAtMs = now + kFinalLockWaitMs / 2;
     FinishDeferredPlayerSaves();
     EXPECT_EQ(Names(), (std::vector<std::string>{"Ann", "Bob"}));
     EXPECT_TRUE(problems.empty());
+    SetFinalPlayerSaves(false);
 
-    // Never let go: the last saves fail, and each is told.
+    // Never let go: a player, a score and a clear of the table wait.
     Hold(profiles);
-    gCurrentProfile->score = 5;
+    Hold(scores);
+    ASSERT_TRUE(AddProfile("Dan", profiles));
+    gCurrentProfile->score = 900;
+    ClearHighscores();
+    EXPECT_EQ(AddHighscore(scores), 1);
+    EXPECT_TRUE(PlayerSaveDeferred(scores));
+    SetFinalPlayerSaves(true);
+    waited = 0;
     EXPECT_FALSE(SaveProfiles(profiles));
-    EXPECT_FALSE(SaveProfiles(profiles));
+    FinishDeferredPlayerSaves();
+    EXPECT_LE(waited, 2 * (kFinalLockWaitMs + 5)) << "each file waits once";
+    EXPECT_FALSE(PlayerSaveDeferred(profiles));
+    EXPECT_FALSE(PlayerSaveDeferred(scores));
     ASSERT_EQ(problems.size(), 2u);
-    EXPECT_EQ(problems[1].kind, Platform::FileProblem::SaveFailed);
-    EXPECT_EQ(problems[1].path, profiles);
+    for (const Platform::FileProblem& p : problems)
+        EXPECT_EQ(p.kind, Platform::FileProblem::KeptForLater);
+    EXPECT_EQ(problems[0].path, profiles);
+    EXPECT_EQ(problems[1].path, scores);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Ann", "Bob"}));
+    EXPECT_EQ(BestScore(), 700u);
     SetFinalPlayerSaves(false);
     Release();
 
+    // Meanwhile another program adds a player.
+    std::string file = dir.Read("profile.dat");
+    std::string cid = file.substr(28, 1760);
+    std::memcpy(cid.data(), "Cid\0", 4);
+    file[0] = 3;
+    dir.Write("profile.dat", file + cid);
+
+    // The next start.
+    problems.clear();
+    ClearProfiles();
+    ASSERT_TRUE(LoadProfiles(profiles));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Ann", "Bob", "Dan", "Cid"}));
+    EXPECT_STREQ(gCurrentProfile->name, "Dan");
+    EXPECT_EQ(gCurrentProfile->score, 900u);
+    EXPECT_TRUE(LoadHighscores(scores));
+    EXPECT_EQ(BestScore(), 900u);
+    EXPECT_EQ(dir.Read("highscore.dat").substr(24, 24), std::string(24, '\0')) << "the clear is kept";
+    EXPECT_FALSE(Platform::FileExists(profiles + ".journal"));
+    EXPECT_FALSE(Platform::FileExists(scores + ".journal"));
+    EXPECT_TRUE(problems.empty());
+    // Written once: the next start has nothing to add.
+    const std::string saved = dir.Read("profile.dat");
+    ClearProfiles();
+    ASSERT_TRUE(LoadProfiles(profiles));
+    EXPECT_EQ(dir.Read("profile.dat"), saved);
+}
+
+// Every save that fails while the game runs is told: a failure told once is
+// told again after a save of the file went through.
+TEST_F(HeldLockTest, AFailureIsToldAgainAfterASaveWentThrough)
+{
     // While the game runs, a failure told once is told again after a save
     // of the file went through.
     problems.clear();

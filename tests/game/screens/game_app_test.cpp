@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files/settings_store.hpp"
+
 #include "framework/rasterizer/span_types.hpp"
 #include "game/screens/base_menu.hpp"
 #include "game/screens/intro_splash.hpp"
@@ -74,6 +76,12 @@ TEST(GameApp, TakesTheCurrentProfilesOptionsAndSavesProfilesAtExit)
         ASSERT_TRUE(SaveProfiles());
         ClearProfiles();
     }
+    // Another game stored its own music volume and screen mode: this one
+    // plays the player's, which is no change of the shared settings.
+    Platform::SettingsStore shared(folder.dir.File("settings.dat"));
+    const uint8_t volume[4] = {83, 0, 0, 0}, fullScreen[4] = {1, 0, 0, 0};
+    ASSERT_TRUE(shared.SetValue("SOFTWARE\\Orvo Cat", "MusicVolume", Platform::SettingType::Integer, volume, 4));
+    ASSERT_TRUE(shared.SetValue("SOFTWARE\\Orvo Cat", "ScreenMode", Platform::SettingType::Integer, fullScreen, 4));
     {
         TestGameApp app(folder);
         app.Init();
@@ -87,6 +95,11 @@ TEST(GameApp, TakesTheCurrentProfilesOptionsAndSavesProfilesAtExit)
     ASSERT_TRUE(LoadProfiles());
     EXPECT_EQ(gProfiles[0]->score, 777u);
     ClearProfiles();
+    Platform::SettingValue stored;
+    ASSERT_TRUE(shared.GetValue("SOFTWARE\\Orvo Cat", "MusicVolume", stored));
+    EXPECT_EQ(stored.data, std::vector<uint8_t>(volume, volume + 4));
+    ASSERT_TRUE(shared.GetValue("SOFTWARE\\Orvo Cat", "ScreenMode", stored));
+    EXPECT_EQ(stored.data, std::vector<uint8_t>(fullScreen, fullScreen + 4));
 }
 
 TEST(GameApp, LoadingFillsTheBarAndCompletesOnTheMainThread)

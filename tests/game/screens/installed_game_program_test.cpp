@@ -2,8 +2,9 @@
 // then moved elsewhere, the data folder read-only, the program started from
 // a folder of the player's. It plays the installed data, keeps the player
 // files in the player's application-data folder (bringing along a profile
-// left in the folder it was started in), and a second start with those
-// files is refused as in a working folder.
+// left in the folder it was started in, never one left in the installed
+// folder, which it never writes, even where it could), and a second start
+// with those files is refused as in a working folder.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -13,12 +14,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "framework/resources/image_lib.hpp"
+#include "game/profile/highscores.hpp"
 #include "game/profile/player_profile.hpp"
 #include "platform/files/files.hpp"
 #include "tests/support/build_paths.hpp"
@@ -52,6 +55,13 @@ void ListTree(const std::string& root, const std::string& under, std::map<std::s
     }
 }
 
+std::string ReadAll(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    Platform::ReadWholeFile(path, bytes);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 bool HasSocket(const std::string& folder)
 {
     std::vector<Platform::DirEntry> entries;
@@ -83,13 +93,15 @@ protected:
     // writes to any folder whatever its mode: its runs leave the two
     // capabilities that let it, so that the read-only data folder is
     // read-only to them as to a player.
-    std::string Command(const std::string& switches) const
+    std::string Command(const std::string& switches, bool mayWriteAnywhere = false,
+                        const std::string& environment = "") const
     {
-        const std::string asPlayer =
-            geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search " : std::string();
+        const std::string asPlayer = geteuid() == 0 && !mayWriteAnywhere
+                                         ? "setpriv --bounding-set=-dac_override,-dac_read_search "
+                                         : std::string();
         return "{ cd '" + start.Path() + "' && exec env XDG_DATA_HOME='" + appData.Path() + "' XDG_RUNTIME_DIR='" +
                runtime.Path() + "' ORVO_VIDEO=headless ORVO_AUDIO=offline ORVO_SETTINGS_FILE='" +
-               root.File("settings.dat") + "' " + asPlayer + program + " " + switches + " 2>&1; }";
+               root.File("settings.dat") + "' " + environment + " " + asPlayer + program + " " + switches + " 2>&1; }";
     }
     std::string PlayerFolder() const { return appData.Path() + "/" + kGameName; }
 
@@ -125,6 +137,60 @@ TEST_F(InstalledGame, PlaysItsOwnDataAndKeepsThePlayerFilesInThePlayersFolder)
     ListTree(data, "", dataAfter);
     EXPECT_EQ(dataAfter, dataBefore);
     EXPECT_FALSE(Platform::FileExists(start.File(".Orvo_Cat.lock")));
+}
+
+// A run that may write into the installed folder (the superuser's, or an
+// install prefix the player owns) keeps its files in the player's folder
+// all the same, and what an older version left in the installed folder
+// (the superuser's player and highscores, lock files) is no new player's:
+// it is neither copied nor touched.
+TEST_F(InstalledGame, ARunThatCouldWriteTheInstalledFolderLeavesItUntouched)
+{
+    ASSERT_EQ(TestSupport::RunProgram("chmod -R u+w '" + data + "'").exitCode, 0);
+    gOptionFullScreen = 0;
+    ASSERT_TRUE(AddProfile("Root", data + "/" + kProfileFileName));
+    ClearProfiles();
+    for (const char* name : {"highscore.dat", ".Orvo_Cat.lock", "profile.dat.lock"})
+        TestSupport::RunProgram("printf older > '" + data + "/" + name + "'");
+    dataBefore.clear();
+    ListTree(data, "", dataBefore);
+    const std::string rootsProfile = ReadAll(data + "/" + kProfileFileName);
+
+    const TestSupport::RunResult run = TestSupport::RunProgram(Command("--virtual-clock --quit-after=200", true));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::map<std::string, std::string> dataAfter;
+    ListTree(data, "", dataAfter);
+    EXPECT_EQ(dataAfter, dataBefore);
+    EXPECT_EQ(ReadAll(data + "/" + kProfileFileName), rootsProfile);
+    // The new player starts with no player, in a folder of their own.
+    EXPECT_TRUE(Platform::FileExists(PlayerFolder() + "/.Orvo_Cat.lock"));
+    EXPECT_FALSE(LoadProfiles(PlayerFolder() + "/" + kProfileFileName));
+    EXPECT_FALSE(Platform::FileExists(PlayerFolder() + "/" + kHighscoreFileName));
+    ClearProfiles();
+}
+
+// With no folder of the player's it can write (a relative XDG_DATA_HOME is
+// ignored, the home's is read-only), the game says so once, with each cause,
+// and plays on without falling back to any other folder.
+TEST_F(InstalledGame, WithoutAWritablePlayersFolderItSaysWhyAndWritesNowhere)
+{
+    ASSERT_TRUE(Platform::CreateDirectories(root.File("home")));
+    ASSERT_EQ(TestSupport::RunProgram("chmod a-w '" + root.File("home") + "'").exitCode, 0);
+    const TestSupport::RunResult run = TestSupport::RunProgram(Command(
+        "--virtual-clock --quit-after=200", false, "XDG_DATA_HOME=rel/data HOME='" + root.File("home") + "'"));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string box = "The player's files\" could not be saved: no folder of the player's can take them "
+                            "(XDG_DATA_HOME (\"rel/data\") is not an absolute path; " + root.File("home") + ": " +
+                            strerror(EACCES) + ")";
+    EXPECT_NE(run.output.find(box), std::string::npos) << run.output;
+    std::map<std::string, std::string> dataAfter;
+    ListTree(data, "", dataAfter);
+    EXPECT_EQ(dataAfter, dataBefore);
+    std::map<std::string, std::string> startAfter, homeAfter;
+    ListTree(start.Path(), "", startAfter);
+    ListTree(root.File("home"), "", homeAfter);
+    EXPECT_TRUE(startAfter.empty());
+    EXPECT_TRUE(homeAfter.empty());
 }
 
 TEST_F(InstalledGame, ASecondStartWithTheSamePlayerFilesIsRefused)

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -146,19 +147,69 @@ TEST(SettingsStoreTest, UnusableRequestsFailWithoutWriting)
     EXPECT_FALSE(PutInt(blocked, "K", "X", 1));
 }
 
-TEST(SettingsStoreTest, DefaultPathFollowsTheOverrideThenXdgConfigHome)
+TEST(SettingsStoreTest, DefaultPathFollowsTheOverrideThenTheConfigurationHome)
 {
+    TestSupport::TempDir dir;
     const char* oldFile = std::getenv("ORVO_SETTINGS_FILE");
     const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
     const std::string savedFile = oldFile ? oldFile : "";
     const std::string savedXdg = oldXdg ? oldXdg : "";
     setenv("ORVO_SETTINGS_FILE", "/tmp/x/set.dat", 1);
-    setenv("XDG_CONFIG_HOME", "/home/u/.cfg", 1);
+    setenv("XDG_CONFIG_HOME", dir.File("cfg").c_str(), 1);
     EXPECT_EQ(SettingsStore::DefaultPath(), "/tmp/x/set.dat");
     unsetenv("ORVO_SETTINGS_FILE");
-    EXPECT_EQ(SettingsStore::DefaultPath(), "/home/u/.cfg/orvo/settings.dat");
+    std::string problem = "x";
+    EXPECT_EQ(SettingsStore::DefaultPath(&problem), dir.File("cfg") + "/orvo/settings.dat");
+    EXPECT_EQ(problem, "");
+    // Only named: the folder is made by the first write.
+    EXPECT_FALSE(Platform::DirectoryExists(dir.File("cfg")));
     oldFile ? setenv("ORVO_SETTINGS_FILE", savedFile.c_str(), 1) : unsetenv("ORVO_SETTINGS_FILE");
     oldXdg ? setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(SettingsStoreTest, JournalsAreByteExactAndDamagedOnesAreRefused)
+{
+    using Change = SettingsStore::Change;
+    const std::vector<Change> changes = {
+        {Change::Set, "software\\g", "musicvolume", SettingValue{SettingType::Integer, {83, 0, 0, 0}}},
+        {Change::Remove, "software\\g", "is3d", {}},
+        {Change::MakeKey, "software\\g\\test3d", "", {}},
+    };
+    const std::vector<uint8_t> bytes = SettingsStore::SerializeChanges(changes);
+    // clang-format off
+    const std::vector<uint8_t> expected = {
+        'O', 'R', 'V', 'O', 'S', 'J', 'R', '1', 3, 0, 0, 0,
+        1, 10, 0, 's', 'o', 'f', 't', 'w', 'a', 'r', 'e', '\\', 'g', 11, 0, 'm', 'u', 's', 'i', 'c', 'v', 'o', 'l', 'u', 'm', 'e',
+        4, 0, 0, 0, 4, 0, 0, 0, 83, 0, 0, 0,
+        2, 10, 0, 's', 'o', 'f', 't', 'w', 'a', 'r', 'e', '\\', 'g', 4, 0, 'i', 's', '3', 'd',
+        0, 17, 0, 's', 'o', 'f', 't', 'w', 'a', 'r', 'e', '\\', 'g', '\\', 't', 'e', 's', 't', '3', 'd', 0, 0,
+    };
+    // clang-format on
+    EXPECT_EQ(bytes, expected);
+    std::vector<Change> back;
+    std::string error;
+    ASSERT_TRUE(SettingsStore::ParseChanges(bytes.data(), bytes.size(), back, error)) << error;
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0].value.data, changes[0].value.data);
+    EXPECT_EQ(back[1].op, Change::Remove);
+    EXPECT_EQ(back[2].key, "software\\g\\test3d");
+
+    // Every cut, an unknown kind and a bad integer are refused, with words.
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        error.clear();
+        EXPECT_FALSE(SettingsStore::ParseChanges(bytes.data(), cut, back, error)) << cut;
+        EXPECT_FALSE(error.empty());
+    }
+    std::vector<uint8_t> bad = bytes;
+    bad[12] = 7;
+    EXPECT_FALSE(SettingsStore::ParseChanges(bad.data(), bad.size(), back, error));
+    EXPECT_NE(error.find("unknown kind"), std::string::npos) << error;
+    bad = bytes;
+    bad[42] = 3;  // an integer of 3 bytes
+    EXPECT_FALSE(SettingsStore::ParseChanges(bad.data(), bad.size(), back, error));
+    bad = bytes;
+    bad.push_back(0);
+    EXPECT_FALSE(SettingsStore::ParseChanges(bad.data(), bad.size(), back, error));
 }
 
 TEST(SettingsStoreTest, SerialisedFileIsByteExact)
@@ -438,13 +489,18 @@ TEST_F(HeldSettingsLockTest, AWriteInPlayWaitsBrieflyAndReachesTheFileOnceTheLoc
     }
 }
 
-TEST_F(HeldSettingsLockTest, AtTheEndPendingChangesWaitTheLongWaitAndALossIsTold)
+// At the end the pending changes wait a moment; still locked then, they are
+// kept in the journal beside the file (two programs ending at once both keep
+// theirs, in their order) and told once, as kept. The next start writes the
+// journal into the file under both locks and removes it: nothing is lost,
+// and nothing is written twice.
+TEST_F(HeldSettingsLockTest, AtTheEndLockedChangesAreKeptInTheJournalAndWrittenAtTheNextStart)
 {
     struct Case {
         int64_t releaseAtMs;  // -1: held beyond the wait
-        bool written;
+        bool kept;
     };
-    for (const Case& c : {Case{90000, true}, Case{-1, false}}) {
+    for (const Case& c : {Case{600, false}, Case{-1, true}}) {
         SCOPED_TRACE(c.releaseAtMs);
         Release();
         problems.clear();
@@ -452,28 +508,73 @@ TEST_F(HeldSettingsLockTest, AtTheEndPendingChangesWaitTheLongWaitAndALossIsTold
         now = 0;
         releaseAtMs = -1;
         unlink(dir.File("s.dat").c_str());
-        SettingsStore store(dir.File("s.dat"));
+        unlink(dir.File("s.dat.journal").c_str());
+        SettingsStore store(dir.File("s.dat")), other(dir.File("s.dat"));
         store.SetDeferAfterMs(500);
+        other.SetDeferAfterMs(500);
+        ASSERT_TRUE(PutInt(store, "App", "Muted", 1));
+        ASSERT_TRUE(PutInt(store, "App", "Kept", 5));
         Hold(dir.File("s.dat"));
         EXPECT_TRUE(PutInt(store, "App", "Is3D", 1));
-        ASSERT_TRUE(store.HasPending());
+        EXPECT_TRUE(PutInt(store, "App", "Muted", 0));
+        EXPECT_TRUE(store.DeleteValue("App", "Kept"));
+        EXPECT_TRUE(PutInt(other, "App", "MusicVolume", 83));
+        EXPECT_TRUE(PutInt(other, "App", "Is3D", 0));
         releaseAtMs = c.releaseAtMs;
-        EXPECT_EQ(store.FinishPending(120000), c.written);
+        const int64_t endAt = now;
+        EXPECT_TRUE(store.FinishPending(1000));
+        EXPECT_TRUE(other.FinishPending(1000));
+        EXPECT_LE(now - endAt, 2 * 1000 + 2 * SettingsStore::kJournalLockWaitMs);
         EXPECT_FALSE(store.HasPending());
-        EXPECT_EQ(InFile("Is3D"), c.written ? 1 : -1);
-        ASSERT_EQ(problems.size(), c.written ? 0u : 1u);
-        if (!c.written) {
-            EXPECT_EQ(problems[0].kind, Platform::FileProblem::SaveFailed);
-            EXPECT_GE(now, 120000);
+        EXPECT_EQ(Platform::FileExists(dir.File("s.dat.journal")), c.kept);
+        EXPECT_EQ(InFile("Muted"), c.kept ? 1 : 0);
+        // Told once: both ends met the same cause.
+        ASSERT_EQ(problems.size(), c.kept ? 1u : 0u);
+        for (const Platform::FileProblem& p : problems) {
+            EXPECT_EQ(p.kind, Platform::FileProblem::KeptForLater);
+            EXPECT_EQ(p.path, dir.File("s.dat"));
+            EXPECT_NE(p.detail.find("another program holds its lock file"), std::string::npos) << p.detail;
         }
+        if (!c.kept)
+            continue;
+
+        // The next start, while the lock is still held, leaves the journal;
+        // once the lock is free, it writes it.
+        SettingsStore next(dir.File("s.dat"));
+        EXPECT_FALSE(next.MergeJournal(1000));
+        EXPECT_TRUE(Platform::FileExists(dir.File("s.dat.journal")));
+        Release();
+        EXPECT_TRUE(next.MergeJournal(1000));
+        EXPECT_FALSE(Platform::FileExists(dir.File("s.dat.journal")));
+        EXPECT_EQ(InFile("Muted"), 0);
+        EXPECT_EQ(InFile("Kept"), -1);
+        EXPECT_EQ(InFile("MusicVolume"), 83);
+        EXPECT_EQ(InFile("Is3D"), 0) << "the later program's change is the last";
+        // Written once: a value changed since stays.
+        ASSERT_TRUE(PutInt(next, "App", "MusicVolume", 40));
+        EXPECT_TRUE(next.MergeJournal(1000));
+        EXPECT_EQ(InFile("MusicVolume"), 40);
+        EXPECT_EQ(problems.size(), 1u);
     }
+}
+
+TEST_F(HeldSettingsLockTest, ADamagedJournalIsSetAsideAndTheFileKept)
+{
+    ASSERT_TRUE(PutInt(*std::make_unique<SettingsStore>(dir.File("s.dat")), "App", "Muted", 1));
+    dir.Write("s.dat.journal", "ORVOSJR1\x05");
+    SettingsStore next(dir.File("s.dat"));
+    EXPECT_TRUE(next.MergeJournal(1000));
+    EXPECT_FALSE(Platform::FileExists(dir.File("s.dat.journal")));
+    EXPECT_EQ(dir.Read("s.dat.journal.damaged"), "ORVOSJR1\x05");
+    EXPECT_EQ(InFile("Muted"), 1);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].kind, Platform::FileProblem::SetAside);
 }
 
 // A pending change that cannot be written once the lock goes, for another
 // cause (the file's place taken by a folder, which not even root writes
 // over), stays pending with those made after it: retried every second and
-// written once the cause goes, or told as lost at the end, and told again
-// there although its cause was told before.
+// written once the cause goes, or kept in the journal at the end.
 TEST_F(HeldSettingsLockTest, APendingChangeKeptByAnotherCauseIsRetriedAndToldAtTheEnd)
 {
     for (const bool causeGoes : {true, false}) {
@@ -517,11 +618,19 @@ TEST_F(HeldSettingsLockTest, APendingChangeKeptByAnotherCauseIsRetriedAndToldAtT
             SettingValue value;
             EXPECT_FALSE(other.GetValue("App", "Is3D", value));
             ASSERT_EQ(problems.size(), 1u);
-            EXPECT_FALSE(store.FinishPending(120000));
+            // At the end they are kept in the journal, told so with the cause.
+            EXPECT_TRUE(store.FinishPending(1000));
             EXPECT_FALSE(store.HasPending());
             ASSERT_EQ(problems.size(), 2u);
             EXPECT_EQ(problems[1].path, dir.File("s.dat"));
-            EXPECT_TRUE(problems[1].repeat);
+            EXPECT_EQ(problems[1].kind, Platform::FileProblem::KeptForLater);
+            EXPECT_NE(problems[1].detail.find(strerror(EISDIR)), std::string::npos) << problems[1].detail;
+            std::vector<uint8_t> journal;
+            std::string error;
+            std::vector<SettingsStore::Change> kept;
+            ASSERT_TRUE(Platform::ReadWholeFile(dir.File("s.dat.journal"), journal));
+            ASSERT_TRUE(SettingsStore::ParseChanges(journal.data(), journal.size(), kept, error)) << error;
+            EXPECT_EQ(kept.size(), 2u);
         }
     }
 }
