@@ -382,6 +382,32 @@ TEST_F(CarelessKeys, EscapeOpensThePauseBoxAndAFreshEscapeClosesIt)
     }
 }
 
+// Escape pressed on the box and held while its Continue is clicked: its
+// repeats on the play open no other box; a fresh Escape does.
+TEST_F(CarelessKeys, EscapeHeldFromThePauseBoxIntoThePlayOpensNoOtherBox)
+{
+    Open(Opener::Escape);
+    WaitForPauseBox();
+    auto* pause = dynamic_cast<CDialogGameMenu*>(app.GetDialog(kPauseDialogId));
+    ASSERT_NE(pause, nullptr);
+    const auto* resume = pause->FindObjectAs<sObjButton>("btnContinue");
+    ASSERT_NE(resume, nullptr);
+    app.headless->InjectKeyDown(Vk::Escape);
+    Run(3);
+    Click(resume->x + resume->width / 2, resume->y + resume->height / 2);
+    ASSERT_TRUE(RunUntil([&] { return app.GetDialog(kPauseDialogId) == nullptr; }));
+    for (int i = 0; i < 30; ++i) {
+        app.headless->InjectKeyDown(Vk::Escape, false, true);
+        Run(3);
+    }
+    EXPECT_EQ(app.GetDialog(kPauseDialogId), nullptr) << "the held Escape's repeats";
+    EXPECT_EQ(gGamePaused, 0);
+    app.headless->InjectKeyUp(Vk::Escape);
+    Run(3);
+    Open(Opener::Escape);
+    EXPECT_NE(app.GetDialog(kPauseDialogId), nullptr) << "a fresh Escape";
+}
+
 TEST_F(CarelessKeys, ALostFocusDimsThePlayAndSaysItIsPaused)
 {
     cGame* game = Play();
