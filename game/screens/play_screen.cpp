@@ -831,9 +831,15 @@ void cGame::TakeHeldControls()
     const bool capture = manager.mLastDownWidget == this;
     held[CONTROL_LEFT_BUTTON] = capture && (manager.mDownButtons & 1) != 0;
     held[CONTROL_RIGHT_BUTTON] = capture && (manager.mDownButtons & 2) != 0;
-    for (int slot = 0; slot < kHeroControlSlots; ++slot)
-        if (held[slot] != ((slotsPressed >> slot & 1u) != 0))
-            SetControlSlot(slot, held[slot]);
+    for (int slot = 0; slot < kHeroControlSlots; ++slot) {
+        if (held[slot] == ((slotsPressed >> slot & 1u) != 0))
+            continue;
+        SetControlSlot(slot, held[slot]);
+        // A key pressed meanwhile and held drives the cat as its press
+        // would have: the arrows as the keyboard's steering.
+        if (held[slot] && slot != CONTROL_LEFT_BUTTON && slot != CONTROL_RIGHT_BUTTON)
+            mLevel.ForwardInputToHero(pointerX, pointerY, slot <= CONTROL_DOWN ? 1 : 0);
+    }
     inputHeld = 0;
     continueRequested = 0;
 }
