@@ -456,6 +456,8 @@ bool cGame::BannersAllDone() const
 void cGame::OnLevelReset()
 {
     endState = END_NONE;
+    // The hero's reset released every control.
+    slotsPressed = 0;
     for (int slot : {POWER_LAVA_BOOTS, POWER_ICE_BOOTS}) {
         powerUps[slot].timeLeft = 0;
         powerUps[slot].totalTime = 0;
@@ -751,34 +753,48 @@ void cGame::PressFresh()
     inputHeld = 1;
 }
 
+void cGame::SetControlSlot(int slot, bool pressed)
+{
+    mLevel.SetHeroControl(slot, pressed, mLevel.GetPlayTimeMs());
+    const uint16_t bit = uint16_t(1u << slot);
+    slotsPressed = pressed ? uint16_t(slotsPressed | bit) : uint16_t(slotsPressed & ~bit);
+}
+
 void cGame::KeyDown(int key)
 {
+    hadInput = true;
     const PlayerProfile& p = Profile();
     int binding = -1;
     for (int i = 0; i < kKeyBindingCount && binding < 0; ++i)
         if (p.keys[i] == uint32_t(key))
             binding = i;
+    const bool repeat = mWidgetManager != nullptr && mWidgetManager->mKeyRepeat;
     if (binding >= 0 && binding < 4) {
-        mLevel.SetHeroControl(kKeySlots[binding], true, mLevel.GetPlayTimeMs());
+        SetControlSlot(kKeySlots[binding], true);
         mLevel.ForwardInputToHero(pointerX, pointerY, 1);
     } else if (binding >= 4) {
-        mLevel.SetHeroControl(kKeySlots[binding], true, mLevel.GetPlayTimeMs());
+        SetControlSlot(kKeySlots[binding], true);
         mLevel.ForwardInputToHero(pointerX, pointerY, 0);
     } else if (key == kKeyEscape || key == kKeyPause) {
-        OpenGameMenu();
+        // Only a press begun here: an Escape held since a box closed opens
+        // no other. The key that opens the box is no "Press a key".
+        if (!repeat)
+            OpenGameMenu();
+        return;
     }
     // "Press a key": a modifier (Alt of Alt+Enter) or a held key's repeat
     // is none.
-    if (!IsModifierKey(key) && (mWidgetManager == nullptr || !mWidgetManager->mKeyRepeat))
+    if (!IsModifierKey(key) && !repeat)
         PressFresh();
 }
 
 void cGame::KeyUp(int key)
 {
+    hadInput = true;
     const PlayerProfile& p = Profile();
     for (int i = 0; i < kKeyBindingCount; ++i) {
         if (p.keys[i] == uint32_t(key)) {
-            mLevel.SetHeroControl(kKeySlots[i], false, mLevel.GetPlayTimeMs());
+            SetControlSlot(kKeySlots[i], false);
             break;
         }
     }
@@ -787,12 +803,13 @@ void cGame::KeyUp(int key)
 
 void cGame::ScreenMouseDown(int x, int y, int clickCount)
 {
+    hadInput = true;
     pointerX = x;
     pointerY = y;
     if (clickCount == 1 || clickCount == 2)
-        mLevel.SetHeroControl(CONTROL_LEFT_BUTTON, true, mLevel.GetPlayTimeMs());
+        SetControlSlot(CONTROL_LEFT_BUTTON, true);
     else if (clickCount == -1 || clickCount == -2)
-        mLevel.SetHeroControl(CONTROL_RIGHT_BUTTON, true, mLevel.GetPlayTimeMs());
+        SetControlSlot(CONTROL_RIGHT_BUTTON, true);
     mLevel.ForwardInputToHero(pointerX, pointerY, -1);
     PressFresh();
 }
@@ -802,10 +819,55 @@ void cGame::ScreenMouseUp(int x, int y, int clickCount)
     pointerX = x;
     pointerY = y;
     if (clickCount == 1 || clickCount == 2)
-        mLevel.SetHeroControl(CONTROL_LEFT_BUTTON, false, mLevel.GetPlayTimeMs());
+        SetControlSlot(CONTROL_LEFT_BUTTON, false);
     else if (clickCount == -1 || clickCount == -2)
-        mLevel.SetHeroControl(CONTROL_RIGHT_BUTTON, false, mLevel.GetPlayTimeMs());
+        SetControlSlot(CONTROL_RIGHT_BUTTON, false);
     inputHeld = 0;
+}
+
+void cGame::GotFocus()
+{
+    CBaseMenu::GotFocus();
+    // The first time the play has the input, what is held was pressed
+    // elsewhere (the keys held through the fade come as held keys). The
+    // window system may hand the play the input before it is told so: a
+    // key or button it heard counts as having had it.
+    if (hadInput)
+        TakeHeldControls();
+    hadInput = true;
+}
+
+void cGame::TakeHeldControls()
+{
+    if (mWidgetManager == nullptr)
+        return;
+    const WidgetManager& manager = *mWidgetManager;
+    bool held[kHeroControlSlots] = {};
+    // A key bound twice drives the first binding only, as a press does.
+    const PlayerProfile& p = Profile();
+    for (int i = 0; i < kKeyBindingCount; ++i) {
+        const uint32_t key = p.keys[i];
+        bool first = true;
+        for (int j = 0; j < i; ++j)
+            first = first && p.keys[j] != key;
+        held[kKeySlots[i]] = first && key < uint32_t(kNumKeyStates) && manager.mKeyDown[key];
+    }
+    // The buttons of a press begun here; a box that opened took the
+    // capture, and its press with it.
+    const bool capture = manager.mLastDownWidget == this;
+    held[CONTROL_LEFT_BUTTON] = capture && (manager.mDownButtons & 1) != 0;
+    held[CONTROL_RIGHT_BUTTON] = capture && (manager.mDownButtons & 2) != 0;
+    for (int slot = 0; slot < kHeroControlSlots; ++slot) {
+        if (held[slot] == ((slotsPressed >> slot & 1u) != 0))
+            continue;
+        SetControlSlot(slot, held[slot]);
+        // A key pressed meanwhile and held drives the cat as its press
+        // would have: the arrows as the keyboard's steering.
+        if (held[slot] && slot != CONTROL_LEFT_BUTTON && slot != CONTROL_RIGHT_BUTTON)
+            mLevel.ForwardInputToHero(pointerX, pointerY, slot <= CONTROL_DOWN ? 1 : 0);
+    }
+    inputHeld = 0;
+    continueRequested = 0;
 }
 
 void cGame::MouseMove(int x, int y)
@@ -907,6 +969,8 @@ void cGame::UpdateLevelStory()
 
 void cGame::OpenGameMenu()
 {
+    // Opening the box is no confirmation, neither now nor when it closes.
+    continueRequested = 0;
     if (gGameApp != nullptr)
         gGameApp->SetCursor(0);
     (new CDialogGameMenu("dlgGame", kGameMenuDialogId, this, SCREEN_PLAY))->Show();

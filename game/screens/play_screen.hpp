@@ -58,6 +58,9 @@ public:
     void MouseDrag(int x, int y) override { MouseMove(x, y); }
     void ScreenMouseDown(int x, int y, int clickCount) override;
     void ScreenMouseUp(int x, int y, int clickCount) override;
+    // Back from a box, a dialog or the window's lost focus: the hero's
+    // controls become what the keys, the pad and the mouse hold now.
+    void GotFocus() override;
     void OnButton(std::string name) override;
 
     // The level being played: its world and counters.
@@ -199,6 +202,12 @@ private:
     void DrawFocusLostPause(Graphics* g);
     void StartPowerUp(int slot, int duration);
     void PressFresh();
+    // Writes one of the hero's control slots and notes it.
+    void SetControlSlot(int slot, bool pressed);
+    // A key, pad button or mouse button let go while another widget had
+    // the input never reached this screen: each slot is set from what is
+    // held now, and no press waits to be taken for a confirmation.
+    void TakeHeldControls();
 
     sObject* menuButton = nullptr;
     sObject* skipButton = nullptr;
@@ -214,6 +223,12 @@ private:
     uint8_t pointerOffField = 0;
     uint8_t inputHeld = 0;
     uint8_t continueRequested = 0;
+    // The hero's control slots this screen holds pressed, a bit a slot;
+    // emptied when the level resets the hero.
+    uint16_t slotsPressed = 0;
+    // The screen had the input (the focus, a key or a button) before: a
+    // later focus is a return to the play.
+    bool hadInput = false;
     LetterText banners[3];
     uint8_t bannerPlate = 0;  // the banners shown end the play and sit on a plate
     TutorialPlate tutorialPlate;

@@ -29,6 +29,17 @@ enum PlayerDialogId : int {
     DIALOG_DUPLICATE = 105,
 };
 
+// A name as the player sees it: the blanks before and after it (spaces,
+// tabs, no-break spaces) show as nothing and are no part of it.
+std::string TrimmedName(const std::string& typed)
+{
+    constexpr std::string_view kBlanks = " \t\xA0";
+    const size_t first = typed.find_first_not_of(kBlanks);
+    if (first == std::string::npos)
+        return std::string();
+    return typed.substr(first, typed.find_last_not_of(kBlanks) - first + 1);
+}
+
 void RefreshMainMenuWelcome()
 {
     if (gGameApp == nullptr)
@@ -128,7 +139,9 @@ bool CDialogName::TryCreatePlayer()
 {
     if (editName == nullptr || Closing())
         return false;
-    const std::string typed = editName->GetText();
+    // A name of blanks only is refused as an empty one is: it would show
+    // as no name in the welcome line and the list.
+    const std::string typed = TrimmedName(editName->GetText());
     if (typed.empty())
         return false;
     if (ProfileListFull()) {

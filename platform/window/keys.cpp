@@ -68,8 +68,10 @@ void KeyTranslator::KeyDown(uint8_t vk, bool extended, bool repeat, uint8_t scan
     vk = GenericModifier(vk);
     if (vk == 0)
         return;
-    const bool wasDown = mDown[vk];
-    (void)repeat;  // a repeat is a press of a key that is down already
+    // A repeat is of a key held down already, also where another source
+    // pressing the same key (a game controller's button) let it go
+    // meanwhile: it is never a new press.
+    const bool wasDown = mDown[vk] || repeat;
     const bool system = IsSystemKey(vk);
     mDown[vk] = true;
     const bool altHeld = mDown[Vk::Menu];

@@ -2,7 +2,9 @@
 // handling on level 1-2 of the sample data: a screen that waits for a key
 // goes on only for a press that began on it, never for a modifier, Alt+Enter
 // or a key held over from before; Escape closes the pause box it opened
-// only when pressed again; a lost focus shows the pause.
+// only when pressed again; a key, pad button or mouse button let go while
+// the pause box is up is let go in the play too, and the box that opened at
+// "Press a key" is no key; a lost focus shows the pause.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -16,6 +18,8 @@
 #include "game/screens/load_level.hpp"
 #include "game/screens/map_menu.hpp"
 #include "game/screens/play_screen.hpp"
+#include "game/ui/obj_button.hpp"
+#include "platform/window/game_pad.hpp"
 #include "platform/window/keys.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 #include "tests/support/hero_test_access.hpp"
@@ -24,6 +28,7 @@ namespace CarelessKeysTest {
 
 using namespace Orvo;
 namespace Vk = Platform::Vk;
+using Platform::PadButton;
 
 constexpr int kPauseDialogId = 107;
 constexpr int kResultsDialogId = 108;
@@ -55,6 +60,11 @@ protected:
         // Past the hero's spawn.
         Run(150);
         ASSERT_NE(Play()->Hero(), nullptr);
+        // The start's loading screen gone, as the program's own way leaves
+        // it: it would lie over the play's Menu button.
+        if (app.Screen(SCREEN_LOADING) != nullptr)
+            SwitchScreen(SCREEN_LOADING, -1);
+        app.ProcessDeferredDeletes();
         // The window active and the play with the keys, as the program's
         // start and the fade's end leave them.
         app.headless->InjectActivate(true);
@@ -109,6 +119,68 @@ protected:
         Run(2);
     }
 
+    // How the pause box opens over the play: Escape, the Pause key, the
+    // pad's Start, a click on the HUD's Menu button.
+    enum class Opener { Escape, PauseKey, PadStart, MenuButton };
+    static const char* Name(Opener opener)
+    {
+        const char* const names[] = {"Escape", "Pause", "pad Start", "Menu button"};
+        return names[int(opener)];
+    }
+    void Open(Opener opener)
+    {
+        switch (opener) {
+        case Opener::Escape: Press(Vk::Escape); break;
+        case Opener::PauseKey: Press(Vk::Pause); break;
+        case Opener::PadStart:
+            app.headless->InjectPadButton(0, PadButton::Start, true);
+            Run(3);
+            app.headless->InjectPadButton(0, PadButton::Start, false);
+            Run(3);
+            break;
+        case Opener::MenuButton: {
+            const sObject* menu = Play()->MenuButton();
+            ASSERT_NE(menu, nullptr);
+            Click(menu->x + menu->width / 2, menu->y + menu->height / 2);
+            break;
+        }
+        }
+    }
+    // The box shown in full, as a player sees it before doing anything.
+    void WaitForPauseBox()
+    {
+        auto* pause = dynamic_cast<CDialogGameMenu*>(app.GetDialog(kPauseDialogId));
+        ASSERT_NE(pause, nullptr) << "the box opens";
+        ASSERT_TRUE(RunUntil([&] { return pause->Fade().direction == 0; }));
+    }
+    // Escape pressed on the box is its Continue.
+    void ClosePauseBox()
+    {
+        Press(Vk::Escape);
+        ASSERT_TRUE(RunUntil([&] { return app.GetDialog(kPauseDialogId) == nullptr; }));
+        ASSERT_EQ(app.widgetManager->mFocusWidget, Play());
+    }
+    void Click(int x, int y, int button = 1)
+    {
+        app.headless->InjectMouseMove(x, y);
+        Run(1);
+        app.headless->InjectMouseButton(button, true, x, y);
+        Run(3);
+        app.headless->InjectMouseButton(button, false, x, y);
+        Run(3);
+    }
+
+    // The cat comes to stand and stays where it stands.
+    void ExpectCatStands(const std::string& what)
+    {
+        cHero& cat = *Play()->Hero();
+        Run(150);
+        const float x = cat.GetX(), y = cat.GetY();
+        Run(120);
+        EXPECT_EQ(cat.GetX(), x) << what;
+        EXPECT_EQ(cat.GetY(), y) << what;
+    }
+
     ScreensTest::DataFolder folder;
     ScreensTest::TestGameApp app{folder};
 };
@@ -130,6 +202,100 @@ TEST_F(CarelessKeys, OuchWaitsForAPressThatIsNoModifierNorAltEnter)
     Press('X');
     EXPECT_EQ(game->GetEndState(), END_NONE) << "a letter goes on";
     EXPECT_EQ(game->Level().GetLives(), lives);
+}
+
+// The box that opens at "Ouch! Press a key" is no key: closing it leaves
+// the play waiting with its words shown, and a key pressed after does go
+// on.
+TEST_F(CarelessKeys, ThePauseBoxOpenedAtOuchIsNoKeyAndALaterKeyGoesOn)
+{
+    cGame* game = Play();
+    cHero& cat = *game->Hero();
+    for (Opener opener : {Opener::Escape, Opener::PauseKey, Opener::PadStart, Opener::MenuButton}) {
+        const int lives = game->Level().GetLives();
+        HeroTestAccess::Life(cat).deathState = DEATH_NONE;
+        game->Level().OnLifeLost();
+        ASSERT_TRUE(RunUntil([&] { return game->BannersAllShown(); }));
+        Open(opener);
+        WaitForPauseBox();
+        ClosePauseBox();
+        Run(60);
+        EXPECT_EQ(game->GetEndState(), END_LIFE_LOST) << Name(opener) << ": still waits";
+        EXPECT_TRUE(game->BannersAllShown()) << Name(opener) << ": \"Ouch! Press a key\" still shows";
+        Press('X');
+        EXPECT_EQ(game->GetEndState(), END_NONE) << Name(opener) << ": a key after the box goes on";
+        EXPECT_EQ(game->Level().GetLives(), lives);
+        ExpectCatStands(Name(opener));
+    }
+}
+
+// Hold a control, open the pause box, let the control go under it, close
+// the box: the cat stands where it stopped, whichever control it was and
+// however the box opened. The same control held through the box drives the
+// cat on after it.
+TEST_F(CarelessKeys, AControlLetGoUnderThePauseBoxIsLetGoInThePlay)
+{
+    cGame* game = Play();
+    cHero& cat = *game->Hero();
+    enum class Source { Key, Pad, Mouse };
+    struct Control {
+        const char* name;
+        Source source;
+        int code;  // the key, the pad button, the mouse button
+    };
+    const Control kControls[] = {
+        {"Right", Source::Key, Vk::Right},
+        {"Space (jump)", Source::Key, Vk::Space},
+        {"the pad's right", Source::Pad, int(PadButton::Right)},
+        {"the pad's A (jump)", Source::Pad, int(PadButton::A)},
+        {"the left mouse button (jump)", Source::Mouse, 1},
+    };
+    const auto hold = [&](const Control& c, bool down) {
+        switch (c.source) {
+        case Source::Key: down ? app.headless->InjectKeyDown(uint8_t(c.code)) : app.headless->InjectKeyUp(uint8_t(c.code)); break;
+        case Source::Pad: app.headless->InjectPadButton(0, PadButton(c.code), down); break;
+        case Source::Mouse:
+            app.headless->InjectMouseButton(c.code, down, app.headless->PointerX(), app.headless->PointerY());
+            break;
+        }
+    };
+    const int lives = game->Level().GetLives();
+    for (const Control& control : kControls) {
+        for (Opener opener : {Opener::Escape, Opener::PauseKey, Opener::PadStart, Opener::MenuButton}) {
+            // The mouse cannot click Menu while its button is held.
+            if (control.source == Source::Mouse && opener == Opener::MenuButton)
+                continue;
+            const std::string what = std::string(control.name) + " let go under the box opened by " + Name(opener);
+            // The cat back at the level's start, standing, the pointer on it
+            // (the mouse steers it there).
+            game->Level().Reset();
+            const vec2 at = cat.ToScreen(cat.GetX(), cat.GetY());
+            app.headless->InjectMouseMove(int(at.x), int(at.y) - 20);
+            ExpectCatStands("before: " + what);
+            hold(control, true);
+            Run(25);
+            Open(opener);
+            WaitForPauseBox();
+            hold(control, false);
+            Run(20);
+            ClosePauseBox();
+            ExpectCatStands(what);
+            EXPECT_EQ(game->Level().GetLives(), lives) << what;
+        }
+    }
+    // Right held through the box runs on after it.
+    game->Level().Reset();
+    ExpectCatStands("Right held through the box");
+    app.headless->InjectKeyDown(Vk::Right);
+    Run(5);
+    Open(Opener::Escape);
+    WaitForPauseBox();
+    ClosePauseBox();
+    const float x = cat.GetX();
+    Run(10);
+    EXPECT_GT(cat.GetX(), x + 5.0f) << "Right held through the box";
+    app.headless->InjectKeyUp(Vk::Right);
+    ExpectCatStands("Right let go after the box");
 }
 
 TEST_F(CarelessKeys, TheResultsStayWhileTheKeyThatLedToThemIsHeldAndGoOnForAFreshPress)
@@ -214,6 +380,32 @@ TEST_F(CarelessKeys, EscapeOpensThePauseBoxAndAFreshEscapeClosesIt)
             ASSERT_NE(app.GetDialog(kPauseDialogId), nullptr);
         }
     }
+}
+
+// Escape pressed on the box and held while its Continue is clicked: its
+// repeats on the play open no other box; a fresh Escape does.
+TEST_F(CarelessKeys, EscapeHeldFromThePauseBoxIntoThePlayOpensNoOtherBox)
+{
+    Open(Opener::Escape);
+    WaitForPauseBox();
+    auto* pause = dynamic_cast<CDialogGameMenu*>(app.GetDialog(kPauseDialogId));
+    ASSERT_NE(pause, nullptr);
+    const auto* resume = pause->FindObjectAs<sObjButton>("btnContinue");
+    ASSERT_NE(resume, nullptr);
+    app.headless->InjectKeyDown(Vk::Escape);
+    Run(3);
+    Click(resume->x + resume->width / 2, resume->y + resume->height / 2);
+    ASSERT_TRUE(RunUntil([&] { return app.GetDialog(kPauseDialogId) == nullptr; }));
+    for (int i = 0; i < 30; ++i) {
+        app.headless->InjectKeyDown(Vk::Escape, false, true);
+        Run(3);
+    }
+    EXPECT_EQ(app.GetDialog(kPauseDialogId), nullptr) << "the held Escape's repeats";
+    EXPECT_EQ(gGamePaused, 0);
+    app.headless->InjectKeyUp(Vk::Escape);
+    Run(3);
+    Open(Opener::Escape);
+    EXPECT_NE(app.GetDialog(kPauseDialogId), nullptr) << "a fresh Escape";
 }
 
 TEST_F(CarelessKeys, ALostFocusDimsThePlayAndSaysItIsPaused)

@@ -8,7 +8,11 @@
 //     Alt+Enter, Escape, a lost focus and the pointer's way to a button or a
 //     box are no steering;
 //   - a screen or box that waits for a key is left only after a press that
-//     began on it, never by a modifier or Alt+Enter;
+//     began on it, never by a modifier or Alt+Enter; the pause box opened at
+//     "Ouch! Press a key" is no key, nor is closing it;
+//   - a key, pad button or mouse button let go while a box or another
+//     screen has the input is let go where it was pressed too: once the
+//     player holds nothing, nothing steers the cat;
 //   - Alt+Enter switches the window mode and nothing else;
 //   - a click on a button acts as that button only;
 //   - the game's pointer is where the window's pointer is, in a window and
@@ -57,6 +61,7 @@
 #include "game/ui/obj_button.hpp"
 #include "game/world/math_helpers.hpp"
 #include "platform/files/files.hpp"
+#include "platform/window/game_pad.hpp"
 #include "platform/window/keys.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 #include "tests/support/address_sanitizer.hpp"
@@ -71,6 +76,7 @@ namespace CarelessSearchTest {
 using namespace Orvo;
 namespace Vk = Platform::Vk;
 
+constexpr int kPauseDialogId = 107;
 constexpr int kResultsDialogId = 108;
 constexpr int kShards = 4;
 // The sanitizer build plays the first quarter of the same seeds: there the
@@ -166,7 +172,7 @@ public:
             return;
         // The level's checks end with the play.
         for (int step = 0; step < 40 && Going(); ++step) {
-            Do(Choose(random, careless ? 8 : 11));
+            Do(Choose(random, careless ? 8 : 14));
             if (PlayScreen() == nullptr || PlayScreen()->Hero() == nullptr)
                 break;
         }
@@ -183,7 +189,7 @@ public:
         if (!Do(std::string("start ") + kScreenStarts[random.Below(int(std::size(kScreenStarts)))]))
             return;
         for (int step = 0; step < 25 && Going(); ++step)
-            Do(Choose(random, 12));
+            Do(Choose(random, 15));
         Finish(seed);
     }
 
@@ -502,6 +508,23 @@ private:
         EXPECT_TRUE(after == before) << "a key let go where it was not pressed goes on with nothing: "
                                      << Describe(before) << " then " << Describe(after) << Script();
     }
+    // A pad or mouse button let go: under a box that opened meanwhile it
+    // goes on with nothing.
+    template <typename Act>
+    void LetGo(const PressPlace& pressed, Act letGo, const char* what)
+    {
+        if (pressed == Place()) {
+            letGo();
+            Run(1);
+            return;
+        }
+        const Standing before = Now();
+        letGo();
+        Run(1);
+        const Standing after = Now();
+        EXPECT_TRUE(after == before) << what << " let go under a box goes on with nothing: " << Describe(before)
+                                     << " then " << Describe(after) << Script();
+    }
     void Hold(uint8_t key, int held, int from = 0)
     {
         for (int i = from; i < from + held; ++i) {
@@ -686,8 +709,41 @@ private:
 
     // --- the script ---------------------------------------------------------
 
+    // What opens a box over what has the input: Escape, the Pause key, the
+    // pad's Start or (where the mouse is free) a click on one of its
+    // buttons.
+    std::string Opener(SeedRandom& random, bool mouseFree)
+    {
+        const int kind = random.Below(mouseFree ? 4 : 3);
+        if (kind == 0)
+            return "escape";
+        if (kind == 1)
+            return "pause";
+        if (kind == 2)
+            return "pad-start";
+        const std::vector<sObjButton*> buttons = Buttons();
+        return buttons.empty() ? "escape" : buttons[size_t(random.Below(int(buttons.size())))]->name;
+    }
+    void OpenBox(const std::string& opener)
+    {
+        if (opener == "pad-start") {
+            app.headless->InjectPadButton(0, Platform::PadButton::Start, true);
+            Run(2);
+            app.headless->InjectPadButton(0, Platform::PadButton::Start, false);
+        } else if (opener == "escape" || opener == "pause") {
+            const uint8_t key = opener == "escape" ? Vk::Escape : Vk::Pause;
+            app.headless->InjectKeyDown(key);
+            Run(2);
+            app.headless->InjectKeyUp(key);
+        } else {
+            // The key or pad button held may have taken the button away.
+            ClickButton(opener, true);
+        }
+        Run(1);
+    }
+
     // One act, as a line of the script: one of the first `kinds` kinds
-    // (8: only what steers nothing in the level, 11: anything, 12: keys held
+    // (8: only what steers nothing in the level, 14: anything, 15: keys held
     // across clicks too).
     std::string Choose(SeedRandom& random, int kinds)
     {
@@ -756,6 +812,26 @@ private:
             act << "hold " << int(keys[random.Below(6)]) << " " << random.Between(1, 150);
             break;
         }
+        case 11: {  // a key held while a box opens, let go under it
+            const uint8_t keys[] = {Vk::Left, Vk::Right, Vk::Up, Vk::Space, Vk::Control, Vk::Return, 'X'};
+            act << "let-go-under " << int(keys[random.Below(7)]) << " " << random.Between(1, 40) << " "
+                << Opener(random, true) << " " << random.Between(1, 80);
+            break;
+        }
+        case 12: {  // a pad button held while a box opens, let go under it
+            const Platform::PadButton buttons[] = {Platform::PadButton::Left, Platform::PadButton::Right,
+                                                   Platform::PadButton::A, Platform::PadButton::B,
+                                                   Platform::PadButton::X};
+            act << "pad-let-go-under " << int(buttons[random.Below(5)]) << " " << random.Between(1, 40) << " "
+                << Opener(random, true) << " " << random.Between(1, 80);
+            break;
+        }
+        case 13: {  // a mouse button pressed anywhere, let go under a box
+            const int x = random.Between(0, 799), y = random.Between(0, 599);
+            act << "click-under " << x << " " << y << " " << (random.Below(3) == 0 ? 2 : 1) << " "
+                << random.Between(1, 40) << " " << Opener(random, false) << " " << random.Between(1, 80);
+            break;
+        }
         default: {  // a key held while a button is clicked, let go later
             const uint8_t keys[] = {Vk::Return, Vk::Space, Vk::Escape, 'X', Vk::Menu};
             const uint8_t key = keys[random.Below(5)];
@@ -785,6 +861,7 @@ private:
         std::string verb;
         in >> verb;
         const bool inPlay = InPlay();
+        const cGame* ouchUnderBox = OuchUnderPauseBox();
         Steer steer = Steer::None;
         bool going = true;
         if (verb == "desktop") {
@@ -887,6 +964,45 @@ private:
                 Run(1);
             }
             steer = Steer::Maybe;
+        } else if (verb == "let-go-under") {
+            int key = 0, before = 1, after = 1;
+            std::string opener;
+            in >> key >> before >> opener >> after;
+            Press(uint8_t(key));
+            Hold(uint8_t(key), before);
+            OpenBox(opener);
+            Hold(uint8_t(key), after, before);
+            Release(uint8_t(key));
+            steer = Steer::Maybe;
+        } else if (verb == "pad-let-go-under") {
+            int button = 0, before = 1, after = 1;
+            std::string opener;
+            in >> button >> before >> opener >> after;
+            const auto padButton = Platform::PadButton(std::clamp(button, 0, Platform::kPadButtonCount - 1));
+            const PressPlace pressed = Place();
+            app.headless->InjectPadButton(0, padButton, true);
+            Run(before);
+            OpenBox(opener);
+            Run(after);
+            LetGo(pressed, [&] { app.headless->InjectPadButton(0, padButton, false); }, "the pad's button");
+            steer = Steer::Maybe;
+        } else if (verb == "click-under") {
+            int x = 0, y = 0, button = 1, before = 1, after = 1;
+            std::string opener;
+            in >> x >> y >> button >> before >> opener >> after;
+            int wx, wy;
+            ToWindow(x, y, wx, wy);
+            app.headless->InjectMouseMove(wx, wy);
+            pointerKnown = true;
+            Run(1);
+            const PressPlace pressed = Place();
+            app.headless->InjectMouseButton(button, true, wx, wy);
+            Run(before);
+            OpenBox(opener);
+            Run(after);
+            LetGo(pressed, [&] { app.headless->InjectMouseButton(button, false, app.headless->PointerX(), app.headless->PointerY()); },
+                  "the mouse button");
+            steer = Steer::Maybe;
         } else if (verb == "hold-across") {
             int key = 0, before = 1, after = 1;
             std::string name;
@@ -910,6 +1026,10 @@ private:
             steered = true;
         if (going && level)
             CheckCat();
+        if (going) {
+            CheckNothingSteers();
+            CheckOuchWaits(ouchUnderBox);
+        }
         return going;
     }
 
@@ -924,6 +1044,41 @@ private:
         if (ShownPlay() != nullptr)
             out << " play end " << ShownPlay()->GetEndState();
         return out.str();
+    }
+
+    // The play waits at "Ouch! Press a key" under the pause box.
+    const cGame* OuchUnderPauseBox()
+    {
+        const cGame* game = ShownPlay();
+        return game != nullptr && game->GetEndState() == END_LIFE_LOST && game->BannersAllShown() &&
+                       app.GetDialog(kPauseDialogId) != nullptr
+                   ? game
+                   : nullptr;
+    }
+    // The pause box opened at "Ouch! Press a key" is no key, and neither is
+    // closing it: once it is gone the play still waits. (Every act ends
+    // with what it pressed on the box; nothing is pressed on the play after
+    // the box closed within it.)
+    void CheckOuchWaits(const cGame* waited)
+    {
+        if (waited == nullptr || ShownPlay() != waited || app.GetDialog(kPauseDialogId) != nullptr ||
+            app.RequestedTo() != -1)
+            return;
+        EXPECT_EQ(waited->GetEndState(), END_LIFE_LOST)
+            << "closing the pause box opened at \"Ouch! Press a key\" went on" << Script();
+    }
+    // Every act ends with the keys, the pad's buttons and the mouse's let
+    // go: when the play has the input then, none of the cat's controls is
+    // held, wherever the control was let go.
+    void CheckNothingSteers()
+    {
+        cGame* game = PlayScreen();
+        if (!InPlay() || game->Hero() == nullptr)
+            return;
+        const HeroControlsState in = HeroTestAccess::Controls(*game->Hero());
+        for (int slot = 0; slot < kHeroControlSlots; ++slot)
+            EXPECT_EQ(in.keys[slot].pressed, 0) << "the cat's control " << slot
+                                                << " is held though the player holds nothing" << Script();
     }
 
     // Unsteered, the cat stands where it stood and keeps its lives.

@@ -112,6 +112,51 @@ TEST_F(DialogsTest, WithoutAPlayerOnlyCreatingLeadsOnAndTheNewPlayerShowsSelecte
     EXPECT_EQ(gProfiles.size(), 1u);
 }
 
+// A name is taken without the blanks before and after it; one of blanks only
+// is refused as an empty one is (no player, the dialog stays), and one that
+// is a taken name with blanks round it is taken.
+TEST_F(DialogsTest, ANameIsTrimmedAndANameOfBlanksIsRefusedAsAnEmptyOne)
+{
+    struct Case {
+        const char* typed;
+        std::vector<std::string> players;  // the list afterwards, in order
+        bool closes;
+        bool taken;  // the notice that the name is taken opens
+    };
+    const Case cases[] = {
+        {"", {"Mia"}, false, false},
+        {" ", {"Mia"}, false, false},
+        {"   ", {"Mia"}, false, false},
+        {" \t \xA0", {"Mia"}, false, false},
+        {"  Mia ", {"Mia"}, false, true},
+        {"  Tom  ", {"Mia", "Tom"}, true, false},
+        {"Ann Lee ", {"Mia", "Ann Lee"}, true, false},
+    };
+    for (const Case& c : cases) {
+        // A save merges with its file: each case starts from Mia alone.
+        ScreensTest::DataFolder::ForgetProfiles();
+        std::remove(PlayerFilePath(kProfileFileName).c_str());
+        ASSERT_TRUE(AddProfile("Mia"));
+        auto* player = Open(new CDialogPlayer("dlgPlayer", 106, nullptr));
+        player->OnButton("btnCreate");
+        auto* name = dynamic_cast<CDialogName*>(app.GetDialog(103));
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(name->EditName(), nullptr);
+        name->EditName()->SetText(c.typed);
+        name->KeyDown(13);
+        name->KeyUp(13);
+        EXPECT_EQ(name->Closing(), c.closes) << '"' << c.typed << '"';
+        EXPECT_EQ(IsOpen(105), c.taken) << '"' << c.typed << '"';
+        app.Tick(kFadeOut);
+        EXPECT_EQ(player->ListPlayers()->Items(), c.players) << '"' << c.typed << '"';
+        if (c.closes)
+            EXPECT_EQ(player->ListPlayers()->GetSelectedText(), c.players.back()) << '"' << c.typed << '"';
+        while (!app.dialogs.empty())
+            app.KillDialog(app.dialogs.begin()->first);
+        app.ProcessDeferredDeletes();
+    }
+}
+
 // With as many players as a start reads, the name dialog makes no more: a
 // message box says why, and the dialog stays with its text.
 TEST_F(DialogsTest, AFullPlayerListRefusesANewPlayerWithAMessage)

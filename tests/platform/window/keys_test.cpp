@@ -57,6 +57,20 @@ TEST_F(KeyTranslatorTest, AutoRepeatSetsPreviousStateBitAndRepeatsTheCharacter)
     EXPECT_EQ(sent[3].kind, MessageKind::Char);
 }
 
+// The keyboard holds Enter while a pad's button pressing Enter is let go:
+// the keyboard's next repeat is of a held key, not a new press.
+TEST_F(KeyTranslatorTest, ARepeatAfterAnotherSourceLetTheKeyGoIsStillAHeldKey)
+{
+    keys.KeyDown(Vk::Return, false, false);
+    keys.KeyDown(Vk::Return, false, false, 0, true);
+    keys.KeyUp(Vk::Return, false);
+    keys.KeyDown(Vk::Return, false, true);
+    // Each key down types its carriage return.
+    ASSERT_EQ(sent.size(), 7u);
+    EXPECT_EQ(sent[5].kind, MessageKind::KeyDown);
+    EXPECT_NE(sent[5].lparam & KeyWasDown, 0);
+}
+
 TEST_F(KeyTranslatorTest, AltCombinationsAreSystemKeys)
 {
     keys.KeyDown(Vk::LMenu, false, false);  // left Alt arrives as the generic code
