@@ -7,7 +7,10 @@
 # and the median processor time per frame of each side over the rounds, the
 # ratio this/older of the best and of the medians, the range of the rounds'
 # ratios, and the share of this build's frame spent presenting (of its best
-# round). Both sides draw the same fixed number of the same frames.
+# round). Both sides draw the same fixed number of the same frames, on the
+# same data: this build's generated data (levels, images), which the older
+# bench is pointed at too (ORVO_BENCH_GAMEDATA), so that a ratio is the
+# code's change alone and not the levels' as well.
 # Each round runs headless and in a real window: an SDL window under a
 # virtual X server (Xvfb, 1920x1080, started here and stopped at the end),
 # where the time a frame counts the game's and the X server's together, and
@@ -32,7 +35,7 @@
 set -eu
 
 if [ $# -lt 3 ]; then
-    sed -n '17,31p' "$0" >&2
+    sed -n '20,34p' "$0" >&2
     exit 2
 fi
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -53,6 +56,9 @@ filter='BM_(Game|Menu)FramePath/.*cache:1'
 new_bench=$build/bench/orvo_bench
 old_bench=$old_dir/build/bench/orvo_bench
 [ -x "$new_bench" ] || { echo "no orvo_bench in $build" >&2; exit 1; }
+# Both sides run on this build's generated data.
+data=$build/gamedata
+[ -d "$data/data/maps" ] || { echo "no generated data in $data (build the gamedata target)" >&2; exit 1; }
 
 # The older sources once; this tree's bench each time (built again when it
 # changed).
@@ -150,15 +156,16 @@ run() {  # side way round
     [ "$1" = old ] && bench=$old_bench
     if [ "$2" = x ]; then
         # shellcheck disable=SC2086
-        DISPLAY=:$display ORVO_BENCH_VIDEO=sdl ORVO_BENCH_XSERVER_PID=$xpid SDL_AUDIODRIVER=dummy \
+        DISPLAY=:$display ORVO_BENCH_GAMEDATA=$data ORVO_BENCH_VIDEO=sdl ORVO_BENCH_XSERVER_PID=$xpid SDL_AUDIODRIVER=dummy \
             taskset -c "$cpus" "$bench" --benchmark_filter="$filter" --benchmark_format=json \
             --benchmark_out="$out/$1-$2-$3.json" ${BENCH_ARGS:-} >/dev/null 2>"$out/$1-$2-$3.log"
     else
         # shellcheck disable=SC2086
-        taskset -c "$cpus" "$bench" --benchmark_filter="$filter" --benchmark_format=json \
+        ORVO_BENCH_GAMEDATA=$data taskset -c "$cpus" "$bench" --benchmark_filter="$filter" --benchmark_format=json \
             --benchmark_out="$out/$1-$2-$3.json" ${BENCH_ARGS:-} >/dev/null 2>"$out/$1-$2-$3.log"
     fi
 }
+load_before=$(cut -d ' ' -f 1-3 /proc/loadavg)
 i=1
 while [ "$i" -le "$rounds" ]; do
     for way in $ways; do
@@ -173,6 +180,9 @@ while [ "$i" -le "$rounds" ]; do
     i=$((i + 1))
 done
 
+echo "both builds ran on the same data: this build's generated data ($data)"
+echo "$rounds rounds, alternating: the older build ran first in odd rounds, this one in even ones"
+echo "load average (1, 5, 15 min) before the rounds: $load_before, after: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 python3 - "$out" "$rounds" "$old_commit" "$ways" <<'EOF'
 import json, re, sys
 out, rounds, old, ways = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4].split()

@@ -10,6 +10,9 @@
 // and runs. With ORVO_BENCH_VIDEO=sdl the game runs in a real SDL window
 // instead (under the X server of DISPLAY, whose process id
 // ORVO_BENCH_XSERVER_PID names so that its processor time is counted).
+// ORVO_BENCH_GAMEDATA names another build's generated data to run on (the
+// side-by-side script runs an older build on this one's), by default this
+// build's.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -117,7 +120,9 @@ private:
         if (mkdtemp(pattern) == nullptr)
             return;
         folder = pattern;
-        const std::string data = std::string(ORVO_GAMEDATA_DIR) + "/data";
+        const char* other = std::getenv("ORVO_BENCH_GAMEDATA");
+        const std::string data =
+            std::string(other != nullptr && *other != '\0' ? other : ORVO_GAMEDATA_DIR) + "/data";
         if (symlink(data.c_str(), (folder + "/data").c_str()) != 0)
             return;
         setenv("XDG_DATA_HOME", (folder + "/appdata").c_str(), 1);
@@ -141,6 +146,11 @@ private:
             app->UpdateFrames();
         if (app->Fade() != nullptr)
             ScreensTestAccess::SetFadeState(*app->Fade(), Orvo::FADE_IDLE);
+        // The pointer rests over the window, as a player's does: the game's
+        // own cursor is shown, which in a window is drawn into the frame for
+        // each present and taken out again.
+        app->mouseInWindow = true;
+        app->SetCursor(app->cursorKind);
     }
     bool StartShown() const
     {
