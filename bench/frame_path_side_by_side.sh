@@ -51,7 +51,7 @@ case $video in
     headless | x) ways=$video ;;
     *) echo "VIDEO must be headless, x or both" >&2; exit 2 ;;
 esac
-filter='BM_(Game|Menu)FramePath/.*cache:1'
+filter='BM_(Game|Menu)FramePath/.*cache:1|BM_FrameCopy'
 
 new_bench=$build/bench/orvo_bench
 old_bench=$old_dir/build/bench/orvo_bench
@@ -192,6 +192,8 @@ def cases(side, way, r):
         runs = json.load(f)["benchmarks"]
     got = {}
     for b in runs:
+        if "copy_ms" in b:
+            copies.setdefault(side, []).append(b["copy_ms"])
         if "frame_ms" not in b or b.get("error_occurred"):
             continue
         name = b["name"]
@@ -208,6 +210,10 @@ def cases(side, way, r):
         got[name] = (b["frame_ms"], b["present_ms"], b.get("xserver_ms"), b.get("sent_px"), b.get("bands_px"),
                      b.get("sent_rects"))
     return got
+
+# One copy of an 800x600 frame (memcpy) each run, by side: the floor a
+# frame is counted in.
+copies = {}
 
 def median(values):
     v = sorted(values)
@@ -246,23 +252,32 @@ for way in ways:
                 row["old"].append(o[name])
                 row["ratio"].append(cost(n[name]) / cost(o[name]))
     print()
+    # A frame copy is the machine's, not a build's: the best of either
+    # side's runs, read with the cases.
+    for r in range(1, rounds + 1):
+        cases("old", way, r), cases("new", way, r)
+    copy_ms = min(copies.get("new", []) + copies.get("old", []), default=0) or None
     if in_x:
         print(f"frame path in a real window (Xvfb 1920x1080), CPU ms a frame of the game and the X server "
               f"(best and median of {rounds} rounds), this build against {old}")
     else:
         print(f"frame path headless, CPU ms a frame (best and median of {rounds} rounds), this build against {old}")
+    if copy_ms:
+        print(f"(copies: this build's best frame in copies of an 800x600 frame, one copy {copy_ms:.3f} ms, "
+              f"the best of the runs)")
     print(f"{'case':<30} {'older':>8} {'this':>8} {'this/older':>10} {'med older':>9} {'med this':>8} "
-          f"{'med ratio':>9} {'rounds':>11} {'present':>8}"
+          f"{'med ratio':>9} {'rounds':>11} {'present':>8} {'copies':>6}"
           + (f" {'X older':>8} {'X this':>8} {'px older':>9} {'px this':>9} {'rects':>6}" if in_x else "") + "  goal")
     for name, row in sorted(rows.items()):
         new = min(row["new"], key=cost)
         new_median = median([cost(c) for c in row["new"]])
         # The present's share of the frame, the X server's time counted in both.
         share = 100 * (new[1] + (new[2] or 0 if in_x else 0)) / cost(new)
+        ncopies = f"{cost(new) / copy_ms:6.1f}" if copy_ms else f"{'-':>6}"
         if not row["old"]:
             extra = f" {'-':>8} {xms(new)} {'-':>9} {px(new)} {rects(new)}" if in_x else ""
             print(f"{name:<30} {'-':>8} {cost(new):8.3f} {'-':>10} {'-':>9} {new_median:8.3f} {'-':>9} {'-':>11} "
-                  f"{share:7.0f}%{extra}")
+                  f"{share:7.0f}% {ncopies}{extra}")
             continue
         old_best = min(row["old"], key=cost)
         old_median = median([cost(c) for c in row["old"]])
@@ -272,7 +287,7 @@ for way in ways:
         if in_x and new[4] is not None:
             extra += f" (16-row bands: {new[4] / 1000:.1f}k)"
         print(f"{name:<30} {cost(old_best):8.3f} {cost(new):8.3f} {ratio:10.2f} {old_median:9.3f} {new_median:8.3f} "
-              f"{new_median / old_median:9.2f} {spread:>11} {share:7.0f}%{extra}  "
+              f"{new_median / old_median:9.2f} {spread:>11} {share:7.0f}% {ncopies}{extra}  "
               f"{(window_goal if in_x else goal)(name, ratio, share)}")
 EOF
 echo "(the runs' output is in $out)"

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -727,6 +728,24 @@ BENCHMARK(BM_GameFramePath)
     ->ArgNames({"densest", "fullscreen", "cache", "still"})
     ->Iterations(kFramePathFrames)
     ->Unit(benchmark::kMillisecond);
+
+// The floor a frame is measured against: one copy of an 800 x 600 frame of
+// 32-bit pixels (a memcpy), in processor time as the frames are, reported
+// as copy_ms (the side-by-side script gives each frame in these copies).
+void BM_FrameCopy(benchmark::State& state)
+{
+    std::vector<uint32_t> from(800 * 600, 0x00336699u), to(800 * 600);
+    const double start = ThreadCpuMs();
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        from[0] += 1;
+    }
+    if (state.iterations() > 0)
+        state.counters["copy_ms"] = (ThreadCpuMs() - start) / double(state.iterations());
+}
+BENCHMARK(BM_FrameCopy)->Iterations(3200)->Unit(benchmark::kMillisecond);
 
 // The main menu as shown after the start, its animations running (an update
 // and a frame each time), with the scene cache on and off; its figures go
