@@ -7,7 +7,10 @@
 # and the median processor time per frame of each side over the rounds, the
 # ratio this/older of the best and of the medians, the range of the rounds'
 # ratios, and the share of this build's frame spent presenting (of its best
-# round). Both sides draw the same fixed number of the same frames.
+# round). Both sides draw the same fixed number of the same frames, on the
+# same data: this build's generated data (levels, images), which the older
+# bench is pointed at too (ORVO_BENCH_GAMEDATA), so that a ratio is the
+# code's change alone and not the levels' as well.
 # Each round runs headless and in a real window: an SDL window under a
 # virtual X server (Xvfb, 1920x1080, started here and stopped at the end),
 # where the time a frame counts the game's and the X server's together, and
@@ -32,7 +35,7 @@
 set -eu
 
 if [ $# -lt 3 ]; then
-    sed -n '17,31p' "$0" >&2
+    sed -n '20,34p' "$0" >&2
     exit 2
 fi
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -48,11 +51,14 @@ case $video in
     headless | x) ways=$video ;;
     *) echo "VIDEO must be headless, x or both" >&2; exit 2 ;;
 esac
-filter='BM_(Game|Menu)FramePath/.*cache:1'
+filter='BM_(Game|Menu)FramePath/.*cache:1|BM_FrameCopy'
 
 new_bench=$build/bench/orvo_bench
 old_bench=$old_dir/build/bench/orvo_bench
 [ -x "$new_bench" ] || { echo "no orvo_bench in $build" >&2; exit 1; }
+# Both sides run on this build's generated data.
+data=$build/gamedata
+[ -d "$data/data/maps" ] || { echo "no generated data in $data (build the gamedata target)" >&2; exit 1; }
 
 # The older sources once; this tree's bench each time (built again when it
 # changed).
@@ -150,15 +156,16 @@ run() {  # side way round
     [ "$1" = old ] && bench=$old_bench
     if [ "$2" = x ]; then
         # shellcheck disable=SC2086
-        DISPLAY=:$display ORVO_BENCH_VIDEO=sdl ORVO_BENCH_XSERVER_PID=$xpid SDL_AUDIODRIVER=dummy \
+        DISPLAY=:$display ORVO_BENCH_GAMEDATA=$data ORVO_BENCH_VIDEO=sdl ORVO_BENCH_XSERVER_PID=$xpid SDL_AUDIODRIVER=dummy \
             taskset -c "$cpus" "$bench" --benchmark_filter="$filter" --benchmark_format=json \
             --benchmark_out="$out/$1-$2-$3.json" ${BENCH_ARGS:-} >/dev/null 2>"$out/$1-$2-$3.log"
     else
         # shellcheck disable=SC2086
-        taskset -c "$cpus" "$bench" --benchmark_filter="$filter" --benchmark_format=json \
+        ORVO_BENCH_GAMEDATA=$data taskset -c "$cpus" "$bench" --benchmark_filter="$filter" --benchmark_format=json \
             --benchmark_out="$out/$1-$2-$3.json" ${BENCH_ARGS:-} >/dev/null 2>"$out/$1-$2-$3.log"
     fi
 }
+load_before=$(cut -d ' ' -f 1-3 /proc/loadavg)
 i=1
 while [ "$i" -le "$rounds" ]; do
     for way in $ways; do
@@ -173,6 +180,9 @@ while [ "$i" -le "$rounds" ]; do
     i=$((i + 1))
 done
 
+echo "both builds ran on the same data: this build's generated data ($data)"
+echo "$rounds rounds, alternating: the older build ran first in odd rounds, this one in even ones"
+echo "load average (1, 5, 15 min) before the rounds: $load_before, after: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 python3 - "$out" "$rounds" "$old_commit" "$ways" <<'EOF'
 import json, re, sys
 out, rounds, old, ways = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4].split()
@@ -182,6 +192,8 @@ def cases(side, way, r):
         runs = json.load(f)["benchmarks"]
     got = {}
     for b in runs:
+        if "copy_ms" in b:
+            copies.setdefault(side, []).append(b["copy_ms"])
         if "frame_ms" not in b or b.get("error_occurred"):
             continue
         name = b["name"]
@@ -198,6 +210,10 @@ def cases(side, way, r):
         got[name] = (b["frame_ms"], b["present_ms"], b.get("xserver_ms"), b.get("sent_px"), b.get("bands_px"),
                      b.get("sent_rects"))
     return got
+
+# One copy of an 800x600 frame (memcpy) each run, by side: the floor a
+# frame is counted in.
+copies = {}
 
 def median(values):
     v = sorted(values)
@@ -236,23 +252,32 @@ for way in ways:
                 row["old"].append(o[name])
                 row["ratio"].append(cost(n[name]) / cost(o[name]))
     print()
+    # A frame copy is the machine's, not a build's: the best of either
+    # side's runs, read with the cases.
+    for r in range(1, rounds + 1):
+        cases("old", way, r), cases("new", way, r)
+    copy_ms = min(copies.get("new", []) + copies.get("old", []), default=0) or None
     if in_x:
         print(f"frame path in a real window (Xvfb 1920x1080), CPU ms a frame of the game and the X server "
               f"(best and median of {rounds} rounds), this build against {old}")
     else:
         print(f"frame path headless, CPU ms a frame (best and median of {rounds} rounds), this build against {old}")
+    if copy_ms:
+        print(f"(copies: this build's best frame in copies of an 800x600 frame, one copy {copy_ms:.3f} ms, "
+              f"the best of the runs)")
     print(f"{'case':<30} {'older':>8} {'this':>8} {'this/older':>10} {'med older':>9} {'med this':>8} "
-          f"{'med ratio':>9} {'rounds':>11} {'present':>8}"
+          f"{'med ratio':>9} {'rounds':>11} {'present':>8} {'copies':>6}"
           + (f" {'X older':>8} {'X this':>8} {'px older':>9} {'px this':>9} {'rects':>6}" if in_x else "") + "  goal")
     for name, row in sorted(rows.items()):
         new = min(row["new"], key=cost)
         new_median = median([cost(c) for c in row["new"]])
         # The present's share of the frame, the X server's time counted in both.
         share = 100 * (new[1] + (new[2] or 0 if in_x else 0)) / cost(new)
+        ncopies = f"{cost(new) / copy_ms:6.1f}" if copy_ms else f"{'-':>6}"
         if not row["old"]:
             extra = f" {'-':>8} {xms(new)} {'-':>9} {px(new)} {rects(new)}" if in_x else ""
             print(f"{name:<30} {'-':>8} {cost(new):8.3f} {'-':>10} {'-':>9} {new_median:8.3f} {'-':>9} {'-':>11} "
-                  f"{share:7.0f}%{extra}")
+                  f"{share:7.0f}% {ncopies}{extra}")
             continue
         old_best = min(row["old"], key=cost)
         old_median = median([cost(c) for c in row["old"]])
@@ -262,7 +287,7 @@ for way in ways:
         if in_x and new[4] is not None:
             extra += f" (16-row bands: {new[4] / 1000:.1f}k)"
         print(f"{name:<30} {cost(old_best):8.3f} {cost(new):8.3f} {ratio:10.2f} {old_median:9.3f} {new_median:8.3f} "
-              f"{new_median / old_median:9.2f} {spread:>11} {share:7.0f}%{extra}  "
+              f"{new_median / old_median:9.2f} {spread:>11} {share:7.0f}% {ncopies}{extra}  "
               f"{(window_goal if in_x else goal)(name, ratio, share)}")
 EOF
 echo "(the runs' output is in $out)"

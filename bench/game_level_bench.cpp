@@ -10,6 +10,9 @@
 // and runs. With ORVO_BENCH_VIDEO=sdl the game runs in a real SDL window
 // instead (under the X server of DISPLAY, whose process id
 // ORVO_BENCH_XSERVER_PID names so that its processor time is counted).
+// ORVO_BENCH_GAMEDATA names another build's generated data to run on (the
+// side-by-side script runs an older build on this one's), by default this
+// build's.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -117,7 +121,9 @@ private:
         if (mkdtemp(pattern) == nullptr)
             return;
         folder = pattern;
-        const std::string data = std::string(ORVO_GAMEDATA_DIR) + "/data";
+        const char* other = std::getenv("ORVO_BENCH_GAMEDATA");
+        const std::string data =
+            std::string(other != nullptr && *other != '\0' ? other : ORVO_GAMEDATA_DIR) + "/data";
         if (symlink(data.c_str(), (folder + "/data").c_str()) != 0)
             return;
         setenv("XDG_DATA_HOME", (folder + "/appdata").c_str(), 1);
@@ -141,6 +147,11 @@ private:
             app->UpdateFrames();
         if (app->Fade() != nullptr)
             ScreensTestAccess::SetFadeState(*app->Fade(), Orvo::FADE_IDLE);
+        // The pointer rests over the window, as a player's does: the game's
+        // own cursor is shown, which in a window is drawn into the frame for
+        // each present and taken out again.
+        app->mouseInWindow = true;
+        app->SetCursor(app->cursorKind);
     }
     bool StartShown() const
     {
@@ -717,6 +728,24 @@ BENCHMARK(BM_GameFramePath)
     ->ArgNames({"densest", "fullscreen", "cache", "still"})
     ->Iterations(kFramePathFrames)
     ->Unit(benchmark::kMillisecond);
+
+// The floor a frame is measured against: one copy of an 800 x 600 frame of
+// 32-bit pixels (a memcpy), in processor time as the frames are, reported
+// as copy_ms (the side-by-side script gives each frame in these copies).
+void BM_FrameCopy(benchmark::State& state)
+{
+    std::vector<uint32_t> from(800 * 600, 0x00336699u), to(800 * 600);
+    const double start = ThreadCpuMs();
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        from[0] += 1;
+    }
+    if (state.iterations() > 0)
+        state.counters["copy_ms"] = (ThreadCpuMs() - start) / double(state.iterations());
+}
+BENCHMARK(BM_FrameCopy)->Iterations(3200)->Unit(benchmark::kMillisecond);
 
 // The main menu as shown after the start, its animations running (an update
 // and a frame each time), with the scene cache on and off; its figures go

@@ -196,10 +196,12 @@ void D3DInterface::RemoveImageHooks() {
 bool D3DInterface::PreDraw() {
     if (!device)
         return false;
-    if (isMinimized && isMinimized())
-        return false;
+    // The window's placement is asked once a scene (a frame), not at every
+    // draw: a scene already open goes on to its end.
     if (sceneOpen)
         return true;
+    if (isMinimized && isMinimized())
+        return false;
     if (device->SetRenderTarget(drawSurface) != D3DCode::Ok) {
         gSceneBeginFailed = 1;
         return false;

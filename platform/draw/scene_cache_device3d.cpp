@@ -746,7 +746,8 @@ void SceneCacheDevice3D::ReportBoxes()
 D3DResult SceneCacheDevice3D::PassOnFromBeginning()
 {
     Surface* target = GetRenderTarget();
-    const bool onlyWrites = mWritesKnown && mHaveLast && target->PixelsVersion() == mTargetVersion;
+    const ChangedRegion* written = nullptr;
+    const bool onlyWrites = mWritesKnown && mHaveLast && WrittenSince(written);
     mWritesKnown = false;
     const int bpp = target->Format().BytesPerPixel();
     const auto putBack = [&](const SurfaceRect& r) {
@@ -760,6 +761,9 @@ D3DResult SceneCacheDevice3D::PassOnFromBeginning()
     CollectMarks(mPutBack);
     bool put = true;
     if (onlyWrites) {
+        // Where the last scene's later calls and others since wrote.
+        if (written != nullptr)
+            mLastWrites.Add(*written);
         for (const SurfaceRect& r : mLastWrites.Rects())
             put = put && putBack(r);
     } else {
@@ -834,9 +838,9 @@ bool SceneCacheDevice3D::DifferingDraws(ChangedRegion& boxes, std::vector<std::p
     rows.clear();
     const Surface* target = GetRenderTarget();
     // Only a device whose pictures repeat exactly, over the picture the
-    // last scene left, from the same states.
-    if (!mHaveLast || target == nullptr || target->PixelsVersion() != mTargetVersion || !mCaps.deterministic ||
-        !mCaps.exactReadBack || mCalls.empty() || mKey.size() < kBeginKeySize || mLastKey.size() < kBeginKeySize ||
+    // last scene left (but where others wrote since), from the same states.
+    const ChangedRegion* written = nullptr;
+    if (!mHaveLast || !WrittenSince(written) || !mCaps.deterministic || !mCaps.exactReadBack || mCalls.empty() || mKey.size() < kBeginKeySize || mLastKey.size() < kBeginKeySize ||
         std::memcmp(mKey.data(), mLastKey.data(), kBeginKeySize) != 0)
         return false;
     const int width = target->Width(), height = target->Height();
@@ -850,8 +854,7 @@ bool SceneCacheDevice3D::DifferingDraws(ChangedRegion& boxes, std::vector<std::p
     // box is the whole target; the search stops once the rows (or the
     // boxes' pixels) so far reach half the target, where asked.
     const SurfaceRect whole{0, 0, width, height};
-    const auto addRows = [&](const uint8_t* vertices, uint32_t vertexFormat, int count) {
-        const SurfaceRect box = DrawBounds(vertexFormat, vertices, count, whole);
+    const auto addBox = [&](const SurfaceRect& box) {
         if (box.left < box.right && box.top < box.bottom) {
             rows.emplace_back(box.top, box.bottom);
             boxes.Add(box);
@@ -873,6 +876,18 @@ bool SceneCacheDevice3D::DifferingDraws(ChangedRegion& boxes, std::vector<std::p
         }
         return true;
     };
+    const auto addRows = [&](const uint8_t* vertices, uint32_t vertexFormat, int count) {
+        return addBox(DrawBounds(vertexFormat, vertices, count, whole));
+    };
+    // Where others wrote over the last scene's picture (a cursor drawn into
+    // the frame for a present and taken out again, a 2D draw over the
+    // scene), the scene is drawn again as where its own draws differ.
+    if (written != nullptr) {
+        for (const SurfaceRect& r : written->Rects()) {
+            if (!addBox(r))
+                return false;
+        }
+    }
     // The key of each call runs from the end of the one before.
     const auto callKey = [](const std::vector<uint8_t>& key, const std::vector<size_t>& ends, size_t i) {
         const size_t start = i == 0 ? kBeginKeySize : ends[i - 1];
@@ -1463,8 +1478,27 @@ void SceneCacheDevice3D::SyncTarget()
         return;
     mSyncDue = false;
     mInner->SyncTarget();
-    if ((mHaveLast || mHaveLastHash) && GetRenderTarget() != nullptr)
-        mTargetVersion = GetRenderTarget()->PixelsVersion();
+    Surface* target = GetRenderTarget();
+    if ((mHaveLast || mHaveLastHash) && target != nullptr) {
+        mTargetVersion = target->PixelsVersion();
+        // A kept scene's picture is drawn again where others write over it.
+        if (mHaveLast)
+            target->WatchWrites();
+    }
+}
+
+bool SceneCacheDevice3D::WrittenSince(const ChangedRegion*& written) const
+{
+    written = nullptr;
+    const Surface* target = GetRenderTarget();
+    if (target == nullptr || mTargetVersion == ~uint64_t(0))
+        return false;
+    if (target->PixelsVersion() == mTargetVersion)
+        return true;
+    if (target->WatchedFrom() != mTargetVersion)
+        return false;
+    written = &target->Watched();
+    return true;
 }
 
 }  // namespace Platform

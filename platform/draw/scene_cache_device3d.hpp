@@ -185,6 +185,11 @@ private:
     // Whether the first count calls are the beginning last found to depend
     // on what the target held or to draw too little (it is not tried again).
     bool Refused(size_t count) const;
+    // Whether the target holds the last scene's picture (the version it had
+    // once the picture was in place) but where others wrote since: there
+    // (`written`, null when nothing was) when that is known; false when the
+    // target changed in ways not kept or holds no known picture.
+    bool WrittenSince(const ChangedRegion*& written) const;
     // Sets every state of the inner device to the scene's starting ones.
     void ApplyBeginState();
     // While the scene cache passes on a scene drawn partly again over the

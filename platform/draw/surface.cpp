@@ -310,7 +310,16 @@ void Surface::Touched()
 
 void Surface::MarkChanged(const SurfaceRect& r)
 {
-    (mCollect ? *mCollect : mChanged).Add(Intersect(r, {0, 0, mWidth, mHeight}));
+    const SurfaceRect part = Intersect(r, {0, 0, mWidth, mHeight});
+    (mCollect ? *mCollect : mChanged).Add(part);
+    if (mWatchFrom != 0)
+        mWatched.Add(part);
+}
+
+void Surface::WatchWrites()
+{
+    mWatched.Clear();
+    mWatchFrom = mVersion;
 }
 
 SurfaceResult Surface::Lock(SurfaceLock& out, const SurfaceRect* writes)
@@ -435,6 +444,8 @@ void Surface::Settle(const SurfaceRect* area)
         kept.emplace_back(part, std::move(bytes));
     }
     Touched();
+    if (mWatchFrom != 0)
+        mWatched.Add(r);
     StretchPart(mPixels.data(), pitch, st.to, r, st.Bytes(), st.Pitch(bpp), SurfaceRect{0, 0, st.width, st.height},
                 bpp, false, 0);
     for (const auto& [part, bytes] : kept) {
@@ -676,6 +687,9 @@ void Surface::SwapPixels(Surface& other)
     mDeferred.swap(other.mDeferred);
     std::swap(mVersion, other.mVersion);
     std::swap(mChanged, other.mChanged);
+    // The pixels each holds now were written where neither watched.
+    mWatchFrom = 0;
+    other.mWatchFrom = 0;
 }
 
 namespace {

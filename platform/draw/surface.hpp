@@ -301,6 +301,15 @@ public:
     // writes left the pixels as they were (a picture drawn again over
     // itself) reports the parts that changed itself, once it ends.
     void CollectMarks(ChangedRegion* into) { mCollect = into; }
+    // Starts (afresh) keeping where the surface is written from now on:
+    // every part marked changed, collected or not, and a deferred stretch
+    // carried out. A drawer that left a picture in the surface learns where
+    // others wrote over it since. WatchedFrom is the pixels version the
+    // watch started at (0: no watch); a flip, which changes the pixels
+    // without marks, ends it.
+    void WatchWrites();
+    const ChangedRegion& Watched() const { return mWatched; }
+    uint64_t WatchedFrom() const { return mWatchFrom; }
     // Forgets the changed parts, and those of a deferred stretch's picture.
     void ForgetChanged();
 
@@ -336,6 +345,8 @@ private:
     uint64_t mVersion = 0;
     ChangedRegion mChanged;
     ChangedRegion* mCollect = nullptr;
+    ChangedRegion mWatched;
+    uint64_t mWatchFrom = 0;
     // Some lock of the open nest may write.
     bool mLockWrites = false;
     void Touched();

@@ -262,6 +262,25 @@ TEST(D3DInterfaceTest, NoSceneWhileMinimisedOrWithoutARenderTarget) {
     EXPECT_EQ(gSceneBeginFailed, 0);
 }
 
+// The window's placement is asked once a scene, not at every draw: a
+// window asked thousands of times a second costs as many calls into SDL.
+TEST(D3DInterfaceTest, AsksWhetherMinimisedOnceAScene) {
+    RendererRig rig;
+    ASSERT_TRUE(rig.Init());
+    int asked = 0;
+    rig.renderer.isMinimized = [&] {
+        ++asked;
+        return false;
+    };
+    for (int i = 0; i < 3; ++i)
+        rig.renderer.FillRect(Rect(0, 0, 4, 4), Color(255, 255, 255), 0);
+    EXPECT_EQ(asked, 1);
+    rig.renderer.Flush();
+    rig.renderer.FillRect(Rect(0, 0, 4, 4), Color(255, 255, 255), 0);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(rig.recorder->Count(Device3DCall::BeginScene), 2u);
+}
+
 TEST(D3DInterfaceTest, FailedDrawsRecordTheirStepAndTheOperationGoesOn) {
     RendererRig rig;
     ASSERT_TRUE(rig.Init());

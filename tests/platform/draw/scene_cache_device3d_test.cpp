@@ -456,7 +456,9 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningRewritesOnlyWhereTheLastScenesLate
         {10, false, SpritePlaces},  // first put back: in the sprite's rows only
         {14, false, SpritePlaces}, {20, false, SpritePlaces},
         {20, false, None},  // the same scene again is left out
-        {16, true, All},    {12, false, SpritePlaces},
+        // A dot drawn over the picture is known: the beginning goes back
+        // there too.
+        {16, true, SpritePlaces}, {12, false, SpritePlaces},
     };
     float lastX = 0;
     for (size_t i = 0; i < std::size(steps); ++i) {
@@ -477,6 +479,8 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningRewritesOnlyWhereTheLastScenesLate
             // The sprite's last place and its new one (6 x 6 at y 10).
             EXPECT_TRUE(covers(changed, int(lastX) + 2, 12));
             EXPECT_TRUE(covers(changed, int(step.spriteX) + 2, 12));
+            if (step.drawnBetween)
+                EXPECT_TRUE(covers(changed, 1, 1));
             EXPECT_LT(changed.Area(), 32 * 32 / 4);
         }
         lastX = step.spriteX;
@@ -685,11 +689,11 @@ struct SpriteSceneDevices {
         }
     }
     // A dot written into both targets between scenes.
+    static constexpr SurfaceRect kDot{30, 30, 33, 33};
     void WriteBetweenScenes()
     {
-        const SurfaceRect dot{30, 30, 33, 33};
-        ASSERT_EQ(plainTarget.ColorFill(&dot, 0xFFFFFF), 0);
-        ASSERT_EQ(cachedTarget.ColorFill(&dot, 0xFFFFFF), 0);
+        ASSERT_EQ(plainTarget.ColorFill(&kDot, 0xFFFFFF), 0);
+        ASSERT_EQ(cachedTarget.ColorFill(&kDot, 0xFFFFFF), 0);
     }
     // The cached target's pixels as shown (its changes forgotten).
     std::vector<uint8_t> Show()
@@ -823,8 +827,17 @@ TEST(SceneCacheDevice3DTest, AsceneDifferingOnlyInDrawsIsDrawnAgainInTheirRowsWi
           {{{moved(a, 2, 0)}, BlendInvSrcAlpha, true, 0xFF402010}, false},
           {{{moved(a, 3, 0)}, BlendInvSrcAlpha, true, 0xFF402010}, true}},
          false},
+        // What was written over the last scene's picture is known (the
+        // target keeps it): the scene is drawn again there as well.
         {"a target written between scenes",
-         {{{{a}}, false}, {{{moved(a, 1, 0)}}, false}, {{{moved(a, 2, 0)}}, false, true}, {{{moved(a, 3, 0)}}, true}},
+         {{{{a}}, false}, {{{moved(a, 1, 0)}}, false}, {{{moved(a, 2, 0)}}, true, true}, {{{moved(a, 3, 0)}}, true}},
+         false},
+        {"a target written between scenes that repeat",
+         {{{{a}}, false},
+          {{{moved(a, 1, 0)}}, false},
+          {{{moved(a, 1, 0)}}, false},  // left out
+          {{{moved(a, 1, 0)}}, true, true},
+          {{{moved(a, 1, 0)}}, false}},
          false},
         {"a draw over more than half the rows",
          {{{{tall}}, false}, {{{moved(tall, 1, 0)}}, false}, {{{moved(tall, 2, 0)}}, false}},
@@ -886,7 +899,10 @@ TEST(SceneCacheDevice3DTest, AsceneDifferingOnlyInDrawsIsDrawnAgainInTheirRowsWi
                 }
             if (frame.banded) {
                 // Marked only in the boxes of the sprites that differ.
-                const std::vector<SurfaceRect> boxes = DifferingSpriteBoxes(lastScene->sprites, frame.scene.sprites);
+                std::vector<SurfaceRect> boxes = DifferingSpriteBoxes(lastScene->sprites, frame.scene.sprites);
+                // And where the target was written between the scenes.
+                if (frame.writtenBefore)
+                    boxes.push_back(SpriteSceneDevices::kDot);
                 SurfaceRect bounds{};
                 for (const SurfaceRect& r : boxes) {
                     if (!IsEmpty(r))
@@ -1111,11 +1127,22 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
          {{{{at(a, 8, 6)}}, Banded},
           {{{at(a, 8, 6), Sprite{std::nanf(""), 6, 6, 6}}}, PutBackDiffering},
           {{{at(a, 8, 6)}}, PutBackDiffering}}},
+        // What was written over the last scene's picture is known (the
+        // target keeps it): the beginning goes back there too.
         {"the target written between scenes",
          {{{{at(a, 8, 6), b}}, Banded},
           {{{at(a, 9, 6)}}, Banded},
-          {{{at(a, 10, 6), b}}, PutBackAll, true},
+          {{{at(a, 10, 6), b}}, Banded, true},
+          {{{at(a, 10, 6), b}}, Banded, true},
           {{{at(a, 11, 6)}}, Banded}}},
+        {"a draw over more than half the rows, the target written between scenes",
+         {{{{tall}}, PutBackDiffering},
+          {{{at(tall, 22, 10)}}, PutBackWrites},
+          {{{at(tall, 23, 14)}}, PutBackWrites, true},
+          // Only the write differs: drawn again in its rows.
+          {{{at(tall, 23, 14)}}, Banded, true},
+          {{{at(a, 8, 6)}}, PutBackWrites}},
+         Inner::Rows},
     };
     for (const bool columns : {true, false})
     for (const Case& cs : cases) {
@@ -1204,6 +1231,8 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningOfAnUnbandedSceneRewritesOnlyWhere
                 break;
             case LeftOut: break;
             }
+            if (frame.writtenBefore)
+                mayWrite.Add(SpriteSceneDevices::kDot);
             for (int y = 0; y < 64; ++y)
                 for (int x = 0; x < 64; ++x) {
                     if (InRegion(changed, x, y)) {

@@ -179,10 +179,15 @@ TEST(Surface, EveryWriterMarksWhatItMayHaveWrittenAndNothingElse)
         s.ForgetChanged();
         EXPECT_TRUE(s.Changed().Empty());
         const std::vector<uint32_t> before = PixelsRead(s);
+        // A watch started now keeps the same parts.
+        s.WatchWrites();
+        const uint64_t watchedFrom = s.PixelsVersion();
         c.write(s, sprite);
         EXPECT_TRUE(SameBounds(s.Changed().Bounds(), c.marked))
             << s.Changed().Bounds().left << "," << s.Changed().Bounds().top << " "
             << s.Changed().Bounds().right << "," << s.Changed().Bounds().bottom;
+        EXPECT_EQ(s.WatchedFrom(), watchedFrom);
+        EXPECT_TRUE(SameBounds(s.Watched().Bounds(), c.marked));
         const std::vector<uint32_t> after = PixelsRead(s);
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 20; ++x)
@@ -190,6 +195,33 @@ TEST(Surface, EveryWriterMarksWhatItMayHaveWrittenAndNothingElse)
                     ASSERT_TRUE(RegionCovers(s.Changed(), x, y)) << "changed unmarked at " << x << "," << y;
                 }
     }
+}
+
+// A watch keeps where the surface was written since it started, marks
+// collected by a drawer too, until a flip swaps in pixels written unwatched.
+TEST(Surface, AWatchKeepsEveryWriteSinceItStartedUntilAFlip)
+{
+    PrimarySurface screen(20, 12, PixelFormat::Xrgb8888(), true, {});
+    Surface& s = *screen.BackBuffer();
+    EXPECT_EQ(s.WatchedFrom(), 0u);
+    const SurfaceRect a{1, 1, 3, 3}, b{10, 5, 12, 8};
+    ASSERT_EQ(s.ColorFill(&a, 1), 0);
+    s.WatchWrites();
+    EXPECT_EQ(s.WatchedFrom(), s.PixelsVersion());
+    EXPECT_TRUE(s.Watched().Empty()) << "writes before the watch are not kept";
+    ChangedRegion collected;
+    s.CollectMarks(&collected);
+    ASSERT_EQ(s.ColorFill(&b, 2), 0);
+    s.CollectMarks(nullptr);
+    EXPECT_TRUE(SameBounds(collected.Bounds(), b));
+    EXPECT_TRUE(SameBounds(s.Watched().Bounds(), b));
+    s.ForgetChanged();
+    EXPECT_TRUE(SameBounds(s.Watched().Bounds(), b)) << "forgetting the marks keeps the watch";
+    s.WatchWrites();
+    EXPECT_TRUE(s.Watched().Empty()) << "started afresh";
+    ASSERT_EQ(screen.Flip(), 0);
+    EXPECT_EQ(screen.BackBuffer()->WatchedFrom(), 0u);
+    EXPECT_EQ(screen.WatchedFrom(), 0u);
 }
 
 // A fill kept for later counts as written at once and is what every
