@@ -12,8 +12,8 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR=1
 # On a miss ccache compiles at once and takes the included files from the
 # compiler's dependency file, rather than run the preprocessor first to
-# hash its output: with an empty cache that pass costs a tenth of the
-# compiling and finds nothing.
+# hash its output: from an empty cache every compile is a miss, and that
+# pass only repeats work.
 export CCACHE_DEPEND=1
 
 JOBS=${JOBS:-$(nproc)}
