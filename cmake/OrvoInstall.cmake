@@ -52,6 +52,26 @@ add_custom_command(
 list(APPEND _files_made ${_made}/changelog.Debian.gz)
 add_custom_target(install_files ALL DEPENDS ${_files_made})
 
+# What the run command builds (scripts/run.sh): the game, its data and the
+# files its install makes, so that `cmake --install` and cpack work right
+# after it.
+add_custom_target(installable)
+add_dependencies(installable orvogame gamedata install_files)
+
+# An install that lacks a file the build makes stops before it copies
+# anything, rather than leave the prefix half installed.
+set(_install_needs $<TARGET_FILE:orvogame> ${ORVO_GAMEDATA_DIR}/main.pak ${_files_made})
+install(CODE "
+  set(_missing \"\")
+  foreach(_file IN ITEMS ${_install_needs})
+    if(NOT EXISTS \"\${_file}\")
+      string(APPEND _missing \"\n  \${_file}\")
+    endif()
+  endforeach()
+  if(_missing)
+    message(FATAL_ERROR \"The build has not made what the install takes:\${_missing}\\nBuild it first: ./scripts/run.sh, or cmake --build ${PROJECT_BINARY_DIR} --target installable\")
+  endif()")
+
 install(TARGETS orvogame RUNTIME DESTINATION ${ORVO_INSTALL_PROGRAMDIR})
 # The data as the build generates it: the archive and the files beside it
 # (the UI database is read before the archive is opened, and some images

@@ -121,18 +121,16 @@ function(orvo_test_dir folder)
   else()
     set(test_timeout 300)
   endif()
-  if(ORVO_TESTS_BY_SUITE)
-    orvo_test_suites(${name} ${test_timeout})
-  else()
-    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${test_timeout})
-  endif()
+  orvo_test_suites(${name} ${test_timeout})
 endfunction()
 
 # orvo_test_suites(<test program> <timeout>)
-# Registers the program's tests one CTest test per GoogleTest suite
-# (cmake/OrvoTestSuites.cmake lists them after every link), except the
-# suites in _test_suites_case_by_case (set by the caller), one test per case.
+# Registers the program's tests (cmake/OrvoTestSuites.cmake lists them after
+# every link): with ORVO_TESTS_BY_SUITE one CTest test per GoogleTest suite,
+# except the suites in _test_suites_case_by_case (set by the caller), one
+# test per case; without it one test per case. Every test runs with the
+# variables of ORVO_TEST_ENVIRONMENT set, so that a plain ctest runs it as
+# the test command does.
 # When the caller sets _test_suites_only_<test program> (a regular
 # expression), only the suites whose names match it are registered.
 # A suite's time limit is that of a case times ORVO_SUITE_TIMEOUT_FACTOR.
@@ -140,12 +138,19 @@ function(orvo_test_suites name case_timeout)
   set(tests_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   math(EXPR suite_timeout "${case_timeout} * ${ORVO_SUITE_TIMEOUT_FACTOR}")
   string(JOIN "," case_by_case ${_test_suites_case_by_case})
+  string(JOIN "|" environment ${ORVO_TEST_ENVIRONMENT})
+  if(ORVO_TESTS_BY_SUITE)
+    set(all_cases OFF)
+  else()
+    set(all_cases ON)
+  endif()
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> -DOUTPUT=${tests_file}
       -DWORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}
       -DCASE_TIMEOUT=${case_timeout} -DSUITE_TIMEOUT=${suite_timeout}
       "-DCASE_BY_CASE=${case_by_case}"
       "-DONLY_SUITES=${_test_suites_only_${name}}"
+      -DALL_CASES=${all_cases} "-DENVIRONMENT=${environment}"
       -P ${PROJECT_SOURCE_DIR}/cmake/OrvoTestSuites.cmake
     BYPRODUCTS ${tests_file}
     VERBATIM)

@@ -2,6 +2,7 @@
 #   cmake -DPROGRAM=<test program> -DOUTPUT=<file> -DWORKING_DIR=<folder>
 #         -DCASE_TIMEOUT=<seconds> -DSUITE_TIMEOUT=<seconds>
 #         -DCASE_BY_CASE=<suite,suite,...> [-DONLY_SUITES=<regex>]
+#         [-DALL_CASES=ON] [-DENVIRONMENT=<NAME=value|NAME=value...>]
 #         -P OrvoTestSuites.cmake
 # Lists the program's GoogleTest cases and writes to OUTPUT the CTest tests
 # that run them: one test per test suite, which runs every case of the suite
@@ -10,6 +11,8 @@
 # output names each failing case ("[  FAILED  ] <suite>.<case>"). The suites
 # in CASE_BY_CASE get one test per case instead: their cases need a process
 # of their own, or each takes long enough to be worth running in parallel.
+# With ALL_CASES every case is a test of its own. Each test runs with the
+# variables of ENVIRONMENT set, whatever the environment ctest runs in.
 cmake_minimum_required(VERSION 3.25)
 foreach(var PROGRAM OUTPUT WORKING_DIR CASE_TIMEOUT SUITE_TIMEOUT)
   if(NOT DEFINED ${var})
@@ -17,6 +20,7 @@ foreach(var PROGRAM OUTPUT WORKING_DIR CASE_TIMEOUT SUITE_TIMEOUT)
   endif()
 endforeach()
 string(REPLACE "," ";" CASE_BY_CASE "${CASE_BY_CASE}")
+string(REPLACE "|" ";" ENVIRONMENT "${ENVIRONMENT}")
 
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
   WORKING_DIRECTORY "${WORKING_DIR}"
@@ -40,6 +44,7 @@ endfunction()
 
 orvo_bracket(program_q "${PROGRAM}")
 orvo_bracket(dir_q "${WORKING_DIR}")
+orvo_bracket(environment_q "${ENVIRONMENT}")
 set(script "# Generated from ${PROGRAM} --gtest_list_tests\n")
 set(suite "")
 
@@ -48,7 +53,8 @@ macro(orvo_add_test name filter timeout)
   orvo_bracket(filter_q "--gtest_filter=${filter}")
   string(APPEND script
     "add_test(${name_q} ${program_q} ${filter_q})\n"
-    "set_tests_properties(${name_q} PROPERTIES WORKING_DIRECTORY ${dir_q} TIMEOUT ${timeout})\n")
+    "set_tests_properties(${name_q} PROPERTIES WORKING_DIRECTORY ${dir_q} TIMEOUT ${timeout}"
+    " ENVIRONMENT ${environment_q})\n")
 endmacro()
 
 # The listing: "<suite>." on a line of its own, then its cases indented by
@@ -63,10 +69,10 @@ foreach(line IN LISTS lines)
     if(ONLY_SUITES AND NOT suite MATCHES "${ONLY_SUITES}")
       # Its cases are skipped too.
       set(suite "")
-    elseif(NOT suite IN_LIST CASE_BY_CASE)
+    elseif(NOT ALL_CASES AND NOT suite IN_LIST CASE_BY_CASE)
       orvo_add_test("${suite}.*" "${suite}.*" ${SUITE_TIMEOUT})
     endif()
-  elseif(line MATCHES "^  ([^ ]+)" AND suite IN_LIST CASE_BY_CASE)
+  elseif(line MATCHES "^  ([^ ]+)" AND NOT suite STREQUAL "" AND (ALL_CASES OR suite IN_LIST CASE_BY_CASE))
     set(case "${CMAKE_MATCH_1}")
     if(NOT case MATCHES "^DISABLED_")
       orvo_add_test("${suite}.${case}" "${suite}.${case}" ${CASE_TIMEOUT})

@@ -1,17 +1,37 @@
 #!/bin/sh
-# Makes the Debian package of a build (cpack -G DEB, into a folder of its
-# own) and checks it: its file list, the desktop entry and the AppStream
-# metadata by their validators, lintian without errors, and the extracted
-# tree playing headless with its data folder read-only, the player files in
-# the player's application-data folder.
-#   scripts/check_package.sh <build folder>
+# Follows the README's commands in their order on a fresh build folder: the
+# build of the run command (scripts/run.sh), then `cmake --install` and
+# `cpack -G DEB`. Then checks the package: its file list, the desktop entry
+# and the AppStream metadata by their validators, lintian without errors,
+# and the extracted tree playing headless with its data folder read-only,
+# the player files in the player's application-data folder.
+#   scripts/check_package.sh <build folder> [cmake options]
+# The fresh folder is <build folder>-package, configured with the options
+# given (those of the build, so that the compiler cache serves its compiles
+# as it served the build's: the folder sits as deep as the build's) and
+# with the generated data of <build folder> (ORVO_GAMEDATA_FROM, which the
+# options may name otherwise).
 set -eu
+src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
+shift
+fresh=$build-package
 work=$(mktemp -d)
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+trap 'chmod -R u+w "$work"; rm -rf "$work" "$fresh"' EXIT
 fail() { echo "check_package: $*" >&2; exit 1; }
 
-(cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+# What the run command builds is what this check builds.
+grep -q -- '--target installable' "$src/scripts/run.sh" ||
+  fail "scripts/run.sh no longer builds the target installable, which this check builds before the install"
+rm -rf "$fresh"
+cmake -S "$src" -B "$fresh" -DORVO_TESTS=OFF -DORVO_BENCH=OFF "-DORVO_GAMEDATA_FROM=$build/gamedata" "$@" \
+  >"$work/configure.log" 2>&1 || { cat "$work/configure.log" >&2; fail "configuring $fresh failed"; }
+cmake --build "$fresh" --target installable >"$work/build.log" 2>&1 ||
+  { cat "$work/build.log" >&2; fail "building the run command's target failed"; }
+cmake --install "$fresh" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log" >&2; fail "cmake --install right after the run command's build failed"; }
+[ -x "$work/prefix/games/orvogame" ] || fail "the install holds no games/orvogame"
+(cd "$fresh" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack right after the run command's build failed"; }
 set -- "$work"/out/orvogame_*.deb
 [ -f "$1" ] || fail "cpack made no package"
 deb=$1

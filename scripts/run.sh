@@ -39,7 +39,9 @@ fi
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "${JOBS:-$(nproc)}" --target orvogame gamedata
+# The game, its data and what its install takes, so that the install and
+# the package commands of the README work right after this one.
+cmake --build build -j "${JOBS:-$(nproc)}" --target installable
 # The game runs in build/gamedata: the files the switches name are taken as
 # given, a relative name from the folder this command was started in.
 for arg do

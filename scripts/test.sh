@@ -10,12 +10,17 @@ cd "$(dirname "$0")/.."
 # Let ccache share results between checkouts in different folders.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR=1
+# On a miss ccache compiles at once and takes the included files from the
+# compiler's dependency file, rather than run the preprocessor first to
+# hash its output: from an empty cache every compile is a miss, and that
+# pass only repeats work.
+export CCACHE_DEPEND=1
 
 JOBS=${JOBS:-$(nproc)}
 export CTEST_OUTPUT_ON_FAILURE=1
-# Tests never need a display or a sound card.
-export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
-export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# Every test sets what it runs with itself (no display or sound card, the
+# sanitizers' options: ORVO_TEST_ENVIRONMENT in CMakeLists.txt), as a plain
+# ctest in the build folder runs it.
 
 # Debug information of functions, files and lines only (all that backtraces
 # and the sanitizers' reports use), and the sources of the tests and of the
@@ -29,13 +34,11 @@ status=0
 # fills that time. Their report is printed when they end.
 tests_pid=
 tests_log=
-# start_tests FOLDER TIMEOUT [NAME=VALUE...]: runs FOLDER's tests in the
-# background, with those variables set for them alone.
+# start_tests FOLDER TIMEOUT: runs FOLDER's tests in the background.
 start_tests() {
     folder=$1 limit=$2
-    shift 2
     tests_log=$folder/ctest-run.log
-    (cd "$folder" && env "$@" ctest -j "$JOBS" --timeout "$limit") > "$tests_log" 2>&1 &
+    (cd "$folder" && ctest -j "$JOBS" --timeout "$limit") > "$tests_log" 2>&1 &
     tests_pid=$!
 }
 # end_tests: waits for the tests started last and prints their report.
@@ -65,8 +68,7 @@ start_tests build 600
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVO_SANITIZE=ON -DORVO_BENCH=OFF $quick >/dev/null
 cmake --build build-asan -j "$JOBS"
 end_tests
-start_tests build-asan 900 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+start_tests build-asan 900
 
 # The ThreadSanitizer build: only the tests of the code that starts threads
 # (the folders tests/CMakeLists.txt names for it) and the programs they run,
@@ -78,8 +80,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVO_TSAN=ON -DORVO
     "-DORVO_GAMEDATA_FROM=$PWD/build/gamedata" $quick >/dev/null
 cmake --build build-tsan -j "$JOBS"
 end_tests
-start_tests build-tsan 900 \
-    "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan_suppressions.txt"
+start_tests build-tsan 900
 
 # Every fuzz target is built and run for a few seconds from its seed corpus,
 # so that a target that stops compiling or a seed that crashes fails here.

@@ -7,6 +7,7 @@
 
 #include "framework/resources/image_lib.hpp"
 #include "tests/game/hero/hero_fixture.hpp"
+#include "tests/support/anim_test_access.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/hero_test_access.hpp"
 #include "tests/support/world_draw.hpp"
