@@ -287,6 +287,33 @@ bool Differs(const Rgb& a, const Rgb& b)
     return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 30;
 }
 
+// Draws the level's first view, the view on the hero's start, into `frame`.
+void DrawLevelStart(const std::string& level, std::vector<uint32_t>& frame)
+{
+    TestSupport::LevelHarness harness;
+    IntegrationTest::GameDataScene scene(harness, kWidth, kHeight);
+    ASSERT_TRUE(scene.ready);
+    ASSERT_NO_FATAL_FAILURE(LoadLevel(harness, level));
+    cWorld& world = harness.World();
+    const cInstance* hero = nullptr;
+    for (uint32_t i = 0; i < world.GetObjectList().count && hero == nullptr; ++i) {
+        const cInstance* object = world.GetObjectList().At<cInstance>(i);
+        if (object != nullptr && object->GetProto() != nullptr && object->GetProto()->type == kTypeHero)
+            hero = object;
+    }
+    ASSERT_NE(hero, nullptr) << level;
+    gViewCenterX = hero->GetX();
+    gViewCenterY = hero->GetY();
+    gViewOriginX = gViewOriginY = 0;
+    gViewHalfWidth = kWidth / 2;
+    gViewHalfHeight = kHeight / 2;
+    SetView(kWidth, kHeight, &world, hero->GetX(), hero->GetY());
+    scene.display->graphics->SetColor(Orvo::Color::Black);
+    scene.display->graphics->FillRect(0, 0, kWidth, kHeight);
+    DrawWorld(0, 0, &world);
+    frame = scene.display->Frame();
+}
+
 // One level of each stage, drawn with the view on the hero's start: the
 // earth under the hero or the sky high above differs from every other
 // stage's, so that a player sees the journey go on.
@@ -295,28 +322,8 @@ TEST(LevelScenery, EachStageShowsGroundOrSkyOfItsOwn)
     const char* const levels[] = {"map1-3", "map2-2", "map3-1", "map4-1", "map5-1"};
     std::vector<Rgb> earth, sky;
     for (const char* level : levels) {
-        TestSupport::LevelHarness harness;
-        IntegrationTest::GameDataScene scene(harness, kWidth, kHeight);
-        ASSERT_TRUE(scene.ready);
-        ASSERT_NO_FATAL_FAILURE(LoadLevel(harness, level));
-        const cInstance* hero = nullptr;
-        cWorld& world = harness.World();
-        for (uint32_t i = 0; i < world.GetObjectList().count && hero == nullptr; ++i) {
-            const cInstance* object = world.GetObjectList().At<cInstance>(i);
-            if (object != nullptr && object->GetProto() != nullptr && object->GetProto()->type == kTypeHero)
-                hero = object;
-        }
-        ASSERT_NE(hero, nullptr) << level;
-        gViewCenterX = hero->GetX();
-        gViewCenterY = hero->GetY();
-        gViewOriginX = gViewOriginY = 0;
-        gViewHalfWidth = kWidth / 2;
-        gViewHalfHeight = kHeight / 2;
-        SetView(kWidth, kHeight, &world, hero->GetX(), hero->GetY());
-        scene.display->graphics->SetColor(Orvo::Color::Black);
-        scene.display->graphics->FillRect(0, 0, kWidth, kHeight);
-        DrawWorld(0, 0, &world);
-        const std::vector<uint32_t> frame = scene.display->Frame();
+        std::vector<uint32_t> frame;
+        ASSERT_NO_FATAL_FAILURE(DrawLevelStart(level, frame));
         // Below the grass strip under the hero's feet, and the top left.
         earth.push_back(Mean(frame, kWidth / 2 - 40, kHeight / 2 + 80, 64));
         sky.push_back(Mean(frame, 8, 8, 32));
@@ -348,28 +355,8 @@ TEST(LevelScenery, NoTwoLevelStartsLookAlike)
     ASSERT_GE(levels.size(), 30u);
     std::vector<std::vector<Rgb>> starts;
     for (const std::string& level : levels) {
-        TestSupport::LevelHarness harness;
-        IntegrationTest::GameDataScene scene(harness, kWidth, kHeight);
-        ASSERT_TRUE(scene.ready);
-        ASSERT_NO_FATAL_FAILURE(LoadLevel(harness, level));
-        cWorld& world = harness.World();
-        const cInstance* hero = nullptr;
-        for (uint32_t i = 0; i < world.GetObjectList().count && hero == nullptr; ++i) {
-            const cInstance* object = world.GetObjectList().At<cInstance>(i);
-            if (object != nullptr && object->GetProto() != nullptr && object->GetProto()->type == kTypeHero)
-                hero = object;
-        }
-        ASSERT_NE(hero, nullptr) << level;
-        gViewCenterX = hero->GetX();
-        gViewCenterY = hero->GetY();
-        gViewOriginX = gViewOriginY = 0;
-        gViewHalfWidth = kWidth / 2;
-        gViewHalfHeight = kHeight / 2;
-        SetView(kWidth, kHeight, &world, hero->GetX(), hero->GetY());
-        scene.display->graphics->SetColor(Orvo::Color::Black);
-        scene.display->graphics->FillRect(0, 0, kWidth, kHeight);
-        DrawWorld(0, 0, &world);
-        const std::vector<uint32_t> frame = scene.display->Frame();
+        std::vector<uint32_t> frame;
+        ASSERT_NO_FATAL_FAILURE(DrawLevelStart(level, frame));
         std::vector<Rgb> points;
         for (int y = 4; y < kHeight; y += 8)
             for (int x = 4; x < kWidth; x += 8)

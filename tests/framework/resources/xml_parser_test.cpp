@@ -34,11 +34,11 @@ struct Result {
     int line = 0;
 };
 
-Result ParseFile(const std::string& path)
+// Every node of an opened document, and how the reading ended.
+Result ReadXmlNodes(XMLParser& parser, bool opened)
 {
     Result r;
-    XMLParser parser;
-    if (parser.OpenDocument(path)) {
+    if (opened) {
         XMLNode node;
         while (parser.ReadNode(&node))
             r.nodes.push_back(Describe(node));
@@ -49,18 +49,17 @@ Result ParseFile(const std::string& path)
     return r;
 }
 
+Result ParseFile(const std::string& path)
+{
+    XMLParser parser;
+    return ReadXmlNodes(parser, parser.OpenDocument(path));
+}
+
 Result ParseBytes(const std::string& bytes)
 {
-    Result r;
     XMLParser parser;
     parser.OpenDocumentBytes("doc.xml", std::vector<uint8_t>(bytes.begin(), bytes.end()));
-    XMLNode node;
-    while (parser.ReadNode(&node))
-        r.nodes.push_back(Describe(node));
-    r.failed = parser.Failed();
-    r.error = parser.ErrorText();
-    r.line = parser.LineNumber();
-    return r;
+    return ReadXmlNodes(parser, true);
 }
 
 // The document read from a file; read from memory it must give the same.

@@ -316,10 +316,10 @@ struct LevelRuns : ObjectsTest::LevelFixture {
         }
     }
 
-    // The level loaded as the play screen starts it, for a test that plays
-    // a part of it key by key (Tick); its hero, or null.
-    int updates = 0;
-    cHero* Start(const std::string& level)
+    // The run made ready for a level as the play screen starts one
+    // (cGame::Reset); the shared generator from its start, so that no run
+    // depends on the one before.
+    void ResetRun()
     {
         run.ResetLevel();
         run.won = run.lost = 0;
@@ -327,6 +327,14 @@ struct LevelRuns : ObjectsTest::LevelFixture {
         run.SetAirState(0.0f, 40000.0f);
         run.SetLivesLeft(3);
         gRandomState = kRandomSeed;
+    }
+
+    // The level loaded as the play screen starts it, for a test that plays
+    // a part of it key by key (Tick); its hero, or null.
+    int updates = 0;
+    cHero* Start(const std::string& level)
+    {
+        ResetRun();
         updates = 0;
         std::string error;
         EXPECT_TRUE(run.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/" + level + ".map").c_str(),
@@ -355,14 +363,7 @@ struct LevelRuns : ObjectsTest::LevelFixture {
     RunResult Play(const std::string& level, std::vector<RunEvent>& events, Controller* controller = nullptr,
                    PlanController* plan = nullptr, const Through& through = nullptr)
     {
-        run.ResetLevel();
-        run.won = run.lost = 0;
-        // As the play screen starts a level (cGame::Reset); the shared
-        // generator from its start, so that no run depends on the one before.
-        run.SetHealthState(4.0f, 5.0f);
-        run.SetAirState(0.0f, 40000.0f);
-        run.SetLivesLeft(3);
-        gRandomState = kRandomSeed;
+        ResetRun();
         std::string error;
         RunResult result;
         EXPECT_TRUE(run.LoadLevel((std::string(TestSupport::GameDataDir()) + "/data/maps/" + level + ".map").c_str(),
