@@ -12,10 +12,15 @@
 # - The main loop: the game keeps its own loop; the compiler's asynchronous
 #   unwinding lets a call inside it give the browser its turn and resume
 #   (platform/web).
+# - Exceptions: the code catches a few (the 3D device's capability test,
+#   missing resources), so they are compiled in (scripts/web.sh passes
+#   -fexceptions) rather than turned into aborts as the compiler does by
+#   default.
 # - Files: the data package is the working folder (/game); the player's
 #   files live in /save, kept in the browser's IndexedDB.
 set(ORVO_WEB_LINK_OPTIONS
   -pthread
+  -fexceptions
   -sPTHREAD_POOL_SIZE=4
   -sASYNCIFY=1
   -sASYNCIFY_STACK_SIZE=262144
@@ -32,3 +37,7 @@ set(ORVO_WEB_LINK_OPTIONS
   -sMINIFY_HTML=0)
 target_link_options(orvogame PRIVATE ${ORVO_WEB_LINK_OPTIONS})
 set_target_properties(orvogame PROPERTIES SUFFIX ".js")
+
+# The module player's header includes the compiler's emscripten.h inside its
+# extern "C" block, which C++ refuses; read first, it is not read again there.
+target_compile_options(framework_sound PRIVATE -include emscripten.h)

@@ -37,9 +37,11 @@ done
 export NODE_PATH=/usr/share/nodejs
 [ -x /usr/bin/python3 ] && export EMSDK_PYTHON=/usr/bin/python3
 # The compiler's CMake setup runs the programs its checks build in node
-# with a switch that this node no longer takes (and so every check that runs
-# a program would fail): the build names node itself.
-NODE=$(command -v node)
+# with a switch that this node no longer takes, and the programs of this
+# compiler load their code with fetch when there is one, which node's cannot
+# do for a file: every check that runs a program would fail. The build names
+# node itself, without its fetch.
+NODE="$(command -v node);--no-experimental-fetch"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR=1
 JOBS=${JOBS:-$(nproc)}
@@ -50,6 +52,10 @@ RECIPE=1
 # Everything is compiled for browser threads (shared memory): the game's
 # loading and cursor threads run as web workers.
 WEB_CFLAGS="-O2 -pthread"
+# The libraries are static: only their configure checks link programs, and
+# those need no optimising (the compiler's optimiser at link time costs
+# twice the processor time of the rest of a check).
+CHECK_LDFLAGS="-O0"
 mkdir -p "$CACHE"
 
 # Debian's compiler comes with its system libraries (C, C++, threaded or
@@ -136,7 +142,8 @@ unset PKG_CONFIG_PATH
 cmake_lib() {
     srcdir=$1
     shift
-    CFLAGS="$WEB_CFLAGS" CXXFLAGS="$WEB_CFLAGS" emcmake cmake -S "$srcdir" -B "$srcdir/web-build" -G Ninja \
+    CFLAGS="$WEB_CFLAGS" CXXFLAGS="$WEB_CFLAGS" LDFLAGS="$CHECK_LDFLAGS" \
+        emcmake cmake -S "$srcdir" -B "$srcdir/web-build" -G Ninja \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" \
         -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DBUILD_SHARED_LIBS=OFF \
         -DCMAKE_CROSSCOMPILING_EMULATOR="$NODE" "$@" >"$srcdir/web-build.log" 2>&1 &&
@@ -147,8 +154,8 @@ cmake_lib() {
 configure_lib() {
     srcdir=$1
     shift
-    (cd "$srcdir" && CFLAGS="$WEB_CFLAGS" emconfigure ./configure --prefix="$PREFIX" \
-        --host=wasm32-unknown-emscripten --disable-shared --enable-static "$@" >web-build.log 2>&1 &&
+    (cd "$srcdir" && CFLAGS="$WEB_CFLAGS" LDFLAGS="$CHECK_LDFLAGS" emconfigure ./configure --prefix="$PREFIX" \
+        --host="${HOST:-wasm32-unknown-emscripten}" --disable-shared --enable-static "$@" >web-build.log 2>&1 &&
         emmake make -j "$JOBS" >>web-build.log 2>&1 && emmake make install >>web-build.log 2>&1)
 }
 
@@ -185,8 +192,9 @@ build_lib() {
                 "Requires.private: ogg" "Libs: -L\${libdir} -lvorbisidec" "Cflags: -I\${includedir}" \
                 > "$PREFIX/lib/pkgconfig/vorbisidec.pc" ;;
         mpg123)
-            configure_lib "$dir" --with-cpu=generic_fpu --disable-modules --disable-components \
-                --enable-libmpg123 --with-default-audio=dummy ;;
+            # Its configure's list of systems predates the compiler's name.
+            HOST=wasm32-unknown-none configure_lib "$dir" --with-cpu=generic_fpu --disable-modules \
+                --with-default-audio=dummy --disable-network ;;
         libxmp)
             configure_lib "$dir" ;;
         expat)
@@ -228,6 +236,8 @@ build_one() {
 # The libraries build side by side in waves, each wave on the ones before:
 # most of their time goes to their configure steps, one process at a time.
 if [ ! -e "$PREFIX/.complete" ]; then
+    # What an interrupted build left behind.
+    rm -rf "$CACHE"/fetch.* "$CACHE/src"
     mkdir -p "$PREFIX/.built" "$CACHE/src"
     for wave in "zlib libjpeg-turbo openjpeg2 libogg mpg123 libxmp expat libsdl2" \
                 "libpng1.6 libvorbisidec freetype" "fontconfig"; do
@@ -263,7 +273,8 @@ DATA=$DATA_BUILD/gamedata
 if [ ! -f "$BUILD/game/build.ninja" ] || ! grep -q "$PREFIX" "$BUILD/game/CMakeCache.txt"; then
     rm -rf "$BUILD/game"
     emcmake cmake -S . -B "$BUILD/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        "-DCMAKE_C_FLAGS=-pthread" "-DCMAKE_CXX_FLAGS=-pthread" \
+        "-DCMAKE_C_FLAGS=-pthread" "-DCMAKE_CXX_FLAGS=-pthread -fexceptions" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$NODE" \
         "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
         -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" \
         -DORVO_TESTS=OFF -DORVO_BENCH=OFF -DORVO_UNITY_LIBS=ON >/dev/null

@@ -1,7 +1,9 @@
 #include "platform/system/crash_signal.hpp"
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -106,7 +108,15 @@ bool WriteFully(int fd, const void* data, size_t size)
     return true;
 }
 
-uint64_t KernelThreadId() { return uint64_t(::syscall(SYS_gettid)); }
+uint64_t KernelThreadId()
+{
+#ifdef SYS_gettid
+    return uint64_t(::syscall(SYS_gettid));
+#else
+    // No kernel thread ids (the browser build): the thread's own handle.
+    return uint64_t(uintptr_t(pthread_self()));
+#endif
+}
 
 uint64_t MonotonicMs()
 {
