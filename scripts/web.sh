@@ -210,8 +210,32 @@ build_lib() {
             configure_lib "$dir" --sysconfdir=/etc --localstatedir=/var --with-default-fonts=/fonts \
                 --disable-docs --disable-cache-build --disable-nls --with-expat="$PREFIX" ;;
         libsdl2)
-            cmake_lib "$dir" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=ON \
-                -DCMAKE_INSTALL_LIBDIR=lib ;;
+            # SDL carries its browser configuration as a header of its own
+            # (SDL_config_emscripten.h, which SDL_config.h takes for this
+            # compiler): its sources for the browser's backends are compiled
+            # directly, without its configure step, whose hundreds of checks
+            # each link a program with this compiler.
+            (cd "$dir" &&
+                mkdir -p web-objects &&
+                for d in . atomic audio audio/disk audio/dummy audio/emscripten cpuinfo dynapi events file \
+                         filesystem/emscripten haptic haptic/dummy joystick joystick/emscripten libm \
+                         loadso/dlopen locale locale/emscripten misc misc/emscripten power \
+                         power/emscripten render render/software render/opengles2 sensor sensor/dummy \
+                         stdlib thread thread/pthread timer timer/unix video video/emscripten \
+                         video/yuv2rgb; do
+                    ls "src/$d"/*.c
+                done | xargs -P "$JOBS" -I{} sh -c \
+                    'emcc $0 -Iinclude -c "{}" -o "web-objects/$(echo "{}" | tr / _).o"' "$WEB_CFLAGS" \
+                    >web-build.log 2>&1 &&
+                emar rcs libSDL2.a web-objects/*.o &&
+                mkdir -p "$PREFIX/include/SDL2" "$PREFIX/lib/pkgconfig" &&
+                cp include/*.h "$PREFIX/include/SDL2/" &&
+                cp libSDL2.a "$PREFIX/lib/") &&
+            printf '%s\n' "prefix=$PREFIX" "libdir=\${prefix}/lib" "includedir=\${prefix}/include" "" \
+                "Name: sdl2" "Description: Simple DirectMedia Layer" \
+                "Version: $(sed -n 's/^#define SDL_[A-Z_]*\(VERSION\|LEVEL\) *\([0-9][0-9]*\)$/\2/p' "$dir/include/SDL_version.h" | paste -sd.)" \
+                "Libs: -L\${libdir} -lSDL2" "Cflags: -I\${includedir}/SDL2 -D_REENTRANT" \
+                > "$PREFIX/lib/pkgconfig/sdl2.pc" ;;
     esac
 }
 
