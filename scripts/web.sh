@@ -74,9 +74,7 @@ libogg:libogg-dev
 libvorbisidec:libvorbisidec-dev
 mpg123:libmpg123-dev
 libxmp:libxmp-dev
-expat:libexpat1-dev
 freetype:libfreetype-dev
-fontconfig:libfontconfig-dev
 libsdl2:libsdl2-dev
 "
 
@@ -197,18 +195,9 @@ build_lib() {
                 --with-default-audio=dummy --disable-network ;;
         libxmp)
             configure_lib "$dir" ;;
-        expat)
-            # The library is the package's expat/ folder.
-            cmake_lib "$dir/expat" -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF \
-                -DEXPAT_BUILD_DOCS=OFF -DEXPAT_SHARED_LIBS=OFF ;;
         freetype)
             cmake_lib "$dir" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
                 -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON ;;
-        fontconfig)
-            # The page's fonts are packed under /fonts and its configuration
-            # under /etc/fonts (web/fonts.conf).
-            configure_lib "$dir" --sysconfdir=/etc --localstatedir=/var --with-default-fonts=/fonts \
-                --disable-docs --disable-cache-build --disable-nls --with-expat="$PREFIX" ;;
         libsdl2)
             # SDL carries its browser configuration as a header of its own
             # (SDL_config_emscripten.h, which SDL_config.h takes for this
@@ -263,8 +252,8 @@ if [ ! -e "$PREFIX/.complete" ]; then
     # What an interrupted build left behind.
     rm -rf "$CACHE"/fetch.* "$CACHE/src"
     mkdir -p "$PREFIX/.built" "$CACHE/src"
-    for wave in "zlib libjpeg-turbo openjpeg2 libogg mpg123 libxmp expat libsdl2" \
-                "libpng1.6 libvorbisidec freetype" "fontconfig"; do
+    for wave in "zlib libjpeg-turbo openjpeg2 libogg mpg123 libxmp libsdl2" \
+                "libpng1.6 libvorbisidec freetype"; do
         pids=""
         for src in $wave; do
             bin=$(echo "$LIBS" | sed -n "s/^$src://p")
@@ -309,15 +298,14 @@ cmake --build "$BUILD/game" -j "$JOBS" --target orvogame
 PAGE=$BUILD/page
 mkdir -p "$PAGE"
 # The data package: the data folder as the game's working folder (/game),
-# and the fonts and font configuration of this system, where the system
-# fonts are looked up as natively. The browser keeps the package in its
-# storage after the first visit (--use-preload-cache).
-stamp=$(cd "$DATA" && find -L . /etc/fonts /usr/share/fonts/truetype/dejavu -type f -printf '%p %s %T@\n' | sort | sha256sum | cut -c1-16)
+# and this system's DejaVu faces, where the game's system fonts are found
+# (framework/fonts matches them by name in the browser). The browser keeps
+# the package in its storage after the first visit (--use-preload-cache).
+stamp=$(cd "$DATA" && find -L . /usr/share/fonts/truetype/dejavu -type f -printf '%p %s %T@\n' | sort | sha256sum | cut -c1-16)
 if [ ! -f "$PAGE/game.data" ] || [ "$(cat "$BUILD/data.stamp" 2>/dev/null)" != "$stamp" ]; then
     echo "web.sh: packing the data"
     (cd "$DATA" && "${EMSDK_PYTHON:-python3}" /usr/share/emscripten/tools/file_packager.py "$PAGE/game.data" \
-        --preload ".@/game" /etc/fonts@/etc/fonts \
-        /usr/share/fonts/truetype/dejavu@/usr/share/fonts/truetype/dejavu \
+        --preload ".@/game" /usr/share/fonts/truetype/dejavu@/usr/share/fonts/truetype/dejavu \
         --use-preload-cache --no-heap-copy --js-output="$PAGE/game-data.js" >/dev/null)
     echo "$stamp" > "$BUILD/data.stamp"
 fi
