@@ -41,3 +41,9 @@ set_target_properties(orvogame PROPERTIES SUFFIX ".js")
 # The module player's header includes the compiler's emscripten.h inside its
 # extern "C" block, which C++ refuses; read first, it is not read again there.
 target_compile_options(framework_sound PRIVATE -include emscripten.h)
+
+# The browser libraries are static: what they use themselves (the Vorbis
+# decoder Ogg, libpng and FreeType zlib) is linked beside them.
+pkg_check_modules(ORVO_WEB_OGG REQUIRED IMPORTED_TARGET ogg)
+pkg_check_modules(ORVO_WEB_ZLIB REQUIRED IMPORTED_TARGET zlib)
+target_link_libraries(orvogame PRIVATE PkgConfig::ORVO_WEB_OGG PkgConfig::ORVO_WEB_ZLIB)
