@@ -48,7 +48,7 @@ JOBS=${JOBS:-$(nproc)}
 CACHE=${ORVO_WEB_CACHE:-$HOME/.cache/orvo-web}
 BUILD=${ORVO_WEB_BUILD:-$ROOT/build-web}
 # The recipe's own number: raise it when a library is built differently.
-RECIPE=1
+RECIPE=2
 # Everything is compiled for browser threads (shared memory): the game's
 # loading and cursor threads run as web workers.
 WEB_CFLAGS="-O2 -pthread"
@@ -63,19 +63,19 @@ mkdir -p "$CACHE"
 EMCC_VERSION=$(emcc -dumpversion)
 
 # ------------------------------------------------------------- source packages
-# The source package of each library, and the package whose installed
-# version the browser build should match.
+# The source package of each library, the package whose installed version
+# the browser build should match, and the library's pkg-config name.
 LIBS="
-zlib:zlib1g-dev
-libpng1.6:libpng-dev
-libjpeg-turbo:libjpeg62-turbo-dev
-openjpeg2:libopenjp2-7-dev
-libogg:libogg-dev
-libvorbisidec:libvorbisidec-dev
-mpg123:libmpg123-dev
-libxmp:libxmp-dev
-freetype:libfreetype-dev
-libsdl2:libsdl2-dev
+zlib:zlib1g-dev:zlib
+libpng1.6:libpng-dev:libpng
+libjpeg-turbo:libjpeg62-turbo-dev:libjpeg
+openjpeg2:libopenjp2-7-dev:libopenjp2
+libogg:libogg-dev:ogg
+libvorbisidec:libvorbisidec-dev:vorbisidec
+mpg123:libmpg123-dev:libmpg123
+libxmp:libxmp-dev:libxmp
+freetype:libfreetype-dev:freetype2
+libsdl2:libsdl2-dev:sdl2
 "
 
 upstream() { echo "$1" | sed -e 's/^[0-9]*://' -e 's/-[^-]*$//'; }
@@ -128,7 +128,7 @@ fetch() {
 # against the others in it.
 versions=""
 for entry in $LIBS; do
-    src=${entry%%:*} bin=${entry#*:}
+    src=${entry%%:*} rest=${entry#*:} bin=${rest%%:*}
     v=$(dpkg-query -W -f='${source:Version}' "$bin" 2>/dev/null || echo none)
     versions="$versions $src=$v"
 done
@@ -167,8 +167,33 @@ build_lib() {
             cmake_lib "$dir" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
                 -DZLIB_LIBRARY="$PREFIX/lib/libz.a" -DZLIB_INCLUDE_DIR="$PREFIX/include" ;;
         libjpeg-turbo)
-            cmake_lib "$dir" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF \
-                -DCMAKE_INSTALL_LIBDIR=lib ;;
+            # Its configure step takes longest of all and its install left
+            # out the library here: the library's sources (those its build
+            # lists for the static library, with arithmetic coding and
+            # without the vector code) are compiled directly, with the two
+            # configuration headers written for this compiler.
+            (cd "$dir" && mkdir -p web-objects &&
+                v=$(sed -n 's/^set(VERSION \([0-9.]*\)).*/\1/p' CMakeLists.txt) &&
+                n=$(echo "$v" | awk -F. '{ printf "%d%03d%03d", $1, $2, $3 }') &&
+                printf '%s\n' "#define JPEG_LIB_VERSION 62" "#define LIBJPEG_TURBO_VERSION $v" \
+                    "#define LIBJPEG_TURBO_VERSION_NUMBER $n" "#define C_ARITH_CODING_SUPPORTED 1" \
+                    "#define D_ARITH_CODING_SUPPORTED 1" "#define MEM_SRCDST_SUPPORTED 1" \
+                    "#define BITS_IN_JSAMPLE 8" > jconfig.h &&
+                printf '%s\n' '#define BUILD "0"' '#undef inline' \
+                    '#define INLINE __inline__ __attribute__((always_inline))' '#define THREAD_LOCAL __thread' \
+                    '#define PACKAGE_NAME "libjpeg-turbo"' "#define VERSION \"$v\"" '#define SIZEOF_SIZE_T 4' \
+                    '#define FALLTHROUGH __attribute__((fallthrough));' > jconfigint.h &&
+                sed 's/@COPYRIGHT_YEAR@/1991-2023/' jversion.h.in > jversion.h &&
+                sources=$(sed -n '/^set(JPEG_SOURCES/,/)/p' CMakeLists.txt | sed 's/^set(JPEG_SOURCES//' | tr -d '()') &&
+                for c in $sources jaricom.c jcarith.c jdarith.c jsimd_none.c; do echo "$c"; done |
+                    xargs -P "$JOBS" -I{} sh -c 'emcc $0 -I. -c "{}" -o "web-objects/{}.o"' "$WEB_CFLAGS" \
+                    >web-build.log 2>&1 &&
+                emar rcs libjpeg.a web-objects/*.o &&
+                cp jconfig.h jerror.h jmorecfg.h jpeglib.h "$PREFIX/include/" &&
+                mkdir -p "$PREFIX/lib/pkgconfig" && cp libjpeg.a "$PREFIX/lib/" &&
+                printf '%s\n' "prefix=$PREFIX" "libdir=\${prefix}/lib" "includedir=\${prefix}/include" "" \
+                    "Name: libjpeg" "Description: JPEG image codec" "Version: $v" \
+                    "Libs: -L\${libdir} -ljpeg" "Cflags: -I\${includedir}" > "$PREFIX/lib/pkgconfig/libjpeg.pc") ;;
         openjpeg2)
             cmake_lib "$dir" -DBUILD_CODEC=OFF -DBUILD_STATIC_LIBS=ON -DBUILD_TESTING=OFF \
                 -DBUILD_JPIP=OFF -DBUILD_DOC=OFF ;;
@@ -228,9 +253,11 @@ build_lib() {
     esac
 }
 
-# build_one SRC BIN: fetches and builds one library, unless it is built.
+# build_one SRC BIN MODULE: fetches and builds one library, unless it is
+# built; the library must then be found by its pkg-config name, its static
+# libraries in place.
 build_one() {
-    src=$1 bin=$2
+    src=$1 bin=$2 module=$3
     [ -e "$PREFIX/.built/$src" ] && return 0
     echo "web.sh: building $src for the browser"
     dir="$CACHE/src/$src"
@@ -242,6 +269,12 @@ build_one() {
         tail -n 30 "$dir/web-build.log" >&2 || true
         return 1
     fi
+    for l in $(pkg-config --libs-only-l "$module" 2>/dev/null || echo missing); do
+        if [ ! -f "$PREFIX/lib/lib${l#-l}.a" ]; then
+            echo "web.sh: $src $version built, but its library $module ($l) is not in $PREFIX" >&2
+            return 1
+        fi
+    done
     echo "$version" > "$PREFIX/.built/$src"
     rm -rf "$dir"
 }
@@ -256,8 +289,9 @@ if [ ! -e "$PREFIX/.complete" ]; then
                 "libpng1.6 libvorbisidec freetype"; do
         pids=""
         for src in $wave; do
-            bin=$(echo "$LIBS" | sed -n "s/^$src://p")
-            build_one "$src" "$bin" &
+            entry=$(echo "$LIBS" | grep "^$src:")
+            rest=${entry#*:}
+            build_one "$src" "${rest%%:*}" "${rest#*:}" &
             pids="$pids $!"
         done
         failed=""
