@@ -335,11 +335,20 @@ mkdir -p "$PAGE"
 # and this system's DejaVu faces, where the game's system fonts are found
 # (framework/fonts matches them by name in the browser). The browser keeps
 # the package in its storage after the first visit (--use-preload-cache).
-stamp=$(cd "$DATA" && find -L . /usr/share/fonts/truetype/dejavu -type f -printf '%p %s %T@\n' | sort | sha256sum | cut -c1-16)
+# Only the faces framework/fonts names: the sans, monospaced and serif
+# faces, each plain, bold, slanted and both.
+FONTS=/usr/share/fonts/truetype/dejavu
+faces=""
+for f in DejaVuSans DejaVuSans-Bold DejaVuSans-Oblique DejaVuSans-BoldOblique \
+         DejaVuSansMono DejaVuSansMono-Bold DejaVuSansMono-Oblique DejaVuSansMono-BoldOblique \
+         DejaVuSerif DejaVuSerif-Bold DejaVuSerif-Italic DejaVuSerif-BoldItalic; do
+    faces="$faces $FONTS/$f.ttf@$FONTS/$f.ttf"
+done
+stamp=$(cd "$DATA" && find -L . $FONTS -type f -printf '%p %s %T@\n' | sort | sha256sum | cut -c1-16)
 if [ ! -f "$PAGE/game.data" ] || [ "$(cat "$BUILD/data.stamp" 2>/dev/null)" != "$stamp" ]; then
     echo "web.sh: packing the data"
     (cd "$DATA" && "${EMSDK_PYTHON:-python3}" /usr/share/emscripten/tools/file_packager.py "$PAGE/game.data" \
-        --preload ".@/game" /usr/share/fonts/truetype/dejavu@/usr/share/fonts/truetype/dejavu \
+        --preload ".@/game" $faces \
         --use-preload-cache --no-heap-copy --js-output="$PAGE/game-data.js" >/dev/null)
     echo "$stamp" > "$BUILD/data.stamp"
 fi

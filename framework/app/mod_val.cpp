@@ -334,6 +334,10 @@ void ScanModValueRange(uint8_t* begin, uint8_t* end)
 
 void ScanForModValues()
 {
+#ifdef __EMSCRIPTEN__
+    // A browser program has no loaded segments to search: its values stay
+    // as compiled.
+#else
     // The first object of the list is the program itself; its readable
     // loaded segments are the mapped ranges searched.
     dl_iterate_phdr(
@@ -348,6 +352,7 @@ void ScanForModValues()
             return 1;
         },
         nullptr);
+#endif
 }
 
 ModValueHolder* RegisterModValue(uint8_t* record)

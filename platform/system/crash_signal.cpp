@@ -28,6 +28,10 @@ namespace {
 // enough; the new stack's memory, or null when none was made.
 void* MapAlternateStack()
 {
+#ifdef __EMSCRIPTEN__
+    // The browser build has no signals (and so no signal stacks).
+    return nullptr;
+#else
     stack_t current{};
     if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0 && current.ss_size >= kAltStackSize)
         return nullptr;
@@ -42,6 +46,7 @@ void* MapAlternateStack()
         return nullptr;
     }
     return memory;
+#endif
 }
 
 }  // namespace
@@ -55,10 +60,12 @@ ScopedAlternateSignalStack::~ScopedAlternateSignalStack()
 {
     if (mMemory == nullptr)
         return;
+#ifndef __EMSCRIPTEN__
     stack_t off{};
     off.ss_flags = SS_DISABLE;
     ::sigaltstack(&off, nullptr);
     ::munmap(mMemory, kAltStackSize);
+#endif
 }
 
 bool InstallCrashSignals(CrashSignalHandler handler)
