@@ -48,7 +48,7 @@ JOBS=${JOBS:-$(nproc)}
 CACHE=${ORVO_WEB_CACHE:-$HOME/.cache/orvo-web}
 BUILD=${ORVO_WEB_BUILD:-$ROOT/build-web}
 # The recipe's own number: raise it when a library is built differently.
-RECIPE=2
+RECIPE=3
 # Everything is compiled for browser threads (shared memory): the game's
 # loading and cursor threads run as web workers.
 WEB_CFLAGS="-O2 -pthread"
@@ -233,7 +233,7 @@ build_lib() {
                 mkdir -p web-objects &&
                 for d in . atomic audio audio/disk audio/dummy audio/emscripten cpuinfo dynapi events file \
                          filesystem/emscripten haptic haptic/dummy joystick joystick/emscripten libm \
-                         loadso/dlopen locale locale/emscripten misc misc/emscripten power \
+                         locale locale/emscripten misc misc/emscripten power \
                          power/emscripten render render/software render/opengles2 sensor sensor/dummy \
                          stdlib thread thread/pthread timer timer/unix video video/emscripten \
                          video/yuv2rgb; do
@@ -241,6 +241,11 @@ build_lib() {
                 done | xargs -P "$JOBS" -I{} sh -c \
                     'emcc $0 -Iinclude -c "{}" -o "web-objects/$(echo "{}" | tr / _).o"' "$WEB_CFLAGS" \
                     >web-build.log 2>&1 &&
+                # The dummy object loader: a program of this compiler without
+                # dynamic linking ends at a dlopen call rather than failing
+                # it (SDL's OpenGL ES loader makes one).
+                emcc $WEB_CFLAGS -DSDL_LOADSO_DUMMY=1 -Iinclude -c src/loadso/dummy/SDL_sysloadso.c \
+                    -o web-objects/loadso_dummy.o >>web-build.log 2>&1 &&
                 emar rcs libSDL2.a web-objects/*.o &&
                 mkdir -p "$PREFIX/include/SDL2" "$PREFIX/lib/pkgconfig" &&
                 cp include/*.h "$PREFIX/include/SDL2/" &&
