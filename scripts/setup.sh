@@ -17,7 +17,17 @@ PACKAGES="
   stress-ng python3 git
   help2man desktop-file-utils appstream lintian dpkg-dev
   tiled
+  emscripten node-acorn chromium chromium-driver
 "
+
+# The browser build (scripts/web.sh) builds SDL2 and the decoders for the
+# browser from the distribution's own source packages: the source lists of
+# the same distribution are added beside its package lists once.
+SOURCES=/etc/apt/sources.list.d/orvo-deb-src.sources
+need_sources=""
+if [ ! -e "$SOURCES" ] && ! grep -rqs '^deb-src\|^Types:.*deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  need_sources=1
+fi
 
 missing=""
 for p in $PACKAGES; do
@@ -26,7 +36,7 @@ for p in $PACKAGES; do
   fi
 done
 
-[ -z "$missing" ] && exit 0
+[ -z "$missing$need_sources" ] && exit 0
 
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
@@ -65,7 +75,20 @@ apt_get() {
   done
 }
 
+if [ -n "$need_sources" ]; then
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  echo "setup: adding the source lists of debian $codename"
+  printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" \
+    "Suites: $codename $codename-updates" "Components: main" \
+    "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" "" \
+    "Types: deb-src" "URIs: http://deb.debian.org/debian-security" \
+    "Suites: $codename-security" "Components: main" \
+    "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" \
+    | $SUDO tee "$SOURCES" >/dev/null
+fi
 echo "setup: installing$missing"
 apt_get update -qq
-# shellcheck disable=SC2086
-apt_get install -y -qq --no-install-recommends $missing
+if [ -n "$missing" ]; then
+  # shellcheck disable=SC2086
+  apt_get install -y -qq --no-install-recommends $missing
+fi

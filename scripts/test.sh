@@ -2,7 +2,8 @@
 # Sets up, builds and runs every test: a normal build, then the same tests
 # built with AddressSanitizer and UndefinedBehaviorSanitizer, then the tests
 # of the threaded code built with ThreadSanitizer, then every fuzz
-# target built and run briefly from its seed corpus.
+# target built and run briefly from its seed corpus, then the browser build
+# played in headless Chromium.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -100,6 +101,23 @@ if cmake --build build-fuzz -j "$JOBS" --target fuzz_targets; then
 else
     end_tests
     status=1
+fi
+
+# The browser build (scripts/web.sh: its libraries are built once into a
+# cache named after their versions, ~/.cache/orvo-web) and its page played
+# in headless Chromium: level 1-1's recorded run must show the normal
+# build's frames byte for byte, and a player made in one visit must be there
+# in the next (tests/web/page_test.py). Only with ORVO_WEB_TEST=1 until the
+# page plays (docs/web.md tells where its run stops).
+if [ "${ORVO_WEB_TEST:-0}" = 1 ]; then
+    mkdir -p build-web
+    if ORVO_WEB_DATA_BUILD="$PWD/build" JOBS="$JOBS" ./scripts/web.sh >build-web/web.log 2>&1; then
+        python3 tests/web/page_test.py build-web/page build/orvogame build/gamedata data/levels/runs || status=1
+    else
+        tail -n 40 build-web/web.log
+        echo "test: the browser build failed (build-web/web.log)"
+        status=1
+    fi
 fi
 
 exit $status

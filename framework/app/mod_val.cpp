@@ -255,11 +255,10 @@ private:
             return false;
         }
         uint8_t* record = mCursor->second.record;
-        ModValueHolder* holder = std::atomic_ref<uint8_t>(*record).load() != 0
-                                     ? RegisterModValue(record)
-                                     : std::atomic_ref<ModValueHolder*>(
-                                           *reinterpret_cast<ModValueHolder**>(record + kModValueHolderOffset))
-                                           .load();
+        ModValueHolder* holder =
+            __atomic_load_n(record, __ATOMIC_SEQ_CST) != 0
+                ? RegisterModValue(record)
+                : __atomic_load_n(reinterpret_cast<ModValueHolder**>(record + kModValueHolderOffset), __ATOMIC_SEQ_CST);
         StoreParsed(holder, kind, intValue, realValue, s);
         ++mCursor;
         return true;
@@ -335,6 +334,10 @@ void ScanModValueRange(uint8_t* begin, uint8_t* end)
 
 void ScanForModValues()
 {
+#ifdef __EMSCRIPTEN__
+    // A browser program has no loaded segments to search: its values stay
+    // as compiled.
+#else
     // The first object of the list is the program itself; its readable
     // loaded segments are the mapped ranges searched.
     dl_iterate_phdr(
@@ -349,14 +352,17 @@ void ScanForModValues()
             return 1;
         },
         nullptr);
+#endif
 }
 
 ModValueHolder* RegisterModValue(uint8_t* record)
 {
     ModValueState& state = State();
     std::lock_guard<std::recursive_mutex> guard(state.lock);
-    auto slot = std::atomic_ref<ModValueHolder*>(*reinterpret_cast<ModValueHolder**>(record + kModValueHolderOffset));
-    if (ModValueHolder* holder = slot.load())
+    // The compiler's atomic built-ins rather than std::atomic_ref, which the
+    // browser build's C++ library lacks.
+    ModValueHolder** slot = reinterpret_cast<ModValueHolder**>(record + kModValueHolderOffset);
+    if (ModValueHolder* holder = __atomic_load_n(slot, __ATOMIC_SEQ_CST))
         return holder;
     const char* text = reinterpret_cast<const char*>(record + kModValueTagOffset + kModValueTagLength);
     std::string file;
@@ -364,8 +370,8 @@ ModValueHolder* RegisterModValue(uint8_t* record)
     if (SplitModValueText(text, &file, &use, &line))
         state.files[file].used = true;
     ModValueHolder* holder = state.holders.emplace_back(std::make_unique<ModValueHolder>()).get();
-    slot.store(holder, std::memory_order_release);
-    std::atomic_ref<uint8_t>(*record).store(0);
+    __atomic_store_n(slot, holder, __ATOMIC_RELEASE);
+    __atomic_store_n(record, uint8_t(0), __ATOMIC_SEQ_CST);
     return holder;
 }
 

@@ -104,7 +104,9 @@ void ResetModValueState();
 template <size_t N>
 ModValueHolder* ModValueHolderOf(ModValueRecord<N>& record)
 {
-    ModValueHolder* holder = std::atomic_ref<ModValueHolder*>(record.holder).load(std::memory_order_acquire);
+    // The compiler's atomic built-ins rather than std::atomic_ref, which the
+    // browser build's C++ library lacks.
+    ModValueHolder* holder = __atomic_load_n(&record.holder, __ATOMIC_ACQUIRE);
     return holder != nullptr ? holder : RegisterModValue(reinterpret_cast<uint8_t*>(&record));
 }
 

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#ifndef __EMSCRIPTEN__
 #include <execinfo.h>
+#endif
 #include <fcntl.h>
 #include <map>
 #include <poll.h>
@@ -23,6 +25,12 @@ namespace Orvo {
 std::string gCrashReportUrl;
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// The browser build installs no handler (InstallCrashCatcher); its frames
+// are never walked.
+int backtrace(void**, int) { return 0; }
+#endif
 
 // How long the crashing thread waits for the application's facts: a crash
 // inside the allocator or with a lock held must not hang the report.
@@ -53,6 +61,11 @@ std::string RecordFolder()
 
 void CopyRegisters(const ucontext_t* context, uint64_t* out)
 {
+#ifdef __EMSCRIPTEN__
+    // The browser build catches no crash (InstallCrashCatcher).
+    (void)context;
+    (void)out;
+#else
     const greg_t* g = context->uc_mcontext.gregs;
     out[REG_X_RAX] = uint64_t(g[REG_RAX]);
     out[REG_X_RBX] = uint64_t(g[REG_RBX]);
@@ -73,6 +86,7 @@ void CopyRegisters(const ucontext_t* context, uint64_t* out)
     out[REG_X_RIP] = uint64_t(g[REG_RIP]);
     out[REG_X_FLAGS] = uint64_t(g[REG_EFL]);
     out[REG_X_CSGSFS] = uint64_t(g[REG_CSGSFS]);
+#endif
 }
 
 // The memory map, read and written with plain system calls.
@@ -247,6 +261,11 @@ void InstallCrashCatcher()
 {
     if (gInstalled.exchange(true))
         return;
+#ifdef __EMSCRIPTEN__
+    // A page has no crash signals, no unwinder and no second process: the
+    // browser stops the program at a fault and the page tells the player.
+    return;
+#endif
     const ssize_t n = readlink("/proc/self/exe", gProgram, sizeof(gProgram) - 1);
     gProgram[n > 0 ? n : 0] = '\0';
     std::snprintf(gRecordPath, sizeof(gRecordPath), "%s/orvo-crash-%d.rec", RecordFolder().c_str(), int(getpid()));

@@ -1,12 +1,15 @@
 #include "framework/fonts/sys_font.hpp"
 
+#ifndef ORVO_NO_FONTCONFIG
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +38,7 @@ constexpr unsigned kCp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
+#ifndef ORVO_NO_FONTCONFIG
 // The font configuration the faces are matched in, loaded once and owned
 // here (released at exit), with a lock since fontconfig's matching is not
 // guaranteed to be reentrant on every build.
@@ -53,6 +57,8 @@ Fontconfig& GetFontconfig() {
     return fontconfig;
 }
 
+#endif
+
 // Scales a length in font units to whole pixels, rounded up.
 int ScaleUp(int64_t units, int pixelSize, int unitsPerEm) {
     if (unitsPerEm <= 0 || units <= 0)
@@ -60,6 +66,33 @@ int ScaleUp(int64_t units, int pixelSize, int unitsPerEm) {
     return int((units * pixelSize + unitsPerEm - 1) / unitsPerEm);
 }
 
+#ifdef ORVO_NO_FONTCONFIG
+// The browser build has no font configuration: its page carries the DejaVu
+// faces of this system's fonts, the only ones the native build finds too. A
+// family takes the monospaced face when its name says so (Courier, Mono,
+// Console), the serif face for a serif name (Times, Serif, Georgia) and the
+// sans face otherwise, in the weight and slant asked for.
+bool MatchFace(const std::string& family, bool bold, bool italic, int, std::string& file, int& index) {
+    std::string name;
+    for (char c : family)
+        name += char(std::tolower(static_cast<unsigned char>(c)));
+    const auto has = [&name](const char* part) { return name.find(part) != std::string::npos; };
+    const char* kind = "Sans";
+    const char* slant = "Oblique";
+    if (has("courier") || has("mono") || has("console")) {
+        kind = "SansMono";
+    } else if (has("times") || has("serif") || has("georgia")) {
+        kind = "Serif";
+        slant = "Italic";
+    }
+    file = std::string("/usr/share/fonts/truetype/dejavu/DejaVu") + kind;
+    if (bold || italic)
+        file += std::string("-") + (bold ? "Bold" : "") + (italic ? slant : "");
+    file += ".ttf";
+    index = 0;
+    return true;
+}
+#else
 // The file and face index fontconfig substitutes for the request.
 bool MatchFace(const std::string& family, bool bold, bool italic, int pixelSize, std::string& file, int& index) {
     Fontconfig& fc = GetFontconfig();
@@ -93,6 +126,7 @@ bool MatchFace(const std::string& family, bool bold, bool italic, int pixelSize,
     FcPatternDestroy(match);
     return found;
 }
+#endif
 
 // Porter-Duff "over" of one premultiplied layer pixel onto another; the
 // channels are 0-255 and stay premultiplied.

@@ -9,6 +9,7 @@
 
 #include "platform/system/debug_output.hpp"
 #include "platform/files/files.hpp"
+#include "platform/web/browser_page.hpp"
 
 namespace Platform {
 
@@ -65,6 +66,12 @@ int SyncFolder(const std::string& folder)
     if (gFolderSyncHook != nullptr) {
         if (const int injected = gFolderSyncHook(folder))
             return injected;
+    }
+    // In the browser the folder's files reach the disk when the page writes
+    // them to its storage (IndexedDB).
+    if (Web::InBrowser()) {
+        Web::PersistFolder(folder);
+        return 0;
     }
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)

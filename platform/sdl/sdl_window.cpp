@@ -13,6 +13,7 @@
 #include "platform/draw/device3d.hpp"
 #include "platform/window/display_presence.hpp"
 #include "platform/sdl/sdl_keys.hpp"
+#include "platform/web/browser_page.hpp"
 #include "platform/sdl/x11_present.hpp"
 #include "platform/system/text_encoding.hpp"
 
@@ -930,6 +931,9 @@ void SdlWindowSystem::Present(const Surface& surface)
         }
     }
     (this->*mPresent->present)(surface);
+    // In the browser the canvas shows the frame only once the browser has
+    // its turn; the game's loop gives it one for every frame presented.
+    Web::WaitOnPage(0);
 }
 
 void SdlWindowSystem::PresentOnSurface(const Surface& surface)

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/web/browser_page.hpp"
+
 namespace Platform {
 
 namespace {
@@ -41,6 +43,9 @@ void SleepMs(uint32_t ms)
         gVirtualMs.fetch_add(ms);
         return;
     }
+    // On the browser's main thread the wait is the browser's turn.
+    if (Web::WaitOnPage(ms))
+        return;
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 

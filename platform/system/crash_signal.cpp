@@ -1,7 +1,9 @@
 #include "platform/system/crash_signal.hpp"
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -26,6 +28,10 @@ namespace {
 // enough; the new stack's memory, or null when none was made.
 void* MapAlternateStack()
 {
+#ifdef __EMSCRIPTEN__
+    // The browser build has no signals (and so no signal stacks).
+    return nullptr;
+#else
     stack_t current{};
     if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0 && current.ss_size >= kAltStackSize)
         return nullptr;
@@ -40,6 +46,7 @@ void* MapAlternateStack()
         return nullptr;
     }
     return memory;
+#endif
 }
 
 }  // namespace
@@ -53,10 +60,12 @@ ScopedAlternateSignalStack::~ScopedAlternateSignalStack()
 {
     if (mMemory == nullptr)
         return;
+#ifndef __EMSCRIPTEN__
     stack_t off{};
     off.ss_flags = SS_DISABLE;
     ::sigaltstack(&off, nullptr);
     ::munmap(mMemory, kAltStackSize);
+#endif
 }
 
 bool InstallCrashSignals(CrashSignalHandler handler)
@@ -106,7 +115,15 @@ bool WriteFully(int fd, const void* data, size_t size)
     return true;
 }
 
-uint64_t KernelThreadId() { return uint64_t(::syscall(SYS_gettid)); }
+uint64_t KernelThreadId()
+{
+#ifdef SYS_gettid
+    return uint64_t(::syscall(SYS_gettid));
+#else
+    // No kernel thread ids (the browser build): the thread's own handle.
+    return uint64_t(uintptr_t(pthread_self()));
+#endif
+}
 
 uint64_t MonotonicMs()
 {

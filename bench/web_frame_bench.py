@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""The page's processor time per update side by side with the native program's.
+
+    bench/web_frame_bench.py PAGE NATIVE_GAME GAMEDATA RUNS_FOLDER
+
+Plays level 1-1 on the virtual clock twice in each, each time on one
+processor core: its recorded run ("played") and the level left standing
+("standing"). A run's processor time is that of every process of it (for the
+page: Chromium's browser, renderer and helper processes); two runs of
+different lengths are taken and their difference divided by the updates
+between them, so that starting, loading and ending fall out. Prints
+milliseconds of processor time per update (10 ms of game time) for both, their
+ratio, and the page's download size, compressed (its .gz files, which the
+serve command sends).
+"""
+import glob
+import os
+import resource
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+import page_test  # noqa: E402
+
+CORE = int(os.environ.get("ORVO_BENCH_CORE", "0"))
+SHORT, LONG = 700, 2700
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def standing_script():
+    return "1 wait-loading\n100 keydown 13\n101 keyup 13\n"
+
+
+def tree_cpu(root):
+    """The processor seconds of a process and all its descendants alive now."""
+    children = {}
+    stats = {}
+    for path in glob.glob("/proc/[0-9]*/stat"):
+        try:
+            with open(path) as f:
+                text = f.read()
+        except OSError:
+            continue
+        pid = int(path.split("/")[2])
+        fields = text[text.rindex(")") + 2:].split()
+        children.setdefault(int(fields[1]), []).append(pid)
+        stats[pid] = (int(fields[11]) + int(fields[12])) / TICKS
+    total, todo = 0.0, [root]
+    while todo:
+        pid = todo.pop()
+        total += stats.get(pid, 0.0)
+        todo += children.get(pid, [])
+    return total
+
+
+def native_cpu(game, gamedata, script, updates, work):
+    play = os.path.join(work, f"native-{updates}")
+    page_test_folder = play
+    os.makedirs(page_test_folder)
+    for name in ("data", "main.pak"):
+        os.symlink(os.path.join(gamedata, name), os.path.join(play, name))
+    for ext in (".map", ".wrf"):
+        with open(os.path.join(gamedata, "data", "maps", page_test.LEVEL + ext), "rb") as src:
+            with open(os.path.join(play, "test" + ext), "wb") as dst:
+                dst.write(src.read())
+    with open(os.path.join(play, "script.txt"), "w") as f:
+        f.write(script)
+    env = dict(os.environ, ORVO_VIDEO="headless", ORVO_AUDIO="none", ORVO_3D="soft", HOME=play,
+               XDG_CONFIG_HOME=os.path.join(play, "config"), XDG_DATA_HOME=os.path.join(play, "share"),
+               XDG_RUNTIME_DIR=play)
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    subprocess.run([game, "--virtual-clock", "--input-script=script.txt", f"--quit-after={updates}"],
+                   cwd=play, env=env, check=True, capture_output=True,
+                   preexec_fn=lambda: os.sched_setaffinity(0, {CORE}))
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+
+
+def page_cpu(url, script_name, updates, work):
+    profile = tempfile.mkdtemp(dir=work)
+    os.sched_setaffinity(0, {CORE})  # chromedriver and Chromium inherit it
+    browser = page_test.Browser(profile)
+    try:
+        query = "&".join(["level=" + page_test.LEVEL, "autoplay=1", "arg=--virtual-clock",
+                          f"arg=--input-script=test-files/{script_name}", f"arg=--quit-after={updates}"])
+        start = tree_cpu(browser.driver.pid)
+        browser.open(url + "?" + query)
+        browser.wait_for("return window.Module && Module.orvoEnded !== null", 1800, "the run's end")
+        return tree_cpu(browser.driver.pid) - start
+    finally:
+        browser.close()
+        os.sched_setaffinity(0, set(range(os.cpu_count())))
+
+
+def main():
+    if len(sys.argv) != 5:
+        sys.exit(__doc__)
+    page, game, gamedata, runs = (os.path.abspath(a) for a in sys.argv[1:])
+    work = tempfile.mkdtemp(prefix="orvo-web-bench-")
+    files = os.path.join(page, "test-files")
+    os.makedirs(files, exist_ok=True)
+    scripts = {"played": page_test.run_script(os.path.join(runs, page_test.LEVEL + ".txt")),
+               "standing": standing_script()}
+    for name, text in scripts.items():
+        with open(os.path.join(files, name + ".txt"), "w") as f:
+            f.write(text)
+    server, url = page_test.serve(page)
+    try:
+        print(f"{'1-1':10} {'native ms':>10} {'page ms':>10} {'ratio':>6}   (processor time per update, one core)")
+        for name, text in scripts.items():
+            n = (native_cpu(game, gamedata, text, LONG, work) - native_cpu(game, gamedata, text, SHORT, work)) / (LONG - SHORT)
+            p = (page_cpu(url, name + ".txt", LONG, work) - page_cpu(url, name + ".txt", SHORT, work)) / (LONG - SHORT)
+            print(f"{name:10} {n * 1000:10.3f} {p * 1000:10.3f} {p / n if n > 0 else float('nan'):6.2f}", flush=True)
+        size = sum(os.path.getsize(f) for f in glob.glob(os.path.join(page, "*.gz")))
+        print(f"download, compressed: {size / 1e6:.2f} MB")
+    finally:
+        server.terminate()
+        subprocess.run(["rm", "-rf", files, work])
+
+
+if __name__ == "__main__":
+    main()

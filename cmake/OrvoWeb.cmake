@@ -1,0 +1,49 @@
+# The browser build: the game program compiled by emscripten to WebAssembly
+# (orvogame.js, .wasm and .worker.js), which the page of web/ starts.
+# scripts/web.sh configures it with the browser libraries it builds, packs
+# the data and assembles the page.
+#
+# - Threads: the loading and cursor threads run as browser threads (web
+#   workers sharing the program's memory), so the page must be served with
+#   the cross-origin isolation headers (scripts/web.sh --serve sends them).
+#   A pool of workers is started with the page: a thread can only start on
+#   a worker that is already there while the game's loop holds the browser's
+#   main thread.
+# - The main loop: the game keeps its own loop; the compiler's asynchronous
+#   unwinding lets a call inside it give the browser its turn and resume
+#   (platform/web).
+# - Exceptions: the code catches a few (the 3D device's capability test,
+#   missing resources), so they are compiled in (scripts/web.sh passes
+#   -fexceptions) rather than turned into aborts as the compiler does by
+#   default.
+# - Files: the data package is the working folder (/game); the player's
+#   files live in /save, kept in the browser's IndexedDB.
+set(ORVO_WEB_LINK_OPTIONS
+  -pthread
+  -fexceptions
+  -sPTHREAD_POOL_SIZE=4
+  -sASYNCIFY=1
+  -sASYNCIFY_STACK_SIZE=262144
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=268435456
+  -sMAXIMUM_MEMORY=2147483648
+  -sTOTAL_STACK=8388608
+  -sDEFAULT_PTHREAD_STACK_SIZE=2097152
+  -sFORCE_FILESYSTEM=1
+  -lidbfs.js
+  -sEXIT_RUNTIME=1
+  -sENVIRONMENT=web,worker
+  "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','IDBFS','addRunDependency','removeRunDependency']"
+  -sMINIFY_HTML=0)
+target_link_options(orvogame PRIVATE ${ORVO_WEB_LINK_OPTIONS})
+set_target_properties(orvogame PROPERTIES SUFFIX ".js")
+
+# The module player's header includes the compiler's emscripten.h inside its
+# extern "C" block, which C++ refuses; read first, it is not read again there.
+target_compile_options(framework_sound PRIVATE -include emscripten.h)
+
+# The browser libraries are static: what they use themselves (the Vorbis
+# decoder Ogg, libpng and FreeType zlib) is linked beside them.
+pkg_check_modules(ORVO_WEB_OGG REQUIRED IMPORTED_TARGET ogg)
+pkg_check_modules(ORVO_WEB_ZLIB REQUIRED IMPORTED_TARGET zlib)
+target_link_libraries(orvogame PRIVATE PkgConfig::ORVO_WEB_OGG PkgConfig::ORVO_WEB_ZLIB)

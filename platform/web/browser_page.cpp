@@ -1,0 +1,55 @@
+#include "platform/web/browser_page.hpp"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/threading.h>
+
+#include <cstring>
+#endif
+
+namespace Platform::Web {
+
+#ifdef __EMSCRIPTEN__
+
+bool InBrowser() { return true; }
+
+bool WaitOnPage(uint32_t ms)
+{
+    if (!emscripten_is_main_browser_thread())
+        return false;
+    // The program is built with asynchronous unwinding: the call stack is
+    // put aside, the browser runs, and the call returns in a later turn.
+    emscripten_sleep(ms);
+    return true;
+}
+
+void PersistFolder(const std::string& folder)
+{
+    // The page (web/index.html) owns the storage: it writes the persisted
+    // folder when the folder is under it, once for a burst of saves. The
+    // file system lives on the browser's main thread, and so does the call;
+    // it may run after this returns, so it takes a copy of the name.
+    char* name = strdup(folder.c_str());
+    if (name == nullptr)
+        return;
+    MAIN_THREAD_ASYNC_EM_ASM(
+        {
+            const folder = UTF8ToString($0);
+            _free($0);
+            if (Module.orvoPersist)
+                Module.orvoPersist(folder);
+        },
+        name);
+}
+
+#else
+
+bool InBrowser() { return false; }
+
+bool WaitOnPage(uint32_t) { return false; }
+
+void PersistFolder(const std::string&) {}
+
+#endif
+
+}  // namespace Platform::Web

@@ -1,0 +1,26 @@
+// What the browser build needs beyond SDL's own browser support: turns of
+// the browser's event loop for the game's own main loop, and the player's
+// files kept in the browser's storage. Natively every call does nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Platform::Web {
+
+// True in the browser build.
+bool InBrowser();
+
+// Gives the browser its turn (it draws the canvas, delivers input and runs
+// its timers) and returns after ms milliseconds at least, or after the
+// browser's next turn for 0. Only on the browser's main thread, where the
+// game's loop runs and would otherwise hold the browser; false elsewhere
+// (and natively), where the caller waits as it always does.
+bool WaitOnPage(uint32_t ms);
+
+// After a file in the folder was written whole: asks the page to write its
+// persisted folder to IndexedDB, so that a reload or a closed tab keeps the
+// file. Returns at once; the page writes after the game's next turn.
+void PersistFolder(const std::string& folder);
+
+}  // namespace Platform::Web

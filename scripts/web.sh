@@ -1,0 +1,378 @@
+#!/bin/sh
+# Builds the game as a web page: the program compiled to WebAssembly with
+# Debian's emscripten and SDL2's browser backend, the generated data set
+# packed for the page, and the page of our own (web/).
+#
+#   ./scripts/web.sh            builds the page into build-web/page/
+#   ./scripts/web.sh --serve    builds it, then serves it on
+#                               http://localhost:${ORVO_WEB_PORT:-8080}/
+#   ./scripts/web.sh --libs     builds only the browser libraries
+#
+# SDL2 and the libraries the game links are built for the browser from the
+# distribution's own source packages (apt-get source, of the version the
+# native build links where the archive still has it), never from the
+# compiler's downloading "ports". They are built once into a cache folder
+# named after their versions, the compiler's and this recipe's
+# (ORVO_WEB_CACHE, by default ~/.cache/orvo-web), so that later builds, CI's
+# included, only build the game.
+set -eu
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+
+serve=""
+libs_only=""
+for arg in "$@"; do
+    case $arg in
+        --serve) serve=1 ;;
+        --libs) libs_only=1 ;;
+        *) echo "web.sh: unknown argument $arg (--serve, --libs)" >&2; exit 2 ;;
+    esac
+done
+
+./scripts/setup.sh
+
+# Debian's emscripten finds acorn among the distribution's node modules,
+# and runs on the distribution's python (started once for every compile: a
+# python of a version manager would cost its own start each time).
+export NODE_PATH=/usr/share/nodejs
+[ -x /usr/bin/python3 ] && export EMSDK_PYTHON=/usr/bin/python3
+# The compiler's CMake setup runs the programs its checks build in node
+# with a switch that this node no longer takes, and the programs of this
+# compiler load their code with fetch when there is one, which node's cannot
+# do for a file: every check that runs a program would fail. The build names
+# node itself, without its fetch.
+NODE="$(command -v node);--no-experimental-fetch"
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+export CCACHE_NOHASHDIR=1
+JOBS=${JOBS:-$(nproc)}
+CACHE=${ORVO_WEB_CACHE:-$HOME/.cache/orvo-web}
+BUILD=${ORVO_WEB_BUILD:-$ROOT/build-web}
+# The recipe's own number: raise it when a library is built differently.
+RECIPE=3
+# Everything is compiled for browser threads (shared memory): the game's
+# loading and cursor threads run as web workers.
+WEB_CFLAGS="-O2 -pthread"
+# The libraries are static: only their configure checks link programs, and
+# those need no optimising (the compiler's optimiser at link time costs
+# twice the processor time of the rest of a check).
+CHECK_LDFLAGS="-O0"
+mkdir -p "$CACHE"
+
+# Debian's compiler comes with its system libraries (C, C++, threaded or
+# not) built: nothing of its own is built here.
+EMCC_VERSION=$(emcc -dumpversion)
+
+# ------------------------------------------------------------- source packages
+# The source package of each library, the package whose installed version
+# the browser build should match, and the library's pkg-config name.
+LIBS="
+zlib:zlib1g-dev:zlib
+libpng1.6:libpng-dev:libpng
+libjpeg-turbo:libjpeg62-turbo-dev:libjpeg
+openjpeg2:libopenjp2-7-dev:libopenjp2
+libogg:libogg-dev:ogg
+libvorbisidec:libvorbisidec-dev:vorbisidec
+mpg123:libmpg123-dev:libmpg123
+libxmp:libxmp-dev:libxmp
+freetype:libfreetype-dev:freetype2
+libsdl2:libsdl2-dev:sdl2
+"
+
+upstream() { echo "$1" | sed -e 's/^[0-9]*://' -e 's/-[^-]*$//'; }
+
+# source_version SRC BIN: the installed binary's source version, or the
+# archive's versions of the same upstream release, newest first.
+source_versions() {
+    installed=$(dpkg-query -W -f='${source:Version}' "$2" 2>/dev/null || true)
+    [ -n "$installed" ] && echo "$installed"
+    apt-cache showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -u |
+        while read -r v; do
+            if [ -z "$installed" ] || [ "$(upstream "$v")" = "$(upstream "$installed")" ]; then echo "$v"; fi
+        done | sort -r -V
+}
+
+# fetch SRC BIN DIR: unpacks the source package into DIR and prints the
+# version taken. The archive of some updates keeps only part of a version's
+# files: a version whose files do not all come is passed over; where none
+# comes whole, the upstream tarball of the last one tried is unpacked alone.
+fetch() {
+    src=$1 bin=$2 dir=$3
+    work=$(mktemp -d "$CACHE/fetch.XXXXXX")
+    taken=""
+    for v in $(source_versions "$src" "$bin"); do
+        if (cd "$work" && apt-get source -qq --download-only "$src=$v" >/dev/null 2>&1); then
+            taken=$v
+            break
+        fi
+    done
+    if [ -n "$taken" ] && (cd "$work" && dpkg-source -x --no-check ./*.dsc unpacked >/dev/null 2>&1); then
+        :
+    else
+        orig=$(ls "$work"/*.orig.tar.* 2>/dev/null | grep -v '\.asc$' | head -n 1 || true)
+        if [ -z "$orig" ]; then
+            echo "web.sh: no source package of $src could be fetched (is there a deb-src line? scripts/setup.sh adds one)" >&2
+            rm -rf "$work"
+            return 1
+        fi
+        [ -n "$taken" ] || taken=$(basename "$orig" | sed -e "s/^${src}_//" -e 's/\.orig\.tar\..*$//')
+        mkdir "$work/unpacked"
+        tar -xf "$orig" -C "$work/unpacked" --strip-components=1
+    fi
+    rm -rf "$dir"
+    mv "$work/unpacked" "$dir"
+    rm -rf "$work"
+    echo "$taken"
+}
+
+# The versions decide the cache folder; every library of one folder is built
+# against the others in it.
+versions=""
+for entry in $LIBS; do
+    src=${entry%%:*} rest=${entry#*:} bin=${rest%%:*}
+    v=$(dpkg-query -W -f='${source:Version}' "$bin" 2>/dev/null || echo none)
+    versions="$versions $src=$v"
+done
+key=$(echo "$EMCC_VERSION $RECIPE $WEB_CFLAGS $versions" | sha256sum | cut -c1-12)
+PREFIX="$CACHE/sysroot-$key"
+export PKG_CONFIG_LIBDIR="$PREFIX/lib/pkgconfig:$PREFIX/share/pkgconfig"
+unset PKG_CONFIG_PATH
+
+cmake_lib() {
+    srcdir=$1
+    shift
+    CFLAGS="$WEB_CFLAGS" CXXFLAGS="$WEB_CFLAGS" LDFLAGS="$CHECK_LDFLAGS" \
+        emcmake cmake -S "$srcdir" -B "$srcdir/web-build" -G Ninja \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" \
+        -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DBUILD_SHARED_LIBS=OFF \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$NODE" "$@" >"$srcdir/web-build.log" 2>&1 &&
+        cmake --build "$srcdir/web-build" -j "$JOBS" >>"$srcdir/web-build.log" 2>&1 &&
+        cmake --install "$srcdir/web-build" >>"$srcdir/web-build.log" 2>&1
+}
+
+configure_lib() {
+    srcdir=$1
+    shift
+    (cd "$srcdir" && CFLAGS="$WEB_CFLAGS" LDFLAGS="$CHECK_LDFLAGS" emconfigure ./configure --prefix="$PREFIX" \
+        --host="${HOST:-wasm32-unknown-emscripten}" --disable-shared --enable-static "$@" >web-build.log 2>&1 &&
+        emmake make -j "$JOBS" >>web-build.log 2>&1 && emmake make install >>web-build.log 2>&1)
+}
+
+build_lib() {
+    src=$1 dir=$2
+    case $src in
+        zlib)
+            (cd "$dir" && CFLAGS="$WEB_CFLAGS" emconfigure ./configure --static --prefix="$PREFIX" >web-build.log 2>&1 &&
+                emmake make -j "$JOBS" libz.a >>web-build.log 2>&1 && emmake make install >>web-build.log 2>&1) ;;
+        libpng1.6)
+            cmake_lib "$dir" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+                -DZLIB_LIBRARY="$PREFIX/lib/libz.a" -DZLIB_INCLUDE_DIR="$PREFIX/include" ;;
+        libjpeg-turbo)
+            # Its configure step takes longest of all and its install left
+            # out the library here: the library's sources (those its build
+            # lists for the static library, with arithmetic coding and
+            # without the vector code) are compiled directly, with the two
+            # configuration headers written for this compiler.
+            (cd "$dir" && mkdir -p web-objects &&
+                v=$(sed -n 's/^set(VERSION \([0-9.]*\)).*/\1/p' CMakeLists.txt) &&
+                n=$(echo "$v" | awk -F. '{ printf "%d%03d%03d", $1, $2, $3 }') &&
+                printf '%s\n' "#define JPEG_LIB_VERSION 62" "#define LIBJPEG_TURBO_VERSION $v" \
+                    "#define LIBJPEG_TURBO_VERSION_NUMBER $n" "#define C_ARITH_CODING_SUPPORTED 1" \
+                    "#define D_ARITH_CODING_SUPPORTED 1" "#define MEM_SRCDST_SUPPORTED 1" \
+                    "#define BITS_IN_JSAMPLE 8" > jconfig.h &&
+                printf '%s\n' '#define BUILD "0"' '#undef inline' \
+                    '#define INLINE __inline__ __attribute__((always_inline))' '#define THREAD_LOCAL __thread' \
+                    '#define PACKAGE_NAME "libjpeg-turbo"' "#define VERSION \"$v\"" '#define SIZEOF_SIZE_T 4' \
+                    '#define FALLTHROUGH __attribute__((fallthrough));' > jconfigint.h &&
+                sed 's/@COPYRIGHT_YEAR@/1991-2023/' jversion.h.in > jversion.h &&
+                sources=$(sed -n '/^set(JPEG_SOURCES/,/)/p' CMakeLists.txt | sed 's/^set(JPEG_SOURCES//' | tr -d '()') &&
+                for c in $sources jaricom.c jcarith.c jdarith.c jsimd_none.c; do echo "$c"; done |
+                    xargs -P "$JOBS" -I{} sh -c 'emcc $0 -I. -c "{}" -o "web-objects/{}.o"' "$WEB_CFLAGS" \
+                    >web-build.log 2>&1 &&
+                emar rcs libjpeg.a web-objects/*.o &&
+                cp jconfig.h jerror.h jmorecfg.h jpeglib.h "$PREFIX/include/" &&
+                mkdir -p "$PREFIX/lib/pkgconfig" && cp libjpeg.a "$PREFIX/lib/" &&
+                printf '%s\n' "prefix=$PREFIX" "libdir=\${prefix}/lib" "includedir=\${prefix}/include" "" \
+                    "Name: libjpeg" "Description: JPEG image codec" "Version: $v" \
+                    "Libs: -L\${libdir} -ljpeg" "Cflags: -I\${includedir}" > "$PREFIX/lib/pkgconfig/libjpeg.pc") ;;
+        openjpeg2)
+            cmake_lib "$dir" -DBUILD_CODEC=OFF -DBUILD_STATIC_LIBS=ON -DBUILD_TESTING=OFF \
+                -DBUILD_JPIP=OFF -DBUILD_DOC=OFF ;;
+        libogg)
+            cmake_lib "$dir" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF ;;
+        libvorbisidec)
+            # A snapshot with no generated build files: its sources are few,
+            # compiled here directly.
+            (cd "$dir" &&
+                for c in block codebook floor0 floor1 info mapping0 mdct registry res012 sharedbook synthesis vorbisfile window; do
+                    emcc $WEB_CFLAGS -I"$PREFIX/include" -c "$c.c" -o "$c.o" >>web-build.log 2>&1 || exit 1
+                done &&
+                emar rcs libvorbisidec.a ./*.o &&
+                mkdir -p "$PREFIX/include/tremor" "$PREFIX/lib/pkgconfig" &&
+                cp ivorbiscodec.h ivorbisfile.h config_types.h "$PREFIX/include/tremor/" &&
+                cp libvorbisidec.a "$PREFIX/lib/") &&
+            printf '%s\n' "prefix=$PREFIX" "libdir=\${prefix}/lib" "includedir=\${prefix}/include" "" \
+                "Name: vorbisidec" "Description: integer Ogg Vorbis decoder" "Version: 1.2.1" \
+                "Requires.private: ogg" "Libs: -L\${libdir} -lvorbisidec" "Cflags: -I\${includedir}" \
+                > "$PREFIX/lib/pkgconfig/vorbisidec.pc" ;;
+        mpg123)
+            # Its configure's list of systems predates the compiler's name.
+            HOST=wasm32-unknown-none configure_lib "$dir" --with-cpu=generic_fpu --disable-modules \
+                --with-default-audio=dummy --disable-network ;;
+        libxmp)
+            configure_lib "$dir" ;;
+        freetype)
+            cmake_lib "$dir" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
+                -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON ;;
+        libsdl2)
+            # SDL carries its browser configuration as a header of its own
+            # (SDL_config_emscripten.h, which SDL_config.h takes for this
+            # compiler): its sources for the browser's backends are compiled
+            # directly, without its configure step, whose hundreds of checks
+            # each link a program with this compiler.
+            (cd "$dir" &&
+                mkdir -p web-objects &&
+                for d in . atomic audio audio/disk audio/dummy audio/emscripten cpuinfo dynapi events file \
+                         filesystem/emscripten haptic haptic/dummy joystick joystick/emscripten libm \
+                         locale locale/emscripten misc misc/emscripten power \
+                         power/emscripten render render/software render/opengles2 sensor sensor/dummy \
+                         stdlib thread thread/pthread timer timer/unix video video/emscripten \
+                         video/yuv2rgb; do
+                    ls "src/$d"/*.c
+                done | xargs -P "$JOBS" -I{} sh -c \
+                    'emcc $0 -Iinclude -c "{}" -o "web-objects/$(echo "{}" | tr / _).o"' "$WEB_CFLAGS" \
+                    >web-build.log 2>&1 &&
+                # The dummy object loader: a program of this compiler without
+                # dynamic linking ends at a dlopen call rather than failing
+                # it (SDL's OpenGL ES loader makes one).
+                emcc $WEB_CFLAGS -DSDL_LOADSO_DUMMY=1 -Iinclude -c src/loadso/dummy/SDL_sysloadso.c \
+                    -o web-objects/loadso_dummy.o >>web-build.log 2>&1 &&
+                emar rcs libSDL2.a web-objects/*.o &&
+                mkdir -p "$PREFIX/include/SDL2" "$PREFIX/lib/pkgconfig" &&
+                cp include/*.h "$PREFIX/include/SDL2/" &&
+                cp libSDL2.a "$PREFIX/lib/") &&
+            printf '%s\n' "prefix=$PREFIX" "libdir=\${prefix}/lib" "includedir=\${prefix}/include" "" \
+                "Name: sdl2" "Description: Simple DirectMedia Layer" \
+                "Version: $(sed -n 's/^#define SDL_[A-Z_]*\(VERSION\|LEVEL\) *\([0-9][0-9]*\)$/\2/p' "$dir/include/SDL_version.h" | paste -sd.)" \
+                "Libs: -L\${libdir} -lSDL2" "Cflags: -I\${includedir}/SDL2 -D_REENTRANT" \
+                > "$PREFIX/lib/pkgconfig/sdl2.pc" ;;
+    esac
+}
+
+# build_one SRC BIN MODULE: fetches and builds one library, unless it is
+# built; the library must then be found by its pkg-config name, its static
+# libraries in place.
+build_one() {
+    src=$1 bin=$2 module=$3
+    [ -e "$PREFIX/.built/$src" ] && return 0
+    echo "web.sh: building $src for the browser"
+    dir="$CACHE/src/$src"
+    version=$(fetch "$src" "$bin" "$dir") || return 1
+    # (A function called as a condition runs without set -e: each step of
+    # a recipe is chained to the one before.)
+    if ! build_lib "$src" "$dir"; then
+        echo "web.sh: $src $version did not build for the browser; the end of its log:" >&2
+        tail -n 30 "$dir/web-build.log" >&2 || true
+        return 1
+    fi
+    for l in $(pkg-config --libs-only-l "$module" 2>/dev/null || echo missing); do
+        if [ ! -f "$PREFIX/lib/lib${l#-l}.a" ]; then
+            echo "web.sh: $src $version built, but its library $module ($l) is not in $PREFIX" >&2
+            return 1
+        fi
+    done
+    echo "$version" > "$PREFIX/.built/$src"
+    rm -rf "$dir"
+}
+
+# The libraries build side by side in waves, each wave on the ones before:
+# most of their time goes to their configure steps, one process at a time.
+if [ ! -e "$PREFIX/.complete" ]; then
+    # What an interrupted build left behind.
+    rm -rf "$CACHE"/fetch.* "$CACHE/src"
+    mkdir -p "$PREFIX/.built" "$CACHE/src"
+    for wave in "zlib libjpeg-turbo openjpeg2 libogg mpg123 libxmp libsdl2" \
+                "libpng1.6 libvorbisidec freetype"; do
+        pids=""
+        for src in $wave; do
+            entry=$(echo "$LIBS" | grep "^$src:")
+            rest=${entry#*:}
+            build_one "$src" "${rest%%:*}" "${rest#*:}" &
+            pids="$pids $!"
+        done
+        failed=""
+        for pid in $pids; do
+            wait "$pid" || failed=1
+        done
+        [ -z "$failed" ] || exit 1
+    done
+    touch "$PREFIX/.complete"
+fi
+[ -n "$libs_only" ] && exit 0
+
+# ------------------------------------------------------------------ the data
+# The data set is generated by the native build's generator (as for every
+# native run) and packed as it is.
+DATA_BUILD=${ORVO_WEB_DATA_BUILD:-$ROOT/build}
+if [ ! -f "$DATA_BUILD/build.ninja" ]; then
+    cmake -S . -B "$DATA_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$DATA_BUILD" -j "$JOBS" --target gamedata >/dev/null
+DATA=$DATA_BUILD/gamedata
+
+# ------------------------------------------------------------------ the game
+# The same sources as the native game, compiled with the browser libraries
+# (cmake/OrvoWeb.cmake); no tests, tools or benchmarks.
+if [ ! -f "$BUILD/game/build.ninja" ] || ! grep -q "$PREFIX" "$BUILD/game/CMakeCache.txt"; then
+    rm -rf "$BUILD/game"
+    emcmake cmake -S . -B "$BUILD/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        "-DCMAKE_C_FLAGS=-pthread" "-DCMAKE_CXX_FLAGS=-pthread -fexceptions" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$NODE" \
+        "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+        -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" \
+        -DORVO_TESTS=OFF -DORVO_BENCH=OFF -DORVO_UNITY_LIBS=ON >/dev/null
+fi
+cmake --build "$BUILD/game" -j "$JOBS" --target orvogame
+
+# ------------------------------------------------------------------ the page
+PAGE=$BUILD/page
+mkdir -p "$PAGE"
+# The data package: the data folder as the game's working folder (/game),
+# and this system's DejaVu faces, where the game's system fonts are found
+# (framework/fonts matches them by name in the browser). The browser keeps
+# the package in its storage after the first visit (--use-preload-cache).
+# Only the faces framework/fonts names: the sans, monospaced and serif
+# faces, each plain, bold, slanted and both.
+FONTS=/usr/share/fonts/truetype/dejavu
+faces=""
+for f in DejaVuSans DejaVuSans-Bold DejaVuSans-Oblique DejaVuSans-BoldOblique \
+         DejaVuSansMono DejaVuSansMono-Bold DejaVuSansMono-Oblique DejaVuSansMono-BoldOblique \
+         DejaVuSerif DejaVuSerif-Bold DejaVuSerif-Italic DejaVuSerif-BoldItalic; do
+    faces="$faces $FONTS/$f.ttf@$FONTS/$f.ttf"
+done
+stamp=$(cd "$DATA" && find -L . $FONTS -type f -printf '%p %s %T@\n' | sort | sha256sum | cut -c1-16)
+if [ ! -f "$PAGE/game.data" ] || [ "$(cat "$BUILD/data.stamp" 2>/dev/null)" != "$stamp" ]; then
+    echo "web.sh: packing the data"
+    (cd "$DATA" && "${EMSDK_PYTHON:-python3}" /usr/share/emscripten/tools/file_packager.py "$PAGE/game.data" \
+        --preload ".@/game" $faces \
+        --use-preload-cache --no-heap-copy --js-output="$PAGE/game-data.js" >/dev/null)
+    echo "$stamp" > "$BUILD/data.stamp"
+fi
+for f in orvogame.js orvogame.wasm orvogame.worker.js; do
+    cp "$BUILD/game/$f" "$PAGE/$f"
+done
+cp web/index.html "$PAGE/index.html"
+# Each file also compressed: the serve command sends those, and their sizes
+# are the download's.
+for f in "$PAGE"/*; do
+    case $f in *.gz) continue ;; esac
+    if [ ! -f "$f.gz" ] || [ "$f" -nt "$f.gz" ]; then
+        gzip -9 -n -c "$f" > "$f.gz.tmp" && mv "$f.gz.tmp" "$f.gz"
+    fi
+done
+size=$(cat "$PAGE"/*.gz | wc -c)
+echo "web.sh: the page is in $PAGE ($((size / 1024)) KiB to download, compressed)"
+
+if [ -n "$serve" ]; then
+    echo "web.sh: serving it; Ctrl+C ends"
+    exec "${EMSDK_PYTHON:-python3}" scripts/web_serve.py "$PAGE" "${ORVO_WEB_PORT:-8080}"
+fi

@@ -1,0 +1,272 @@
+#!/usr/bin/env python3
+"""The browser test of the game's page (scripts/web.sh).
+
+Headless Chromium, driven through chromedriver's WebDriver protocol, opens
+the served page and plays level 1-1's recorded run (data/levels/runs) through
+the game's input-script switch given in the page's address; the screenshots
+it takes at fixed updates must be byte for byte those of the native headless
+program at the same updates. Then the browser is closed and opened again on
+the same profile folder: the player created in the first visit must still be
+there (the page keeps the player's files in IndexedDB).
+
+    tests/web/page_test.py PAGE NATIVE_GAME GAMEDATA RUNS_FOLDER
+
+Ends with status 0 when all holds; otherwise prints what differed (the
+differing frames are kept in $ORVO_WEB_TEST_KEEP when that is set).
+"""
+import base64
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+LEVEL = "map1-1"
+# The level's update U is the program's update U + 101 (the loading screen
+# is left with Enter on update 100).
+LEVEL_START = 101
+# The program's updates shown: the level's start, the run along it, and near
+# its gate.
+SHOT_UPDATES = [110, 700, 1600, 2900, 4200, 4780]
+QUIT_AFTER = 4790
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+# Headless Chromium as root in a container, without any of its own network
+# traffic.
+CHROMIUM_SWITCHES = [
+    "--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+    "--disable-dev-shm-usage", "--autoplay-policy=no-user-gesture-required",
+    "--window-size=1024,768",
+]
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def run_script(run_file):
+    """The recorded run as an input script, as scripts/replay_level.sh makes it."""
+    lines = ["1 wait-loading", "100 keydown 13", "101 keyup 13"]
+    with open(run_file) as f:
+        for line in f:
+            fields = line.split()
+            if line.startswith("#") or len(fields) != 3:
+                continue
+            lines.append(f"{int(fields[0]) + LEVEL_START} {fields[1]} {fields[2]}")
+    return "\n".join(lines) + "\n"
+
+
+def shot_switches(folder_prefix):
+    return [f"--screenshot-at={u}:{folder_prefix}at{u}.png" for u in SHOT_UPDATES]
+
+
+def native_shots(game, gamedata, script, work):
+    """Plays the run in the native headless program; the screenshots' bytes."""
+    play = os.path.join(work, "native")
+    os.makedirs(play)
+    os.symlink(os.path.join(gamedata, "data"), os.path.join(play, "data"))
+    os.symlink(os.path.join(gamedata, "main.pak"), os.path.join(play, "main.pak"))
+    for ext in (".map", ".wrf"):
+        shutil.copy(os.path.join(gamedata, "data", "maps", LEVEL + ext), os.path.join(play, "test" + ext))
+    with open(os.path.join(play, "script.txt"), "w") as f:
+        f.write(script)
+    env = dict(os.environ, ORVO_VIDEO="headless", ORVO_AUDIO="none", ORVO_3D="soft",
+               HOME=play, XDG_CONFIG_HOME=os.path.join(play, "config"),
+               XDG_DATA_HOME=os.path.join(play, "share"), XDG_RUNTIME_DIR=play)
+    args = [game, "--virtual-clock", "--input-script=script.txt", f"--quit-after={QUIT_AFTER}"]
+    args += shot_switches("")
+    done = subprocess.run(args, cwd=play, env=env, capture_output=True, text=True, timeout=600)
+    if done.returncode != 0:
+        sys.exit(f"the native run ended with {done.returncode}:\n{done.stdout}{done.stderr}")
+    shots = {}
+    for u in SHOT_UPDATES:
+        with open(os.path.join(play, f"at{u}.png"), "rb") as f:
+            shots[u] = f.read()
+    return shots
+
+
+class Browser:
+    """Headless Chromium through chromedriver (the WebDriver protocol)."""
+
+    def __init__(self, profile):
+        self.port = free_port()
+        self.driver = subprocess.Popen([CHROMEDRIVER, f"--port={self.port}"],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 30
+        while True:
+            try:
+                if self.call("GET", "/status")["value"].get("ready"):
+                    break
+            except OSError:
+                pass
+            if time.time() > deadline:
+                self.close()
+                sys.exit("chromedriver did not start")
+            time.sleep(0.2)
+        caps = {"browserName": "chrome", "goog:chromeOptions": {
+            "binary": CHROMIUM, "args": CHROMIUM_SWITCHES + [f"--user-data-dir={profile}"]}}
+        self.session = self.call("POST", "/session", {"capabilities": {"alwaysMatch": caps}})["value"]["sessionId"]
+        self.call("POST", f"/session/{self.session}/timeouts", {"script": 120000, "pageLoad": 120000})
+
+    def call(self, method, path, body=None):
+        data = json.dumps(body).encode() if body is not None else None
+        request = urllib.request.Request(f"http://127.0.0.1:{self.port}{path}", data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=180) as answer:
+                return json.loads(answer.read())
+        except urllib.error.HTTPError as error:
+            raise RuntimeError(f"{method} {path}: {error.read().decode(errors='replace')}") from None
+
+    def open(self, url):
+        self.call("POST", f"/session/{self.session}/url", {"url": url})
+
+    def run(self, script, *args):
+        return self.call("POST", f"/session/{self.session}/execute/sync",
+                         {"script": script, "args": list(args)})["value"]
+
+    def wait_for(self, script, seconds, what):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            value = self.run(script)
+            if value not in (None, False):
+                return value
+            time.sleep(0.5)
+        log = self.run("return (window.orvoLog || []).slice(-40).join('\\n')")
+        raise RuntimeError(f"{what} did not happen within {seconds} s; the page's last output:\n{log}")
+
+    def read_file(self, path):
+        text = self.run("""
+            const bytes = FS.readFile(arguments[0]);
+            let s = '';
+            for (let i = 0; i < bytes.length; i += 32768)
+                s += String.fromCharCode.apply(null, bytes.subarray(i, i + 32768));
+            return btoa(s);""", path)
+        return base64.b64decode(text)
+
+    def close(self):
+        try:
+            if getattr(self, "session", None):
+                self.call("DELETE", f"/session/{self.session}")
+        except (OSError, RuntimeError):
+            pass
+        self.driver.terminate()
+        self.driver.wait(timeout=30)
+
+
+def serve(page):
+    here = os.path.dirname(os.path.abspath(__file__))
+    server = subprocess.Popen([sys.executable, os.path.join(here, "..", "..", "scripts", "web_serve.py"), page, "0"],
+                              stdout=subprocess.PIPE, text=True)
+    return server, server.stdout.readline().strip()
+
+
+# The first visit makes a player from the main menu (the player dialog's new
+# player, the name and Enter), which the game saves at once; the exit dialog
+# then ends it.
+NEW_PLAYER_SCRIPT = """150 wait-loading
+330 click 400 482
+480 click 400 252
+540 click 240 442
+600 char Mia
+605 key 13
+700 key 27
+"""
+
+
+def main():
+    if len(sys.argv) != 5:
+        sys.exit(__doc__)
+    page, game, gamedata, runs = (os.path.abspath(a) for a in sys.argv[1:])
+    work = tempfile.mkdtemp(prefix="orvo-web-test-")
+    files = os.path.join(page, "test-files")
+    os.makedirs(files, exist_ok=True)
+    failures = []
+    server = browser = None
+    try:
+        script = run_script(os.path.join(runs, LEVEL + ".txt"))
+        with open(os.path.join(files, "run.txt"), "w") as f:
+            f.write(script)
+        with open(os.path.join(files, "new-player.txt"), "w") as f:
+            f.write(NEW_PLAYER_SCRIPT)
+        started = time.time()
+        native = native_shots(game, gamedata, script, work)
+        print(f"page_test: the native run took {time.time() - started:.1f} s")
+
+        server, url = serve(page)
+        profile = os.path.join(work, "chromium")
+        browser = Browser(profile)
+
+        # The recorded run, its frames against the native program's.
+        query = "&".join(["level=" + LEVEL, "autoplay=1", "arg=--virtual-clock", "arg=--input-script=test-files/run.txt",
+                          f"arg=--quit-after={QUIT_AFTER}"] + ["arg=" + s for s in shot_switches("")])
+        started = time.time()
+        browser.open(url + "?" + query)
+        ended = browser.wait_for("return window.Module && Module.orvoEnded", 900, "the run's end")
+        print(f"page_test: the page's run took {time.time() - started:.1f} s (ended {ended})")
+        if ended != 0:
+            failures.append(f"the page's run ended with {ended}")
+        for u in SHOT_UPDATES:
+            try:
+                shot = browser.read_file(f"/shots/at{u}.png")
+            except RuntimeError as error:
+                failures.append(f"no screenshot at update {u}: {error}")
+                continue
+            if shot != native[u]:
+                failures.append(f"the page's frame at update {u} differs from the native program's")
+                keep = os.environ.get("ORVO_WEB_TEST_KEEP")
+                if keep:
+                    os.makedirs(keep, exist_ok=True)
+                    with open(os.path.join(keep, f"page-at{u}.png"), "wb") as f:
+                        f.write(shot)
+                    with open(os.path.join(keep, f"native-at{u}.png"), "wb") as f:
+                        f.write(native[u])
+
+        # A player made in one visit is there in the next, after the browser
+        # was closed.
+        browser.open(url + "?autoplay=1&arg=--virtual-clock&arg=--input-script=test-files/new-player.txt"
+                     "&arg=--quit-after=900")
+        browser.wait_for("return window.Module && Module.orvoEnded !== null && Module.orvoSaves > 0", 600,
+                         "the first visit's save")
+        browser.close()
+        browser = Browser(profile)
+        browser.open(url + "?autoplay=1&arg=--virtual-clock&arg=--quit-after=200")
+        browser.wait_for("return window.Module && Module.orvoEnded", 600, "the second visit's end")
+        kept = browser.run("""
+            const found = [];
+            (function walk(dir) {
+                for (const name of FS.readdir(dir)) {
+                    if (name === '.' || name === '..') continue;
+                    const path = dir + '/' + name;
+                    if (FS.isDir(FS.stat(path).mode)) walk(path);
+                    else if (name === 'profile.dat') found.push(path);
+                }
+            })('/save');
+            return found.map(p => [p, Array.from(FS.readFile(p))]);""")
+        if not kept:
+            failures.append("the second visit found no profile.dat in the browser's storage")
+        elif b"Mia" not in bytes(kept[0][1]):
+            failures.append(f"the second visit's {kept[0][0]} does not hold the player made in the first")
+    finally:
+        if browser:
+            browser.close()
+        if server:
+            server.terminate()
+            server.wait(timeout=30)
+        shutil.rmtree(files, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        print("page_test: FAILED\n  " + "\n  ".join(failures))
+        sys.exit(1)
+    print(f"page_test: {len(SHOT_UPDATES)} frames identical to the native program's; the player kept across visits")
+
+
+if __name__ == "__main__":
+    main()
