@@ -17,15 +17,22 @@ PACKAGES="
   stress-ng python3 git
   help2man desktop-file-utils appstream lintian dpkg-dev
   tiled
-  emscripten node-acorn chromium chromium-driver
 "
+# The browser build (scripts/web.sh, which runs setup with --web) needs the
+# browser compiler, a headless browser and the distribution's source lists;
+# the game and its tests do not, so a plain setup leaves them out.
+web=0
+if [ "${1:-}" = --web ]; then
+  web=1
+  PACKAGES="$PACKAGES emscripten node-acorn chromium chromium-driver"
+fi
 
 # The browser build (scripts/web.sh) builds SDL2 and the decoders for the
 # browser from the distribution's own source packages: the source lists of
 # the same distribution are added beside its package lists once.
 SOURCES=/etc/apt/sources.list.d/orvo-deb-src.sources
 need_sources=""
-if [ ! -e "$SOURCES" ] && ! grep -rqs '^deb-src\|^Types:.*deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+if [ "$web" = 1 ] && [ ! -e "$SOURCES" ] && ! grep -rqs '^deb-src\|^Types:.*deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
   need_sources=1
 fi
 

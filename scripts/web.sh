@@ -29,7 +29,7 @@ for arg in "$@"; do
     esac
 done
 
-./scripts/setup.sh
+./scripts/setup.sh --web
 
 # Debian's emscripten finds acorn among the distribution's node modules,
 # and runs on the distribution's python (started once for every compile: a
