@@ -90,8 +90,9 @@ TEST(Hud, TheLevelCounterEndsAtItsPlaceAndTheOthersStartAtTheirs)
     }
 }
 
-// The air bar is cut to the share of air left, rounded to the pixel, and
-// not drawn once the air is gone; the gauge leaves images untinted.
+// The air bar stands at its place over the back, cut to the share of air
+// left, rounded to the pixel, and nothing of it is drawn once the air is
+// gone; the gauge leaves images untinted.
 TEST(Hud, TheAirBarIsCutToTheShareOfAirLeft)
 {
     std::unique_ptr<Image> bar = WorldTest::SizedImage(50, 6);
@@ -99,7 +100,10 @@ TEST(Hud, TheAirBarIsCutToTheShareOfAirLeft)
     HudLayout hud;
     hud.oxygenBar = bar.get();
     hud.oxygenBarX = 40;
+    hud.oxygenBarY = 12;
     hud.oxygenBack = back.get();
+    hud.oxygenBackX = 30;
+    hud.oxygenBackY = 9;
     BonusLayout bonus;
     struct Case {
         float air;
@@ -118,6 +122,7 @@ TEST(Hud, TheAirBarIsCutToTheShareOfAirLeft)
         if (c.width >= 0) {
             EXPECT_EQ(drawn[0].width, c.width) << c.air;
             EXPECT_EQ(drawn[0].x, 40);
+            EXPECT_EQ(drawn[0].y, 12);
         }
         EXPECT_FALSE(frame.graphics.GetTintImages()) << c.air;
     }
