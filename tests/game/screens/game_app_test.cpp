@@ -135,6 +135,24 @@ TEST(GameApp, LoadingFillsTheBarAndCompletesOnTheMainThread)
     EXPECT_EQ(app.cursorImages[0], gCursorImage);
 }
 
+// A stop asked of the loading (the player closed the window while it
+// loaded) ends it at the next sound: nothing more is loaded and the bar is
+// never full.
+TEST(GameApp, LoadingAskedToStopEndsAtTheNextSound)
+{
+    DataFolder folder;
+    TestGameApp app(folder);
+    app.Init();
+    ASSERT_TRUE(app.exitCodes.empty());
+    app.loadingStopRequested = true;
+    app.LoadingThreadProc();  // here on the test's thread
+    EXPECT_EQ(app.loadingProgress.load(), 1);
+    ASSERT_FALSE(app.progress.empty());
+    EXPECT_LT(app.progress.back(), 1.0f);
+    EXPECT_FALSE(app.shutdownRequested.load());
+    EXPECT_TRUE(app.LoadingError().empty());
+}
+
 TEST(GameApp, RandomThemesAndTrackChanges)
 {
     gMusicTrack = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -179,4 +181,123 @@ TEST(SingleInstance, AFolderLockThatCannotBeUsedFailsWithItsReason)
         EXPECT_EQ(readOnly.Acquire("Game", game, runtime), SingleInstance::Outcome::First);
         chmod(game.c_str(), 0755);
     }
+}
+
+namespace {
+
+// Waits on the real clock, generously for a loaded machine, until the
+// condition holds; false when it never did.
+template <typename Condition>
+bool WaitFor(Condition done, std::chrono::seconds limit = std::chrono::seconds(20))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+}
+
+// A peer connected to the listener's socket that has sent nothing yet.
+int ConnectSilently(const std::string& path)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+// A peer that connects and says nothing is given up after a while: a
+// later start's request is still answered, and the listener still stops
+// promptly while that peer stays connected.
+TEST(SingleInstance, ASilentPeerHoldsNeitherALaterRequestNorTheStop)
+{
+    TestSupport::TempDir dir;
+    const std::string folder = PrivateDir(dir);
+    std::atomic<int> notified{0};
+    SingleInstance first;
+    ASSERT_EQ(first.Acquire("Game", GameDir(dir), folder), SingleInstance::Outcome::First);
+    ASSERT_TRUE(first.Listen([&] { ++notified; }));
+
+    const int silent = ConnectSilently(SingleInstance::SocketPath(first.Name(), folder));
+    ASSERT_GE(silent, 0);
+    ASSERT_TRUE(SingleInstance::NotifyRunning(first.Name(), folder));
+    EXPECT_TRUE(WaitFor([&] { return notified == 1; })) << "the request waited behind the silent peer";
+
+    // A second silent peer, caught by the listener when it stops.
+    const int silentAgain = ConnectSilently(SingleInstance::SocketPath(first.Name(), folder));
+    ASSERT_GE(silentAgain, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        first.StopListening();
+        stopped = true;
+    });
+    EXPECT_TRUE(WaitFor([&] { return stopped.load(); })) << "the stop waited for the silent peer";
+    // Let a stop that hangs end, so that the test reports rather than hangs.
+    close(silentAgain);
+    close(silent);
+    stopper.join();
+}
+
+// A later start that asks while the first is still setting up its socket
+// keeps asking for a while: the request is delivered once it listens.
+TEST(SingleInstance, ARequestMadeBeforeTheFirstListensArrivesOnceItDoes)
+{
+    TestSupport::TempDir dir;
+    const std::string folder = PrivateDir(dir);
+    std::atomic<int> notified{0};
+    SingleInstance first;
+    ASSERT_EQ(first.Acquire("Game", GameDir(dir), folder), SingleInstance::Outcome::First);
+    std::atomic<bool> delivered{false};
+    std::thread later([&] { delivered = SingleInstance::NotifyRunning(first.Name(), folder); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    ASSERT_TRUE(first.Listen([&] { ++notified; }));
+    later.join();
+    EXPECT_TRUE(delivered);
+    EXPECT_TRUE(WaitFor([&] { return notified == 1; }));
+}
+
+// The socket is there, the user's alone, while the first listens, and gone
+// once it stopped; the lock files stay for the next start.
+TEST(SingleInstance, TheSocketIsTheUsersAloneAndGoesWhenListeningStops)
+{
+    TestSupport::TempDir dir;
+    const std::string folder = PrivateDir(dir);
+    SingleInstance first;
+    ASSERT_EQ(first.Acquire("Game", GameDir(dir), folder), SingleInstance::Outcome::First);
+    ASSERT_TRUE(first.Listen([] {}));
+    const std::string socketPath = SingleInstance::SocketPath(first.Name(), folder);
+    struct stat st;
+    ASSERT_EQ(lstat(socketPath.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    first.StopListening();
+    EXPECT_NE(lstat(socketPath.c_str(), &st), 0) << socketPath;
+    EXPECT_EQ(lstat((GameDir(dir) + "/" + SingleInstance::FolderLockName("Game")).c_str(), &st), 0);
+}
+
+// A run that reached the folder by another way (one that could not write
+// there, say) holds only the runtime lock. A later start in the folder is
+// refused by that lock and lets go of the folder's lock it took: a start
+// with another runtime folder then takes the folder.
+TEST(SingleInstance, AStartRefusedByTheRuntimeLockLetsGoOfTheFoldersLock)
+{
+    TestSupport::TempDir dir;
+    const std::string folder = PrivateDir(dir);
+    const std::string game = GameDir(dir);
+    const std::string runtimeLock = folder + "/" + SingleInstance::FolderName("Game", game) + ".lock";
+    const int held = open(runtimeLock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    SingleInstance refused;
+    EXPECT_EQ(refused.Acquire("Game", game, folder), SingleInstance::Outcome::AlreadyRunning);
+    SingleInstance elsewhere;
+    EXPECT_EQ(elsewhere.Acquire("Game", game, PrivateDir(dir, "run2")), SingleInstance::Outcome::First);
+    close(held);
 }
