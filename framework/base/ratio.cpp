@@ -39,7 +39,7 @@ void Ratio::Set(int numerator, int denominator)
 
 bool Ratio::operator<(const Ratio& other) const
 {
-    int32_t q;
+    int32_t q = 0;
     if (Div32(Mul32(mNumerator, other.mDenominator), mDenominator, q) && q < other.mNumerator)
         return true;
     return Div32(Mul32(other.mNumerator, mDenominator), other.mDenominator, q) && mNumerator < q;

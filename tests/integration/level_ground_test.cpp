@@ -110,12 +110,7 @@ TEST_P(LevelGround, TheGroundShowsUnderTheHeroAtTheStartOverASky)
 
     ASSERT_NO_FATAL_FAILURE(LoadLevel(harness, GetParam()));
     cWorld& world = harness.World();
-    const cInstance* hero = nullptr;
-    for (uint32_t i = 0; i < world.GetObjectList().count && hero == nullptr; ++i) {
-        const cInstance* object = world.GetObjectList().At<cInstance>(i);
-        if (object != nullptr && object->GetProto() != nullptr && object->GetProto()->type == kTypeHero)
-            hero = object;
-    }
+    const cInstance* hero = FindHero(&world);
     ASSERT_NE(hero, nullptr);
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(Platform::ReadWholeFile(std::string(TestSupport::GameDataDir()) + "/data/maps/" + GetParam() + ".wrf", bytes));
@@ -295,12 +290,7 @@ void DrawLevelStart(const std::string& level, std::vector<uint32_t>& frame)
     ASSERT_TRUE(scene.ready);
     ASSERT_NO_FATAL_FAILURE(LoadLevel(harness, level));
     cWorld& world = harness.World();
-    const cInstance* hero = nullptr;
-    for (uint32_t i = 0; i < world.GetObjectList().count && hero == nullptr; ++i) {
-        const cInstance* object = world.GetObjectList().At<cInstance>(i);
-        if (object != nullptr && object->GetProto() != nullptr && object->GetProto()->type == kTypeHero)
-            hero = object;
-    }
+    const cInstance* hero = FindHero(&world);
     ASSERT_NE(hero, nullptr) << level;
     gViewCenterX = hero->GetX();
     gViewCenterY = hero->GetY();

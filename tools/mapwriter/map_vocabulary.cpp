@@ -304,7 +304,10 @@ std::vector<PropertyName> List(const PropertyName (&names)[N])
 // lists given (a class's and its bases').
 ObjectKind Kind(int16_t type, const char* name, std::initializer_list<std::vector<PropertyName>> own = {})
 {
-    ObjectKind kind{type, name, List(kProtoProperties)};
+    ObjectKind kind;
+    kind.type = type;
+    kind.name = name;
+    kind.properties = List(kProtoProperties);
     for (const PropertyName& p : kInstanceProperties)
         kind.properties.push_back(p);
     for (const auto& list : own)

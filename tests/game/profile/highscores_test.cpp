@@ -29,7 +29,7 @@ protected:
     {
         std::fill(std::begin(gHighscores), std::end(gHighscores), HighscoreEntry{});
         for (size_t i = 0; i < scores.size(); ++i) {
-            std::snprintf(gHighscores[i].name, 20, "E%zu", i);
+            std::snprintf(gHighscores[i].name, sizeof gHighscores[i].name, "E%u", unsigned(i % 1000));
             gHighscores[i].score = scores[i];
         }
     }

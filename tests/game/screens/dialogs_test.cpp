@@ -149,8 +149,9 @@ TEST_F(DialogsTest, ANameIsTrimmedAndANameOfBlanksIsRefusedAsAnEmptyOne)
         EXPECT_EQ(IsOpen(105), c.taken) << '"' << c.typed << '"';
         app.Tick(kFadeOut);
         EXPECT_EQ(player->ListPlayers()->Items(), c.players) << '"' << c.typed << '"';
-        if (c.closes)
+        if (c.closes) {
             EXPECT_EQ(player->ListPlayers()->GetSelectedText(), c.players.back()) << '"' << c.typed << '"';
+        }
         while (!app.dialogs.empty())
             app.KillDialog(app.dialogs.begin()->first);
         app.ProcessDeferredDeletes();

@@ -122,8 +122,7 @@ TEST_P(WorldMapRun, FinishesAtTheGateAsOnItsOwn)
         GTEST_SKIP() << "the sanitizer build plays every fourth point";
     int stage = 0, level = 0;
     ASSERT_TRUE(MapPoint(GetParam(), stage, level)) << "the world map has no point " << GetParam();
-    char name[16];
-    std::snprintf(name, sizeof name, "map%d-%d", stage + 1, level + 1);
+    const std::string name = "map" + std::to_string(stage + 1) + "-" + std::to_string(level + 1);
     std::vector<TestSupport::RunEvent> events;
     std::string error;
     ASSERT_TRUE(TestSupport::ReadRun(TestSupport::RunPath(name), events, error)) << error;
@@ -157,7 +156,7 @@ TEST_P(WorldMapRun, FinishesAtTheGateAsOnItsOwn)
     // On the same update as when the level is played on its own, which the
     // run's first line tells.
     EXPECT_EQ(atGate, GateUpdate(TestSupport::RunPath(name))) << name;
-    std::printf("%s from the world map: at the gate on update %d\n", name, atGate);
+    std::printf("%s from the world map: at the gate on update %d\n", name.c_str(), atGate);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPoint, WorldMapRun, ::testing::Range(0, kMapPoints));

@@ -479,8 +479,9 @@ TEST(SceneCacheDevice3DTest, APutBackBeginningRewritesOnlyWhereTheLastScenesLate
             // The sprite's last place and its new one (6 x 6 at y 10).
             EXPECT_TRUE(covers(changed, int(lastX) + 2, 12));
             EXPECT_TRUE(covers(changed, int(step.spriteX) + 2, 12));
-            if (step.drawnBetween)
+            if (step.drawnBetween) {
                 EXPECT_TRUE(covers(changed, 1, 1));
+            }
             EXPECT_LT(changed.Area(), 32 * 32 / 4);
         }
         lastX = step.spriteX;

@@ -38,6 +38,22 @@ std::string GameDir(const TestSupport::TempDir& dir)
 
 }  // namespace
 
+// The first start of a game: it holds the lock and listens, counting the
+// requests it is told of.
+class SingleInstanceListening : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(first.Acquire("Game", GameDir(dir), folder), SingleInstance::Outcome::First);
+        ASSERT_TRUE(first.Listen([this] { ++notified; }));
+    }
+
+    TestSupport::TempDir dir;
+    const std::string folder = PrivateDir(dir);
+    std::atomic<int> notified{0};
+    SingleInstance first;
+};
+
 TEST(SingleInstance, SecondStartNotifiesTheFirstThroughAMessage)
 {
     TestSupport::TempDir dir;
@@ -86,14 +102,8 @@ TEST(SingleInstance, LockIsFreedWhenTheFirstEndsAndOtherNamesAreIndependent)
     EXPECT_FALSE(SingleInstance::NotifyRunning(again.Name(), folder));
 }
 
-TEST(SingleInstance, GarbageFromAPeerIsNotARequest)
+TEST_F(SingleInstanceListening, GarbageFromAPeerIsNotARequest)
 {
-    TestSupport::TempDir dir;
-    const std::string folder = PrivateDir(dir);
-    std::atomic<int> notified{0};
-    SingleInstance first;
-    ASSERT_EQ(first.Acquire("Game", GameDir(dir), folder), SingleInstance::Outcome::First);
-    ASSERT_TRUE(first.Listen([&] { ++notified; }));
 
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -115,14 +125,8 @@ TEST(SingleInstance, GarbageFromAPeerIsNotARequest)
 
 // What the listener calls may be destroyed once it stopped: no request
 // reaches it afterwards, and the locks still hold off a second start.
-TEST(SingleInstance, AStoppedListenerCallsNothingAndKeepsTheLocks)
+TEST_F(SingleInstanceListening, AStoppedListenerCallsNothingAndKeepsTheLocks)
 {
-    TestSupport::TempDir dir;
-    const std::string folder = PrivateDir(dir);
-    std::atomic<int> notified{0};
-    SingleInstance first;
-    ASSERT_EQ(first.Acquire("Game", GameDir(dir), folder), SingleInstance::Outcome::First);
-    ASSERT_TRUE(first.Listen([&] { ++notified; }));
     first.StopListening();
     EXPECT_FALSE(SingleInstance::NotifyRunning(first.Name(), folder));
     EXPECT_EQ(notified, 0);
@@ -215,14 +219,8 @@ int ConnectSilently(const std::string& path)
 // A peer that connects and says nothing is given up after a while: a
 // later start's request is still answered, and the listener still stops
 // promptly while that peer stays connected.
-TEST(SingleInstance, ASilentPeerHoldsNeitherALaterRequestNorTheStop)
+TEST_F(SingleInstanceListening, ASilentPeerHoldsNeitherALaterRequestNorTheStop)
 {
-    TestSupport::TempDir dir;
-    const std::string folder = PrivateDir(dir);
-    std::atomic<int> notified{0};
-    SingleInstance first;
-    ASSERT_EQ(first.Acquire("Game", GameDir(dir), folder), SingleInstance::Outcome::First);
-    ASSERT_TRUE(first.Listen([&] { ++notified; }));
 
     const int silent = ConnectSilently(SingleInstance::SocketPath(first.Name(), folder));
     ASSERT_GE(silent, 0);
