@@ -95,12 +95,7 @@ def page_cpu(url, script_name, updates, work):
 
 
 def main():
-    if len(sys.argv) != 5:
-        sys.exit(__doc__)
-    page, game, gamedata, runs = (os.path.abspath(a) for a in sys.argv[1:])
-    work = tempfile.mkdtemp(prefix="orvo-web-bench-")
-    files = os.path.join(page, "test-files")
-    os.makedirs(files, exist_ok=True)
+    page, game, gamedata, runs, work, files = page_test.folders(__doc__, "orvo-web-bench-")
     scripts = {"played": page_test.run_script(os.path.join(runs, page_test.LEVEL + ".txt")),
                "standing": standing_script()}
     for name, text in scripts.items():

@@ -181,13 +181,21 @@ NEW_PLAYER_SCRIPT = """150 wait-loading
 """
 
 
-def main():
+def folders(usage, prefix):
+    """The page, game, data and runs named on the command line (else the
+    usage ends the program), a new work folder and the page's folder of
+    test files."""
     if len(sys.argv) != 5:
-        sys.exit(__doc__)
+        sys.exit(usage)
     page, game, gamedata, runs = (os.path.abspath(a) for a in sys.argv[1:])
-    work = tempfile.mkdtemp(prefix="orvo-web-test-")
+    work = tempfile.mkdtemp(prefix=prefix)
     files = os.path.join(page, "test-files")
     os.makedirs(files, exist_ok=True)
+    return page, game, gamedata, runs, work, files
+
+
+def main():
+    page, game, gamedata, runs, work, files = folders(__doc__, "orvo-web-test-")
     failures = []
     server = browser = None
     try:
