@@ -180,14 +180,27 @@ struct ProfileBase {
 };
 ProfileBase gBase;
 
-void RememberBase()
+// Makes these records and the header's current name the base.
+void SetBase(const std::vector<const PlayerProfile*>& records, const ProfileFileHeader& header)
 {
     gBase = ProfileBase();
-    const std::vector<const PlayerProfile*> records = InMemory();
     const std::vector<RecordKey> keys = KeysOf(records);
     for (size_t i = 0; i < records.size(); ++i)
         gBase.records.emplace(keys[i], *records[i]);
-    gBase.currentName = CurrentName(gProfileHeader);
+    gBase.currentName = CurrentName(header);
+}
+
+void RememberBase()
+{
+    SetBase(InMemory(), gProfileHeader);
+}
+
+std::vector<const PlayerProfile*> PointersTo(const std::vector<PlayerProfile>& records)
+{
+    std::vector<const PlayerProfile*> pointers;
+    for (const PlayerProfile& p : records)
+        pointers.push_back(&p);
+    return pointers;
 }
 
 // Merges what the file holds now (written by another process since this one
@@ -328,25 +341,11 @@ bool TakeProfileJournal(const std::string& path, bool fileWhole)
     for (const PlayerProfile& p : mineRecords)
         gProfiles.push_back(std::make_unique<PlayerProfile>(p));
     gProfileHeader = mineHeader;
-    gBase = ProfileBase();
-    std::vector<const PlayerProfile*> base;
-    for (const PlayerProfile& p : baseRecords)
-        base.push_back(&p);
-    const std::vector<RecordKey> baseKeys = KeysOf(base);
-    for (size_t i = 0; i < base.size(); ++i)
-        gBase.records.emplace(baseKeys[i], *base[i]);
-    gBase.currentName = CurrentName(baseHeader);
+    SetBase(PointersTo(baseRecords), baseHeader);
     MergeFileRecords(fileHeader, fileRecords, fileWhole);
     // From now on the file as read is the base: the journal's changes are
     // this run's to save.
-    gBase = ProfileBase();
-    std::vector<const PlayerProfile*> inFile;
-    for (const PlayerProfile& p : fileRecords)
-        inFile.push_back(&p);
-    const std::vector<RecordKey> fileKeys = KeysOf(inFile);
-    for (size_t i = 0; i < inFile.size(); ++i)
-        gBase.records.emplace(fileKeys[i], *inFile[i]);
-    gBase.currentName = CurrentName(fileHeader);
+    SetBase(PointersTo(fileRecords), fileHeader);
     gCurrentProfile = nullptr;
     if (!gProfiles.empty() && !FindProfile(gProfileHeader.currentName, gCurrentProfile)) {
         gCurrentProfile = gProfiles.front().get();
