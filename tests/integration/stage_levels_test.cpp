@@ -1,12 +1,14 @@
 // The world's levels: together they hold every kind of level object a map
 // places (those spawned at run time and the world map's own aside), lights,
-// and every kind of rider, swimmer and ground warrior; each level holds a
-// hero and an exit gate, and the coast's pond and the harbour's sea lie in
-// the level's water.
+// every kind of rider, swimmer and ground warrior and every bonus kind; each
+// level holds a hero and an exit gate, half of them at least 18 enemies; and
+// the coast's pond and the harbour's sea lie in the level's water.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/hero/hero.hpp"
@@ -19,7 +21,9 @@
 #include "game/objects/level_objects.hpp"
 #include "game/objects/map_hero.hpp"
 #include "game/objects/map_point.hpp"
+#include "game/objects/static_coin.hpp"
 #include "game/objects/warrior.hpp"
+#include "game/world/bonus_type.hpp"
 #include "game/world/folder.hpp"
 #include "game/world/map_file.hpp"
 #include "game/world/proto.hpp"
@@ -34,10 +38,13 @@
 namespace {
 
 // What a level holds: the proto types of its objects (folders' children
-// included), and the kinds of its riders, swimmers and warriors.
+// included), the kinds of its riders, swimmers and warriors, how many of
+// those enemies it holds and the bonus kinds of its placed coins.
 struct LevelKinds {
     std::set<int16_t> types;
     std::set<int> riders, swimmers, warriors;
+    int enemies = 0;
+    std::set<int> bonuses;
 };
 
 LevelKinds KindsOf(const std::string& level)
@@ -49,12 +56,20 @@ LevelKinds KindsOf(const std::string& level)
     LevelKinds kinds;
     TestSupport::ForEachWorldObject(world, [&](cInstance* object) {
         kinds.types.insert(object->GetProto()->type);
-        if (auto* rider = dynamic_cast<cBombBird*>(object))
+        if (auto* rider = dynamic_cast<cBombBird*>(object)) {
             kinds.riders.insert(BirdOf(rider).kind);
-        if (auto* swimmer = dynamic_cast<cFishWarrior*>(object))
+            ++kinds.enemies;
+        }
+        if (auto* swimmer = dynamic_cast<cFishWarrior*>(object)) {
             kinds.swimmers.insert(FishOf(swimmer).kind);
-        if (auto* warrior = dynamic_cast<cWarrior*>(object))
+            ++kinds.enemies;
+        }
+        if (auto* warrior = dynamic_cast<cWarrior*>(object)) {
             kinds.warriors.insert(warrior->Kind());
+            ++kinds.enemies;
+        }
+        if (auto* coin = dynamic_cast<cStaticCoin*>(object))
+            kinds.bonuses.insert(coin->GetBonusKind());
     });
     if (level == "coast_test.map" || level == "map1-6.map") {
         EXPECT_EQ(world.GetSettings()[SETTING_FLAGS], LEVEL_HAS_WATER | LEVEL_WATER_SURFACE) << level;
@@ -78,6 +93,19 @@ std::vector<std::string> WorldLevelFiles()
     return levels;
 }
 
+// What each world level holds, read once for the tests that look at all of
+// them (loading the 39 levels takes some seconds).
+const std::vector<std::pair<std::string, LevelKinds>>& EveryWorldLevel()
+{
+    static const std::vector<std::pair<std::string, LevelKinds>> levels = [] {
+        std::vector<std::pair<std::string, LevelKinds>> read;
+        for (const std::string& level : WorldLevelFiles())
+            read.emplace_back(level, KindsOf(level));
+        return read;
+    }();
+    return levels;
+}
+
 // Every kind in 0..count-1 is in the set.
 void ExpectEveryKind(const std::set<int>& held, int count, const char* what)
 {
@@ -88,11 +116,10 @@ void ExpectEveryKind(const std::set<int>& held, int count, const char* what)
 TEST(StageLevels, TogetherTheyHoldEveryKindOfLevelObject)
 {
     LevelKinds all;
-    const std::vector<std::string> levels = WorldLevelFiles();
+    const auto& levels = EveryWorldLevel();
     // Five stages of several levels each.
     EXPECT_GE(levels.size(), 20u);
-    for (const std::string& level : levels) {
-        const LevelKinds kinds = KindsOf(level);
+    for (const auto& [level, kinds] : levels) {
         EXPECT_EQ(kinds.types.count(kTypeHero), 1u) << level << " has no hero";
         EXPECT_EQ(kinds.types.count(kTypeEntrance), 1u) << level << " has no exit gate";
         all.types.insert(kinds.types.begin(), kinds.types.end());
@@ -114,6 +141,28 @@ TEST(StageLevels, TogetherTheyHoldEveryKindOfLevelObject)
     ExpectEveryKind(all.riders, kBirdKindCount, "rider");
     ExpectEveryKind(all.swimmers, kFishKindCount, "swimmer");
     ExpectEveryKind(all.warriors, kWarriorKindCount, "warrior");
+}
+
+TEST(StageLevels, HalfTheLevelsHoldAtLeastEighteenEnemies)
+{
+    std::vector<int> counts;
+    for (const auto& [level, kinds] : EveryWorldLevel())
+        counts.push_back(kinds.enemies);
+    ASSERT_FALSE(counts.empty());
+    // The median: the middle count, or the mean of the two middle ones.
+    std::sort(counts.begin(), counts.end());
+    const size_t half = counts.size() / 2;
+    const double median = counts.size() % 2 == 1 ? counts[half] : (counts[half - 1] + counts[half]) / 2.0;
+    EXPECT_GE(median, 18.0) << "enemies (warriors, swimmers and riders) a level, by median over " << counts.size()
+                            << " levels";
+}
+
+TEST(StageLevels, EveryBonusKindIsPlacedSomewhere)
+{
+    std::set<int> placed;
+    for (const auto& [level, kinds] : EveryWorldLevel())
+        placed.insert(kinds.bonuses.begin(), kinds.bonuses.end());
+    ExpectEveryKind(placed, kBonusKindCount, "placed bonus");
 }
 
 TEST(StageLevels, TheCoastsPondLiesInTheLevelsWater)
