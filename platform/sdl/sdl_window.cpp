@@ -14,7 +14,6 @@
 #include "platform/window/display_presence.hpp"
 #include "platform/sdl/sdl_keys.hpp"
 #include "platform/web/browser_page.hpp"
-#include "platform/sdl/x11_present.hpp"
 #include "platform/system/text_encoding.hpp"
 
 namespace Platform {
@@ -43,13 +42,6 @@ PadButton PadButtonFromSdl(uint8_t button)
 }
 
 
-uint32_t SdlFormatOf(const PixelFormat& f)
-{
-    if (f == PixelFormat::Rgb565()) return SDL_PIXELFORMAT_RGB565;
-    if (f == PixelFormat::Rgb555()) return SDL_PIXELFORMAT_RGB555;
-    return SDL_PIXELFORMAT_RGB888;  // x8r8g8b8
-}
-
 // The desktop depth the display offers: 32 bits unless ORVO_DESKTOP_BPP
 // names another (16 for 5-6-5, 15 for 5-5-5, anything else unusable), so
 // that the 16-bit paths and the unusable-depth path can be run on any desktop.
@@ -65,16 +57,6 @@ uint32_t DesktopBitCount()
 bool IsAltGr(SDL_Scancode scancode, SDL_Keycode keycode)
 {
     return keycode == SDLK_MODE && (scancode == SDL_SCANCODE_RALT || scancode == SDL_SCANCODE_MODE);
-}
-
-// The layout of a window surface's pixels, or an empty format for one the
-// frame output cannot write.
-PixelFormat LayoutOf(const SDL_PixelFormat* f)
-{
-    if (!f)
-        return {};
-    const PixelFormat p{f->BitsPerPixel == 24 ? 0u : uint32_t(f->BytesPerPixel * 8), f->Rmask, f->Gmask, f->Bmask};
-    return p.IsSupported() ? p : PixelFormat{};
 }
 
 // The renderer text of the OpenGL context current now (empty without one).
@@ -241,21 +223,11 @@ WindowHandle SdlWindowSystem::CreateMainWindow(const WindowDesc& desc)
     return mHandle;
 }
 
-// The two ways frames reach the display, each as its functions.
-const SdlWindowSystem::PresentFunctions SdlWindowSystem::kSurfacePresent = {
-    &SdlWindowSystem::PresentOnSurface, &SdlWindowSystem::ShowKeptOnSurface, &SdlWindowSystem::RepaintOnSurface,
-    &SdlWindowSystem::ReadBackSurface, &SdlWindowSystem::LastFrameOnSurface};
-const SdlWindowSystem::PresentFunctions SdlWindowSystem::kRendererPresent = {
-    &SdlWindowSystem::PresentByRenderer, &SdlWindowSystem::ShowKeptByRenderer, &SdlWindowSystem::RepaintByRenderer,
-    &SdlWindowSystem::ReadBackRenderer, &SdlWindowSystem::LastFrameByRenderer};
-const SdlWindowSystem::PresentFunctions SdlWindowSystem::kX11Present = {
-    &SdlWindowSystem::PresentOnX11, &SdlWindowSystem::ShowKeptOnX11, &SdlWindowSystem::RepaintOnX11,
-    &SdlWindowSystem::ReadBackX11, &SdlWindowSystem::LastFrameOnSurface};
-
-void SdlWindowSystem::InstallPresent(WindowPresent way, const PresentFunctions* functions)
+void SdlWindowSystem::InstallPresent(WindowPresent way, SdlPresentWay* present)
 {
     mPresentWay = way;
-    mPresent = functions ? functions : way == WindowPresent::Surface ? &kSurfacePresent : &kRendererPresent;
+    mPresent = present ? present
+                       : way == WindowPresent::Surface ? static_cast<SdlPresentWay*>(&mSurfacePresent) : &mRendererPresent;
 }
 
 bool SdlWindowSystem::ChoosePresent()
@@ -274,9 +246,8 @@ bool SdlWindowSystem::ChoosePresent()
         // On an X server, shared images of the program's own: SDL's pixels
         // wait for the server at every update.
         std::string noX11;
-        mX11 = X11Present::Open(mWindow, noX11);
-        if (mX11) {
-            InstallPresent(WindowPresent::Surface, &kX11Present);
+        if (mX11Present.Open(mWindow, noX11)) {
+            InstallPresent(WindowPresent::Surface, &mX11Present);
             mPresentWhy = why + "; X shared images";
             return true;
         }
@@ -310,9 +281,9 @@ void SdlWindowSystem::OutputSize(int& width, int& height) const
     width = height = 0;
     if (mRenderer) {
         SDL_GetRendererOutputSize(mRenderer, &width, &height);
-    } else if (mX11) {
-        width = mX11->Width();
-        height = mX11->Height();
+    } else if (mX11Present.IsOpen()) {
+        width = mX11Present.Width();
+        height = mX11Present.Height();
     } else if (mWindow) {
         SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
         if (surface) {
@@ -324,8 +295,7 @@ void SdlWindowSystem::OutputSize(int& width, int& height) const
 
 void SdlWindowSystem::DestroyRenderer()
 {
-    mTexture.Drop();
-    mPictureTexture.Drop();
+    mRendererPresent.DropTextures();
     if (mRenderer)
         SDL_DestroyRenderer(mRenderer);
     mRenderer = nullptr;
@@ -339,7 +309,7 @@ void SdlWindowSystem::DestroyMainWindow()
     mLink.reset();
     DestroyRenderer();
     mOutput.Invalidate();
-    mX11.reset();
+    mX11Present.Close();
     SDL_DestroyWindow(mWindow);
     mWindow = nullptr;
     mKeys.Reset();
@@ -637,8 +607,7 @@ void SdlWindowSystem::HandleEvent(const SDL_Event& e)
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
         // The texture's contents (or the texture) are gone: ask for a repaint.
-        mTexture.Drop();
-        mPictureTexture.Drop();
+        mRendererPresent.DropTextures();
         Emit(MessageKind::Paint, 0, 0);
         break;
     case SDL_QUIT:
@@ -930,33 +899,10 @@ void SdlWindowSystem::Present(const Surface& surface)
             mLastFrameCurrent = false;
         }
     }
-    (this->*mPresent->present)(surface);
+    mPresent->Present(surface);
     // In the browser the canvas shows the frame only once the browser has
     // its turn; the game's loop gives it one for every frame presented.
     Web::WaitOnPage(0);
-}
-
-void SdlWindowSystem::PresentOnSurface(const Surface& surface)
-{
-    // The window's pixels are drawn from the surface at once: the frame
-    // output keeps the copy of what it showed.
-    if (ShowOnSurface(FrameView::Of(surface))) {
-        mLastFrameCurrent = false;
-        return;
-    }
-    PresentByRenderer(surface);
-}
-
-void SdlWindowSystem::PresentOnX11(const Surface& surface)
-{
-    if (ShowOnX11(FrameView::Of(surface))) {
-        mLastFrameCurrent = false;
-        return;
-    }
-    if (mPresent != &kX11Present)
-        (this->*mPresent->present)(surface);  // the images went: SDL's own pixels
-    else
-        PresentByRenderer(surface);  // a frame the output cannot show is kept
 }
 
 void SdlWindowSystem::PresentByRenderer(const Surface& surface)
@@ -977,27 +923,7 @@ void SdlWindowSystem::RepaintKept()
     mOutput.Invalidate();
     if (!mWindow || !mHasShown)
         return;
-    (this->*mPresent->repaint)();
-}
-
-void SdlWindowSystem::RepaintOnSurface()
-{
-    if (mOutput.Shown().width > 0) {
-        const PresentedFrame kept = mOutput.Shown();  // the output takes its frame whole
-        ShowOnSurface(FrameView::Of(kept));
-        return;
-    }
-    RepaintByRenderer();
-}
-
-void SdlWindowSystem::RepaintOnX11()
-{
-    if (mOutput.Shown().width > 0) {
-        const PresentedFrame kept = mOutput.Shown();  // the output takes its frame whole
-        (this->*mPresent->showKept)(kept, nullptr);
-        return;
-    }
-    RepaintByRenderer();
+    mPresent->Repaint();
 }
 
 void SdlWindowSystem::RepaintByRenderer()
@@ -1019,88 +945,6 @@ void SdlWindowSystem::ShowPendingFrame()
     ShowFrame(mLastFrame, nullptr);
 }
 
-void SdlWindowSystem::StreamingTexture::Drop()
-{
-    if (texture)
-        SDL_DestroyTexture(texture);
-    texture = nullptr;
-    width = height = 0;
-    format = 0;
-}
-
-bool SdlWindowSystem::UpdateTexture(StreamingTexture& texture, uint32_t sdlFormat, int width, int height,
-                                    const SDL_Rect* area, const uint8_t* pixels, int32_t pitch)
-{
-    if (!texture.texture || texture.width != width || texture.height != height || texture.format != sdlFormat) {
-        if (texture.texture)
-            SDL_DestroyTexture(texture.texture);
-        texture.texture = SDL_CreateTexture(mRenderer, sdlFormat, SDL_TEXTUREACCESS_STREAMING, width, height);
-        if (!texture.texture) {
-            DebugOutput(std::string("SDL texture could not be made: ") + SDL_GetError() + "\n");
-            return false;
-        }
-        texture.width = width;
-        texture.height = height;
-        texture.format = sdlFormat;
-    }
-    return SDL_UpdateTexture(texture.texture, area, pixels, pitch) == 0;
-}
-
-bool SdlWindowSystem::ShowOnSurface(const FrameView& frame)
-{
-    SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
-    if (!surface)
-        return false;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
-        return false;
-    const OutputPicture output{static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
-                               LayoutOf(surface->format)};
-    const bool shown = mOutput.Show(frame, output, mSent);
-    if (SDL_MUSTLOCK(surface))
-        SDL_UnlockSurface(surface);
-    if (!shown)
-        return false;
-    NoteShown(frame.width, frame.height, surface->w, surface->h);
-    if (mSent.empty())
-        return true;
-    mSdlRects.clear();
-    for (const SurfaceRect& r : mSent)
-        mSdlRects.push_back(SDL_Rect{r.left, r.top, r.Width(), r.Height()});
-    if (SDL_UpdateWindowSurfaceRects(mWindow, mSdlRects.data(), int(mSdlRects.size())) != 0)
-        mOutput.Invalidate();  // sent whole next time
-    return true;
-}
-
-bool SdlWindowSystem::ShowOnX11(const FrameView& frame)
-{
-    int width = 0, height = 0;
-    SDL_GetWindowSize(mWindow, &width, &height);
-    if (width != mX11->Width() || height != mX11->Height())
-        mOutput.KeepShown();  // the image is made anew
-    OutputPicture output;
-    if (mX11->Current(width, height, output) && !mOutput.Draws(frame, output)) {
-        // Nothing to draw or send: the server, which may still be reading
-        // the last picture, is waited for only by a present that draws.
-        mSent.clear();
-        NoteShown(frame.width, frame.height, width, height);
-        return true;
-    }
-    if (!mX11->Pixels(width, height, output)) {
-        // No shared image at this size: SDL's own pixels from now on.
-        mOutput.Invalidate();
-        mX11.reset();
-        InstallPresent(WindowPresent::Surface);
-        mPresentWhy += " failed, SDL's pixels";
-        return false;
-    }
-    if (!mOutput.Show(frame, output, mSent))
-        return false;
-    NoteShown(frame.width, frame.height, width, height);
-    if (!mSent.empty() && !mX11->Send(mSent))
-        mOutput.Invalidate();  // sent whole next time
-    return true;
-}
-
 void SdlWindowSystem::NoteShown(int frameWidth, int frameHeight, int outputWidth, int outputHeight)
 {
     const SurfaceRect dest = FrameOutput::Placement(frameWidth, frameHeight, outputWidth, outputHeight);
@@ -1117,172 +961,19 @@ void SdlWindowSystem::ShowFrame(const PresentedFrame& frame, const ChangedRegion
 {
     if (frame.width <= 0 || frame.height <= 0)
         return;
-    (this->*mPresent->showKept)(frame, changed);
-}
-
-void SdlWindowSystem::ShowKeptOnSurface(const PresentedFrame& frame, const ChangedRegion*)
-{
-    ShowOnSurface(FrameView::Of(frame));
-}
-
-void SdlWindowSystem::ShowKeptOnX11(const PresentedFrame& frame, const ChangedRegion* changed)
-{
-    if (!ShowOnX11(FrameView::Of(frame)) && mPresent != &kX11Present)
-        (this->*mPresent->showKept)(frame, changed);  // the images went: SDL's own pixels
-}
-
-void SdlWindowSystem::ShowKeptByRenderer(const PresentedFrame& frame, const ChangedRegion* changed)
-{
-    if (!mRenderer)
-        return;
-    const uint32_t sdlFormat = SdlFormatOf(frame.format);
-    const int bpp = frame.format.BytesPerPixel();
-    const bool partial = changed != nullptr && mTexture.texture != nullptr && mTexture.width == frame.width &&
-                         mTexture.height == frame.height && mTexture.format == sdlFormat;
-    // Part r of the frame's own pixels up to their texture.
-    const auto uploadOwn = [&](const SurfaceRect& r) {
-        const SDL_Rect area{r.left, r.top, r.Width(), r.Height()};
-        const uint8_t* first = frame.pixels.data() + size_t(r.top) * size_t(frame.pitch) + size_t(r.left) * bpp;
-        return UpdateTexture(mTexture, sdlFormat, frame.width, frame.height, &area, first, frame.pitch);
-    };
-    if (!frame.stretched && partial) {
-        // Only the parts that changed go up to the texture.
-        for (const SurfaceRect& r : changed->Rects()) {
-            if (!uploadOwn(r))
-                return;
-        }
-    } else if (!frame.stretched) {
-        if (!UpdateTexture(mTexture, sdlFormat, frame.width, frame.height, nullptr, frame.pixels.data(), frame.pitch))
-            return;
-    } else if (partial && mPictureTexture.texture != nullptr && mPictureTexture.width == frame.stretch.width &&
-               mPictureTexture.height == frame.stretch.height && mPictureTexture.format == sdlFormat) {
-        // The frame's own pixels where they changed and show, and the parts
-        // of the stretched picture taken since the last present.
-        std::vector<SurfaceRect> own;
-        for (const SurfaceRect& r : changed->Rects())
-            OwnPixelParts(r, &frame.stretch, own);
-        // A texture left half updated is made again whole next time.
-        const auto failed = [this] {
-            mTexture.Drop();
-            mPictureTexture.Drop();
-        };
-        for (const SurfaceRect& r : own) {
-            if (!uploadOwn(r))
-                return failed();
-        }
-        const size_t picturePitch = size_t(frame.stretch.width) * size_t(bpp);
-        for (const SurfaceRect& c : frame.stretch.changed.Rects()) {
-            const SurfaceRect r = Intersect(c, {0, 0, frame.stretch.width, frame.stretch.height});
-            if (IsEmpty(r))
-                continue;
-            const SDL_Rect area{r.left, r.top, r.Width(), r.Height()};
-            const uint8_t* first =
-                frame.stretch.picture.data() + size_t(r.top) * picturePitch + size_t(r.left) * size_t(bpp);
-            if (!UpdateTexture(mPictureTexture, sdlFormat, frame.stretch.width, frame.stretch.height, &area, first,
-                               int(picturePitch)))
-                return failed();
-        }
-    } else {
-        // The frame's own pixels only where they show (around the stretch
-        // and in its current parts), the stretched picture as a texture of
-        // its own that the renderer scales.
-        const SurfaceRect& to = frame.stretch.to;
-        std::vector<SurfaceRect> shown = {{0, 0, frame.width, to.top},
-                                          {0, to.bottom, frame.width, frame.height},
-                                          {0, to.top, to.left, to.bottom},
-                                          {to.right, to.top, frame.width, to.bottom}};
-        shown.insert(shown.end(), frame.stretch.current.begin(), frame.stretch.current.end());
-        for (const SurfaceRect& r : shown) {
-            if (r.Width() > 0 && r.Height() > 0 && !uploadOwn(r))
-                return;
-        }
-        if (!UpdateTexture(mPictureTexture, sdlFormat, frame.stretch.width, frame.stretch.height, nullptr,
-                           frame.stretch.picture.data(), frame.stretch.width * bpp))
-            return;
-    }
-
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(mRenderer, &ow, &oh);
-    NoteShown(frame.width, frame.height, ow, oh);
-    mShownStretched = frame.stretched;
-    mShownTo = frame.stretch.to;
-    mShownCurrent = frame.stretch.current;
-    DrawFrameToOutput();
-    SDL_RenderPresent(mRenderer);
-}
-
-void SdlWindowSystem::DrawFrameToOutput()
-{
-    const SDL_Rect dest{mDestX, mDestY, mDestW, mDestH};
-    SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(mRenderer);
-    SDL_RenderCopy(mRenderer, mTexture.texture, nullptr, &dest);
-    if (!mShownStretched || mFrameW <= 0 || mFrameH <= 0)
-        return;
-    // A rectangle of the frame to the output.
-    const auto toOutput = [&](const SurfaceRect& r) {
-        const int left = mDestX + int(int64_t(r.left) * mDestW / mFrameW);
-        const int top = mDestY + int(int64_t(r.top) * mDestH / mFrameH);
-        const int right = mDestX + int(int64_t(r.right) * mDestW / mFrameW);
-        const int bottom = mDestY + int(int64_t(r.bottom) * mDestH / mFrameH);
-        return SDL_Rect{left, top, right - left, bottom - top};
-    };
-    const SDL_Rect picture = toOutput(mShownTo);
-    SDL_RenderCopy(mRenderer, mPictureTexture.texture, nullptr, &picture);
-    for (const SurfaceRect& r : mShownCurrent) {
-        const SDL_Rect from{r.left, r.top, r.Width(), r.Height()};
-        const SDL_Rect onto = toOutput(r);
-        SDL_RenderCopy(mRenderer, mTexture.texture, &from, &onto);
-    }
+    mPresent->ShowKept(frame, changed);
 }
 
 bool SdlWindowSystem::ReadBackOutput(std::vector<uint32_t>& argb, int& width, int& height)
 {
     ShowPendingFrame();
-    return (this->*mPresent->readBack)(argb, width, height);
-}
-
-bool SdlWindowSystem::ReadBackSurface(std::vector<uint32_t>& argb, int& width, int& height)
-{
-    SDL_Surface* surface = mWindow && mHasShown ? SDL_GetWindowSurface(mWindow) : nullptr;
-    const PixelFormat layout = surface ? LayoutOf(surface->format) : PixelFormat{};
-    if (!surface || !layout.bitCount || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0))
-        return false;
-    width = surface->w;
-    height = surface->h;
-    ReadAsArgb(static_cast<const uint8_t*>(surface->pixels), size_t(surface->pitch), width, height, layout, argb);
-    if (SDL_MUSTLOCK(surface))
-        SDL_UnlockSurface(surface);
-    return true;
-}
-
-bool SdlWindowSystem::ReadBackX11(std::vector<uint32_t>& argb, int& width, int& height)
-{
-    return mHasShown && mX11->ReadBack(argb, width, height);
-}
-
-bool SdlWindowSystem::ReadBackRenderer(std::vector<uint32_t>& argb, int& width, int& height)
-{
-    if (!mRenderer || !mTexture.texture || !mHasShown)
-        return false;
-    int ow = 0, oh = 0;
-    if (SDL_GetRendererOutputSize(mRenderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0)
-        return false;
-    DrawFrameToOutput();
-    argb.assign(size_t(ow) * size_t(oh), 0);
-    const bool ok = SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), ow * 4) == 0;
-    SDL_RenderPresent(mRenderer);
-    if (!ok)
-        return false;
-    width = ow;
-    height = oh;
-    return true;
+    return mPresent->ReadBack(argb, width, height);
 }
 
 bool SdlWindowSystem::CaptureFrame(std::vector<uint32_t>& argb, int& width, int& height)
 {
     ShowPendingFrame();
-    const PresentedFrame& last = (this->*mPresent->lastFrame)();
+    const PresentedFrame& last = mPresent->LastFrame();
     if (last.width <= 0)
         return false;
     last.ToArgb(argb);
@@ -1290,12 +981,5 @@ bool SdlWindowSystem::CaptureFrame(std::vector<uint32_t>& argb, int& width, int&
     height = last.height;
     return true;
 }
-
-const PresentedFrame& SdlWindowSystem::LastFrameOnSurface()
-{
-    return mOutput.Shown().width > 0 ? mOutput.Shown() : mLastFrame;
-}
-
-const PresentedFrame& SdlWindowSystem::LastFrameByRenderer() { return mLastFrame; }
 
 }  // namespace Platform

@@ -19,6 +19,9 @@
 #include <thread>
 
 #include "platform/draw/frame_output.hpp"
+#include "platform/sdl/renderer_present.hpp"
+#include "platform/sdl/surface_present.hpp"
+#include "platform/sdl/x11_image_present.hpp"
 #include "platform/window/game_pad.hpp"
 #include "platform/window/keys.hpp"
 #include "platform/window/message_queue.hpp"
@@ -26,15 +29,12 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
-struct SDL_Texture;
 struct SDL_Rect;
 struct SDL_Cursor;
 union SDL_Event;
 struct _SDL_GameController;
 
 namespace Platform {
-
-class X11Present;
 
 class SdlWindowSystem : public WindowSystem, private Presenter {
 public:
@@ -114,69 +114,29 @@ public:
     int PadCount() const { return int(mControllers.size()); }
 
 private:
-    struct StreamingTexture {
-        SDL_Texture* texture = nullptr;
-        int width = 0, height = 0;
-        uint32_t format = 0;
-        void Drop();
-    };
+    // The ways frames reach the display reach the frame output, the kept
+    // frame and where the frame landed.
+    friend class SurfacePresent;
+    friend class RendererPresent;
+    friend class X11ImagePresent;
 
     void Present(const Surface& frame) override;
 
-    // How frames reach the display, one function of each way for every
-    // step that differs, installed when the window is made (ChoosePresent):
-    // in the window's own pixels (through the frame output, only the
-    // changed rectangles sent) or through a renderer's textures.
-    struct PresentFunctions {
-        // Shows a frame presented on the SDL thread.
-        void (SdlWindowSystem::*present)(const Surface& frame);
-        // Shows a kept frame (ShowFrame).
-        void (SdlWindowSystem::*showKept)(const PresentedFrame& frame, const ChangedRegion* changed);
-        // Shows the last frame again, all of it (RepaintKept).
-        void (SdlWindowSystem::*repaint)();
-        // Reads the window's output back (ReadBackOutput).
-        bool (SdlWindowSystem::*readBack)(std::vector<uint32_t>& argb, int& width, int& height);
-        // The frame last shown (CaptureFrame).
-        const PresentedFrame& (SdlWindowSystem::*lastFrame)();
-    };
-    // kX11Present: the window's pixels as shared images of this program's
-    // own on an X server (x11_present.hpp).
-    static const PresentFunctions kSurfacePresent, kRendererPresent, kX11Present;
-    void InstallPresent(WindowPresent way, const PresentFunctions* functions = nullptr);
-    void PresentOnSurface(const Surface& frame);
-    // Also where the window's pixels cannot be had for a frame: the frame
-    // is kept and shown from there.
+    // Makes the way shown frames reach the display the way installed: its
+    // own object given, else the window's pixels or the renderer.
+    void InstallPresent(WindowPresent way, SdlPresentWay* present = nullptr);
+    // Keeps the frame and shows it from there; also where the window's
+    // pixels cannot be had for a frame.
     void PresentByRenderer(const Surface& frame);
-    void ShowKeptOnSurface(const PresentedFrame& frame, const ChangedRegion* changed);
-    void ShowKeptByRenderer(const PresentedFrame& frame, const ChangedRegion* changed);
-    void RepaintOnSurface();
+    // Shows the kept frame again, all of it, while it is current.
     void RepaintByRenderer();
-    bool ReadBackSurface(std::vector<uint32_t>& argb, int& width, int& height);
-    bool ReadBackRenderer(std::vector<uint32_t>& argb, int& width, int& height);
-    const PresentedFrame& LastFrameOnSurface();
-    void PresentOnX11(const Surface& frame);
-    void ShowKeptOnX11(const PresentedFrame& frame, const ChangedRegion* changed);
-    void RepaintOnX11();
-    bool ReadBackX11(std::vector<uint32_t>& argb, int& width, int& height);
-    // ShowOnSurface in the shared images; false when the frame cannot be
-    // shown, or when no image can be had (the window then goes back to
-    // SDL's own pixels).
-    bool ShowOnX11(const FrameView& frame);
-    const PresentedFrame& LastFrameByRenderer();
-    // Updates the area (all when null) of the texture, made anew when its
-    // size or format changes; false when it cannot be made.
-    bool UpdateTexture(StreamingTexture& texture, uint32_t sdlFormat, int width, int height, const SDL_Rect* area,
-                       const uint8_t* pixels, int32_t pitch);
     // Shows the kept frame; only the changed parts go up to the texture
     // when given (null: all of it).
     void ShowFrame(const PresentedFrame& frame, const ChangedRegion* changed);
-    // ShowFrame in the window's pixels; false when they cannot be had.
-    bool ShowOnSurface(const FrameView& frame);
     // Makes the renderer for the window and chooses how frames are shown.
     bool ChoosePresent();
     // The size of the output in pixels.
     void OutputSize(int& width, int& height) const;
-    void DrawFrameToOutput();
     // Where a frame of that size lands in an output of that size (the
     // same for both present ways), kept for mapping the mouse back.
     void NoteShown(int frameWidth, int frameHeight, int outputWidth, int outputHeight);
@@ -210,16 +170,16 @@ private:
 
     SDL_Window* mWindow = nullptr;
     SDL_Renderer* mRenderer = nullptr;
-    // The frame; with a deferred stretch the stretched picture has a
-    // texture of its own, which the renderer scales into place.
-    StreamingTexture mTexture, mPictureTexture;
+    // How frames reach the display (chosen by ChoosePresent): one of the
+    // three ways, each kept while the window lives.
     WindowPresent mPresentWay = WindowPresent::Renderer;
-    const PresentFunctions* mPresent = &kRendererPresent;
-    std::unique_ptr<X11Present> mX11;  // with kX11Present only
+    SurfacePresent mSurfacePresent{*this};
+    RendererPresent mRendererPresent{*this};
+    X11ImagePresent mX11Present{*this};
+    SdlPresentWay* mPresent = &mRendererPresent;
     std::string mPresentWhy;  // the chooser's reason, for the display's line
     FrameOutput mOutput;
     std::vector<SurfaceRect> mSent;
-    std::vector<SDL_Rect> mSdlRects;
     WindowHandle mHandle = 0;
     WindowHandle mNextHandle = 0x100;
     bool mFullScreen = false;
@@ -234,9 +194,6 @@ private:
     // the mouse back into the picture.
     int mDestX = 0, mDestY = 0, mDestW = 0, mDestH = 0;
     int mFrameW = 0, mFrameH = 0;
-    bool mShownStretched = false;
-    SurfaceRect mShownTo;
-    std::vector<SurfaceRect> mShownCurrent;
 
     std::shared_ptr<PresenterLink> mLink;
     std::mutex mFrameMutex;
