@@ -62,10 +62,25 @@ if [ ! -f "$build/build.ninja" ]; then
     exit 1
   fi
 fi
-# The game and the converter are brought up to date (nothing to do when
-# the code is unchanged); the data set, whose build converts every map, is
-# made only when it is missing: the map played is converted on its own.
-build_targets orvogame datagen
+# The game and the converter are brought up to date; the data set, whose
+# build converts every map, is made only when it is missing: the map played
+# is converted on its own. Asking the build whether anything changed costs
+# about a second (it checks every source and folder), so it is asked only
+# when a source, header or build file is newer than the game or the
+# converter (a checkout or an edit makes its files newer).
+newer_source() {
+  program=$1
+  shift
+  [ ! -f "$program" ] || [ -n "$(find "$@" \( -name '*.cpp' -o -name '*.hpp' -o -name '*.h' -o -name '*.txt' \
+    -o -name '*.cmake' \) -newer "$program" -print -quit 2>/dev/null)" ]
+}
+stale() {
+  newer_source "$build/orvogame" main.cpp CMakeLists.txt cmake framework platform game ||
+    newer_source "$build/datagen" CMakeLists.txt cmake framework platform game tools
+}
+if stale; then
+  build_targets orvogame datagen
+fi
 if [ ! -f "$build/gamedata/main.pak" ]; then
   build_targets gamedata
 fi

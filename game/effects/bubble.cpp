@@ -7,6 +7,7 @@
 #include "game/effects/builtin_presets.hpp"
 #include "game/world/image_cache.hpp"
 #include "game/world/layer.hpp"
+#include "game/world/object_factory.hpp"
 #include "game/world/sprite_quad.hpp"
 #include "game/world/world.hpp"
 
@@ -186,7 +187,7 @@ void cBubble::OnContact(cInstance* other)
 {
     if (other == nullptr || other == owner.Get() || other->GetProto() == nullptr)
         return;
-    if (other->GetProto()->type != kTypeFishWarrior && other->GetProto()->type != kTypeBombBird)
+    if (!KindHas(other, KIND_HIT_BY_BUBBLES))
         return;
     other->OnImpact(-1.0f, this, velocity, 1);
     flags &= uint16_t(~INSTANCE_ENABLED);

@@ -8,6 +8,7 @@
 #include "game/effects/particle_system.hpp"
 #include "game/objects/enemy_unit.hpp"
 #include "game/world/map_types.hpp"
+#include "game/world/object_factory.hpp"
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
 
@@ -28,10 +29,7 @@ cMinePreset* GetMinePreset(cPresetList& list) { return FindOrLoadPreset<cMinePre
 
 bool IsMineTarget(const cInstance* object)
 {
-    if (object == nullptr || object->GetProto() == nullptr)
-        return false;
-    const int16_t type = object->GetProto()->type;
-    return type == kTypeHero || type == kTypeFishWarrior || type == kTypeBombBird;
+    return KindHas(object, KIND_SETS_MINES_OFF);
 }
 
 cMine::cMine() { collisionCategory = kMineCategory; }

@@ -159,6 +159,17 @@ void cContext::CountCollectibles()
         cInstance* object = world->GetObjectList().At<cInstance>(i);
         if (object == nullptr)
             continue;
+        // Every kind of enemy counts, by its trait, and with the coins it
+        // may drop when beaten.
+        if (KindHas(object, KIND_ENEMY)) {
+            enemiesTotal += 1;
+            if (auto* dropper = dynamic_cast<cCoinDropper*>(object); dropper != nullptr && livesKept == 0) {
+                int32_t minimum = 0, delta = 0;
+                dropper->GetDropRange(minimum, delta);
+                dropScoreMin += minimum;
+                dropScoreMax += minimum + delta;
+            }
+        }
         switch (TypeOf(object)) {
         case kTypeSecretTrigger: secretsTotal += 1; break;
         case kTypeStaticCoin:
@@ -170,23 +181,10 @@ void cContext::CountCollectibles()
                     luckyStarsTotal += 1;
             }
             break;
-        case kTypeWarrior:
-            if (livesKept == 0) {
-                if (auto* dropper = dynamic_cast<cCoinDropper*>(object)) {
-                    int32_t minimum = 0, delta = 0;
-                    dropper->GetDropRange(minimum, delta);
-                    dropScoreMin += minimum;
-                    dropScoreMax += minimum + delta;
-                }
-            }
-            enemiesTotal += 1;
-            break;
         case kTypeBox:
             boxScoreMin += 5;
             boxScoreMax += 10;
             break;
-        case kTypeFishWarrior:
-        case kTypeBombBird: enemiesTotal += 1; break;
         default: break;
         }
     }

@@ -53,3 +53,17 @@ enum MapType : int16_t {
     kTypeLoseTrigger = 1126,      // cLoseTrigger
     kTypeWaterCaustic = 1127,     // cWaterCaustic
 };
+
+// The type codes of the map's property records, by the width of their
+// value (the map writer writes them, the map reader steps over a value by
+// them).
+enum TypeCode : uint8_t {
+    TYPE_I32 = 1,
+    TYPE_I16 = 2,
+    TYPE_I8 = 3,
+    TYPE_U32 = 4,
+    TYPE_U16 = 5,
+    TYPE_U8 = 6,
+    TYPE_FLOAT = 7,
+    TYPE_STRING = 9,
+};

@@ -123,7 +123,7 @@ TEST(DamagedPresets, EveryIniFileCutOrCorruptedStillLoadsAndPlaysTheLevel)
             ASSERT_TRUE(context.LoadLevel(mapPath.c_str(), &error)) << error;
             ASSERT_NE(context.GetHero(), nullptr);
             const uint32_t objects = context.GetWorld()->GetObjectList().count;
-            EXPECT_GE(objects, uint32_t(kLevelObjectCount));
+            EXPECT_GE(objects, uint32_t(TestSupport::LevelObjectClassCount()));
             TestSupport::PlayRunningAndJumping(context, 100, 25);
             // The hero's numbers stay numbers, whatever its file said.
             ASSERT_NE(context.GetHero(), nullptr);

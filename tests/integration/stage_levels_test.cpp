@@ -132,10 +132,10 @@ TEST(StageLevels, TogetherTheyHoldEveryKindOfLevelObject)
     // level runs, and the world map's points and token.
     const std::set<int16_t> madeAtRunTime = {kTypeBullet, kTypeLaunchStone, kTypeDynamicCoin, kTypeMapPoint,
                                              kTypeMapHero};
-    std::set<int16_t> placed = {kTypeOmni, kTypeFolder, kTypePlain};
-    for (size_t i = 0; i < kLevelObjectCount; ++i)
-        if (madeAtRunTime.count(kLevelObjectTable[i].type) == 0)
-            placed.insert(kLevelObjectTable[i].type);
+    std::set<int16_t> placed;
+    for (size_t i = 0; i < kObjectKindCount; ++i)
+        if (kObjectKinds[i].type != kTypeLayer && madeAtRunTime.count(kObjectKinds[i].type) == 0)
+            placed.insert(kObjectKinds[i].type);
     for (int16_t type : placed)
         EXPECT_EQ(all.types.count(type), 1u) << "no level holds an object of type " << type;
     ExpectEveryKind(all.riders, kBirdKindCount, "rider");

@@ -26,6 +26,20 @@ inline Orvo::Image* SizedImageLoader(const char* name)
     return image;
 }
 
+// Whether the kind's row makes a class of the level objects (not a plain
+// sprite, nor one of the world's own layers, folders and lights).
+inline bool IsLevelObjectClass(const ObjectKindRow& row)
+{
+    return row.create != nullptr && row.type != kTypeLayer && row.type != kTypeOmni && row.type != kTypeFolder;
+}
+inline size_t LevelObjectClassCount()
+{
+    size_t count = 0;
+    for (size_t i = 0; i < kObjectKindCount; ++i)
+        count += IsLevelObjectClass(kObjectKinds[i]) ? 1 : 0;
+    return count;
+}
+
 // The sample level with the hero at the left of its floor and one object of
 // every class of the level-object table in a row beside it (player layer).
 inline MapWriter::Map MakeEveryObjectLevel()
@@ -35,11 +49,11 @@ inline MapWriter::Map MakeEveryObjectLevel()
     MapWriter::Map map = MapWriter::MakeSampleLevel(options);
     MapWriter::AddObject(map, MapWriter::AddProto(map, kTypeHero), 1, -300, float(options.floorY - 64), 48, 64);
     float x = -200;
-    for (size_t i = 0; i < kLevelObjectCount; ++i) {
-        if (kLevelObjectTable[i].type == kTypeHero)
+    for (size_t i = 0; i < kObjectKindCount; ++i) {
+        if (!IsLevelObjectClass(kObjectKinds[i]) || kObjectKinds[i].type == kTypeHero)
             continue;
-        MapWriter::AddObject(map, MapWriter::AddProto(map, kLevelObjectTable[i].type), 1, x,
-                             float(options.floorY - 48), 48, 48);
+        MapWriter::AddObject(map, MapWriter::AddProto(map, kObjectKinds[i].type), 1, x, float(options.floorY - 48),
+                             48, 48);
         x += 60;
     }
     return map;

@@ -4,6 +4,8 @@
 //   datagen <output folder> [<levels folder>]
 //   datagen --export-levels <folder>
 //   datagen --convert-level <map.tmx> <out.map>
+//   datagen --object-types <objecttypes.xml>
+//   datagen --object-anchors
 //   datagen --help
 #include <cstdio>
 #include <string>
@@ -22,13 +24,19 @@ constexpr const char* kUsage =
     "usage: datagen <output folder> [<levels folder>]\n"
     "       datagen --export-levels <folder>\n"
     "       datagen --convert-level <map.tmx> <out.map>\n"
+    "       datagen --object-types <objecttypes.xml>\n"
+    "       datagen --object-anchors\n"
     "Writes the sample data set; the world map's levels come from the editor maps\n"
     "(<name>.tmx) of the levels folder when one is given, else from the generator's\n"
     "own code. --export-levels writes the generator's own world-map levels as\n"
     "editor maps into the folder, with the editor's object types (objecttypes.xml).\n"
     "--convert-level converts one editor map into a level (<out.map> and its .wrf)\n"
     "as the data build does; a map named as a world-map level (map3-9.tmx) shows\n"
-    "that level's own scenery.\n";
+    "that level's own scenery. --object-types writes the editor's object types, made\n"
+    "from the kinds' table (data/levels/objecttypes.xml is that file).\n"
+    "--object-anchors prints each kind's name, where its place lies on its\n"
+    "rectangle (corner, centre or feet) and the size an object placed by its type\n"
+    "alone takes, for tools/mapwriter/editor_corners.py.\n";
 
 bool IsSwitch(std::string_view argument) { return argument.empty() || argument[0] == '-'; }
 
@@ -63,6 +71,26 @@ int Export(const std::string& folder)
         return 1;
     }
     printf("datagen: the world-map levels written to %s\n", folder.c_str());
+    return 0;
+}
+
+int WriteObjectTypes(const std::string& target)
+{
+    const std::string types = MapWriter::ObjectTypesXml();
+    std::string error;
+    if (!Platform::WriteFileAtomically(target, types.data(), types.size(), &error)) {
+        fprintf(stderr, "datagen: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int PrintObjectAnchors()
+{
+    for (const MapWriter::ObjectKind& kind : MapWriter::ObjectKinds())
+        printf("%s %s %g %g\n", kind.name,
+               kind.anchor == ANCHOR_CENTRE ? "centre" : kind.anchor == ANCHOR_FEET ? "feet" : "corner",
+               double(kind.width), double(kind.height));
     return 0;
 }
 
@@ -109,6 +137,10 @@ int main(int argc, char** argv)
     }
     if (argument == "--export-levels" && argc == 3 && !IsSwitch(argv[2]))
         return Export(argv[2]);
+    if (argument == "--object-types" && argc == 3 && !IsSwitch(argv[2]))
+        return WriteObjectTypes(argv[2]);
+    if (argument == "--object-anchors" && argc == 2)
+        return PrintObjectAnchors();
     if (argument == "--convert-level" && argc == 4 && !IsSwitch(argv[2]) && !IsSwitch(argv[3]))
         return Convert(argv[2], argv[3]);
     // Anything that looks like a switch is refused rather than taken as

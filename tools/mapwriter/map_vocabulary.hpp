@@ -1,8 +1,9 @@
-// The map's vocabulary by name: every object type the object factory makes
-// and every property id its class (with its bases) and its proto read, each
-// with a name, the type code its value is written with and its default.
-// The level converter reads names against it and writes ids; the editor's
-// object-types file is made from it.
+// The map's vocabulary by name, made from the kinds' table
+// (game/objects/object_kinds.cpp): every object type the object factory
+// makes and every property id its class (with its bases) and its proto
+// read, each with a name, the type code its value is written with and its
+// default. The level converter reads names against it and writes ids; the
+// editor's object-types file is made from it.
 #pragma once
 
 #include <cstdint>
@@ -10,18 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "game/world/object_factory.hpp"
 #include "tools/mapwriter/map_writer.hpp"
 
 namespace MapWriter {
 
-struct PropertyName {
-    uint16_t id = 0;
-    const char* name = "";
-    uint8_t typeCode = TYPE_U8;
-    // For a kind or mode that picks a row of a table: the table's size
-    // (values 0 to count - 1); 0 where any value of the type is taken.
-    uint32_t count = 0;
-};
+// A property by name, as the kinds' table declares it.
+using PropertyName = KindProperty;
 
 struct ObjectKind {
     int16_t type = kTypePlain;
@@ -36,6 +32,8 @@ struct ObjectKind {
     bool placeable = false;
     std::vector<Property> proto;
     float width = 0, height = 0;
+    // Where the game's place lies on the object's rectangle.
+    uint8_t anchor = ANCHOR_CORNER;
 };
 
 // Every kind of object, in the order of their type ids.
@@ -46,9 +44,10 @@ const ObjectKind* FindKind(std::string_view name);
 const PropertyName* FindProperty(const ObjectKind& kind, uint16_t id);
 const PropertyName* FindProperty(const ObjectKind& kind, std::string_view name);
 
-// The editor's object-types file: one type per kind with its properties
-// (the instance's place and size left out: the editor's own geometry holds
-// them), each with its editor type and default.
+// The editor's object-types file: one type per kind with the properties a
+// designer sets (raw fields and the instance's place and size left out: the
+// editor's own geometry holds those), each with its editor type and its
+// class's default.
 std::string ObjectTypesXml();
 
 }  // namespace MapWriter

@@ -17,17 +17,17 @@ namespace MapWriter {
 
 using Bytes = std::vector<uint8_t>;
 
-// Type codes of property records, by the width of their value.
-enum TypeCode : uint8_t {
-    TYPE_I32 = 1,
-    TYPE_I16 = 2,
-    TYPE_I8 = 3,
-    TYPE_U32 = 4,
-    TYPE_U16 = 5,
-    TYPE_U8 = 6,
-    TYPE_FLOAT = 7,
-    TYPE_STRING = 9,
-};
+// Type codes of property records, by the width of their value: the map's
+// own (game/world/map_types.hpp).
+using ::TypeCode;
+using ::TYPE_I32;
+using ::TYPE_I16;
+using ::TYPE_I8;
+using ::TYPE_U32;
+using ::TYPE_U16;
+using ::TYPE_U8;
+using ::TYPE_FLOAT;
+using ::TYPE_STRING;
 
 // One property record: id, type code, value bytes.
 struct Property {

@@ -38,6 +38,26 @@ constexpr const char* kTerrainLayer = "terrain";
 // Objects that are members of no level layer.
 constexpr const char* kNoLayer = "no layer";
 constexpr const char* kSegmentType = "Segment";
+// The map property that tells how the map gives its objects' places: with
+// "corner" each object's x and y are its rectangle's top left, as the editor
+// shows it, and the converter turns them into the game's place (the kind's
+// anchor); a map without it gives the game's places themselves (the maps
+// from before tools/mapwriter/editor_corners.py).
+constexpr const char* kPlacesProperty = "object_places";
+constexpr const char* kCornerPlaces = "corner";
+
+// How far the game's place of an object lies from the top left of its
+// rectangle (w x h) that the editor shows: by the kind's anchor, or for a
+// kind placed at its corner by its own offset records (the game draws it
+// from its place moved by them).
+void AnchorShift(uint8_t anchor, double w, double h, double offsetX, double offsetY, double* dx, double* dy)
+{
+    switch (anchor) {
+    case ANCHOR_CENTRE: *dx = w / 2, *dy = h / 2; break;
+    case ANCHOR_FEET: *dx = w / 2, *dy = h; break;
+    default: *dx = -offsetX, *dy = -offsetY; break;
+    }
+}
 
 // ---- values as text
 
@@ -604,6 +624,7 @@ bool WriteTmx(const TmxLevel& level, std::string* text, std::string* failure)
         {"look", "int", std::to_string(level.look)},
         {"map_height", "int", std::to_string(map.height)},
         {"map_width", "int", std::to_string(map.width)},
+        {kPlacesProperty, "string", kCornerPlaces},
         {"settings", "string", Hex(map.settings.data(), map.settings.size())},
     };
     if (!zeroHeader)
@@ -657,8 +678,17 @@ bool WriteTmx(const TmxLevel& level, std::string* text, std::string* failure)
             for (const auto* p : {x, y, width, height})
                 if (p != nullptr && p->typeCode != TYPE_FLOAT)
                     return fail(where + " has a place or size that is not a float");
-            w.out += " x=\"" + ShiftedText(x != nullptr ? Little<float>(x->value) : 0.0f, halfWidth) + "\"";
-            w.out += " y=\"" + ShiftedText(y != nullptr ? Little<float>(y->value) : 0.0f, halfHeight) + "\"";
+            // The editor's corner of the object: its place moved back by
+            // its anchor, written so that the reader's sum gives the place.
+            const auto* offsetX = Find(object.properties, PROP_OFFSET_X);
+            const auto* offsetY = Find(object.properties, PROP_OFFSET_Y);
+            auto floatOf = [](const MapWriter::Property* p) {
+                return p != nullptr && p->typeCode == TYPE_FLOAT ? double(Little<float>(p->value)) : 0.0;
+            };
+            double dx = 0, dy = 0;
+            AnchorShift(kind->anchor, floatOf(width), floatOf(height), floatOf(offsetX), floatOf(offsetY), &dx, &dy);
+            w.out += " x=\"" + OffsetText(x != nullptr ? Little<float>(x->value) : 0.0f, -halfWidth + dx) + "\"";
+            w.out += " y=\"" + OffsetText(y != nullptr ? Little<float>(y->value) : 0.0f, -halfHeight + dy) + "\"";
             if (width != nullptr && Little<float>(width->value) != 0.0f)
                 w.out += " width=\"" + FloatText(Little<float>(width->value)) + "\"";
             if (height != nullptr && Little<float>(height->value) != 0.0f)
@@ -781,6 +811,13 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
     auto header = mapProperties.find("header");
     if (header != mapProperties.end() && !FromHex(header->second.value, map.rawHeader.data(), map.rawHeader.size()))
         return done(r.Fail("", "the map property 'header' must be 128 bytes in hex"));
+    bool cornerPlaces = false;
+    if (auto places = mapProperties.find(kPlacesProperty); places != mapProperties.end()) {
+        if (places->second.value != kCornerPlaces)
+            return done(r.Fail("", std::string("the map property '") + kPlacesProperty + "' must be '" + kCornerPlaces +
+                                       "' (objects placed by their top left corner, as the editor shows them)"));
+        cornerPlaces = true;
+    }
     const double halfWidth = map.width / 2.0;
     // A level with water has its surface at the level's middle. A map may
     // put it elsewhere ("water_line", the surface's y): the level is then
@@ -886,9 +923,7 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
         if (!placed || !ParseDouble(AttributeOr(element, "width", "0"), &w) ||
             !ParseDouble(AttributeOr(element, "height", "0"), &h))
             return done(r.Fail(where, "a place or size that is not a number"));
-        if (x < 0 || y < 0 || x > map.width || y > map.height)
-            return done(r.Fail(where, "lies outside the map (" + std::to_string(map.width) + " x " +
-                                          std::to_string(map.height) + ")"));
+        const double placedX = x, placedY = y;  // as the editor gives them
         if (w < 0 || h < 0 || w > kLargestMapSide || h > kLargestMapSide)
             return done(r.Fail(where, "width and height " + Place(w, h) + " out of range (each from 0 to " +
                                           std::to_string(kLargestMapSide) + ")"));
@@ -971,11 +1006,27 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
         const bool ordered = properties.count("order") != 0;
         const std::string order = "," + (ordered ? properties.at("order").value : std::string()) + ",";
         auto listed = [&](const char* name) { return order.find(std::string(",") + name + ",") != std::string::npos; };
+        // A map of corner places gives the rectangle's top left: the
+        // game's place is the kind's anchor on it.
+        double dx = 0, dy = 0;
+        if (cornerPlaces) {
+            auto number = [&](const char* name) {
+                double value = 0;
+                auto it = properties.find(name);
+                return it != properties.end() && ParseDouble(it->second.value, &value) ? value : 0.0;
+            };
+            AnchorShift(kind.anchor, w, h, number("offset_x"), number("offset_y"), &dx, &dy);
+        }
+        // The game's place must lie on the map (a coin's rectangle may
+        // reach past its edge).
+        if (placedX + dx < 0 || placedY + dy < 0 || placedX + dx > map.width || placedY + dy > map.height)
+            return done(r.Fail(where, "lies outside the map (" + std::to_string(map.width) + " x " +
+                                          std::to_string(map.height) + ")"));
         std::vector<MapWriter::Property> geometry;
         if (!ordered || listed("x"))
-            geometry.push_back(Float(PROP_X, float(-halfWidth + x)));
+            geometry.push_back(Float(PROP_X, float((-halfWidth + dx) + x)));
         if (!ordered || listed("y"))
-            geometry.push_back(Float(PROP_Y, float(-halfHeight + y)));
+            geometry.push_back(Float(PROP_Y, float((-halfHeight + dy) + y)));
         if (w != 0 || listed("width"))
             geometry.push_back(Float(PROP_WIDTH, float(w)));
         if (h != 0 || listed("height"))

@@ -9,6 +9,7 @@
 
 #include "decor_test_support.hpp"
 #include "game/effects/builtin_presets.hpp"
+#include "game/objects/level_objects.hpp"
 #include "tests/support/emitter_area_test_access.hpp"
 #include "tests/support/layer_test_access.hpp"
 #include "tests/support/world_draw.hpp"
@@ -220,6 +221,8 @@ TEST(Bubble, GlintsCircleFiveAtEvenAnglesTurningEachTick)
 
 TEST(Bubble, PopsOnlyOnFishAndBirdsAndNeverOnItsOwner)
 {
+    // The kinds' traits tell what a bubble strikes.
+    InstallLevelObjects();
     struct Case {
         int16_t type;
         bool owner;
@@ -248,6 +251,7 @@ TEST(Bubble, PopsOnlyOnFishAndBirdsAndNeverOnItsOwner)
             EXPECT_EQ(other.flag, 1);
         }
     }
+    ResetObjectFactory();
 }
 
 TEST(Bubble, MadeAtRunTimeItJoinsThePlayerLayerSwitchedOn)

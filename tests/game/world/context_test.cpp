@@ -8,6 +8,7 @@
 #include "game/objects/box.hpp"
 #include "game/objects/dynamic_coin.hpp"
 #include "game/objects/fish_warrior.hpp"
+#include "game/objects/level_objects.hpp"
 #include "game/objects/secret_trigger.hpp"
 #include "game/objects/warrior.hpp"
 #include "game/world/context.hpp"
@@ -264,6 +265,8 @@ TEST_F(Context, AllItemsTakenOnlyInLevelsWonByCoins)
 
 TEST_F(Context, CountingWalksTheObjectsOnce)
 {
+    // The kinds' traits tell the enemies.
+    InstallLevelObjects();
     std::vector<std::unique_ptr<cInstance>> keep;
     Add(std::make_unique<TestCoin>(kTypeStaticCoin, 0), keep);
     Add(std::make_unique<TestCoin>(kTypeStaticCoin, 1), keep);
@@ -292,6 +295,7 @@ TEST_F(Context, CountingWalksTheObjectsOnce)
     EXPECT_EQ(context.GetEnemiesTotal(), 8);
     EXPECT_EQ(context.GetDropScoreMin(), 0);  // no drops in a level where lives are kept
     EXPECT_EQ(context.GetBoxScoreMax(), 10 * 50);
+    ResetObjectFactory();
 }
 
 TEST_F(Context, ExitOpensWhenTheReachedGateHasFinished)

@@ -163,11 +163,16 @@ TEST_F(MapFile, LayersTakeTheirMembersWhateverTheObjectRecordsSay)
 
 TEST_F(MapFile, FactoryBuildsTheTableClassesAndPlainDynamicsForUnknownTypes)
 {
-    for (size_t i = 0; i < kLevelObjectCount; ++i) {
-        std::unique_ptr<cInstance> made = CreateWorldObject(kLevelObjectTable[i].type);
-        std::unique_ptr<cInstance> direct = kLevelObjectTable[i].create();
-        EXPECT_EQ(typeid(*made), typeid(*direct)) << kLevelObjectTable[i].type;
-        EXPECT_NE(typeid(*made), typeid(cDynamic)) << kLevelObjectTable[i].type;
+    for (size_t i = 0; i < kObjectKindCount; ++i) {
+        const ObjectKindRow& row = kObjectKinds[i];
+        std::unique_ptr<cInstance> made = CreateWorldObject(row.type);
+        if (row.create == nullptr) {
+            EXPECT_EQ(typeid(*made), typeid(cDynamic)) << row.type;
+            continue;
+        }
+        std::unique_ptr<cInstance> direct = row.create();
+        EXPECT_EQ(typeid(*made), typeid(*direct)) << row.type;
+        EXPECT_NE(typeid(*made), typeid(cDynamic)) << row.type;
     }
     std::unique_ptr<cInstance> layer = CreateWorldObject(kTypeLayer);
     std::unique_ptr<cInstance> folder = CreateWorldObject(kTypeFolder);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <utility>
@@ -500,7 +501,7 @@ TEST(TmxLevel, ALevelToPlayNeedsOneHeroAndAGate)
     }
 }
 
-TEST(TmxLevel, TheObjectTypesOfferEveryKindWithItsOwnPropertiesButNotItsGeometry)
+TEST(TmxLevel, TheObjectTypesOfferEveryKindWithWhatADesignerSetsButNotItsGeometryOrRawFields)
 {
     const std::string types = ObjectTypesXml();
     for (const ObjectKind& kind : ObjectKinds()) {
@@ -509,8 +510,10 @@ TEST(TmxLevel, TheObjectTypesOfferEveryKindWithItsOwnPropertiesButNotItsGeometry
         const std::string entry = types.substr(at, types.find("</objecttype>", at) - at);
         for (const PropertyName& p : kind.properties) {
             const bool geometry = p.id == PROP_X || p.id == PROP_Y || p.id == PROP_WIDTH || p.id == PROP_HEIGHT;
-            EXPECT_EQ(entry.find("name=\"" + std::string(p.name) + "\"") != std::string::npos, !geometry)
-                << kind.name << "." << p.name;
+            const bool raw = p.id == PROP_STORED_2000 || p.id == PROP_DYNAMIC || p.id == PROP_SHAPE_FIRST;
+            const bool offered = entry.find("name=\"" + std::string(p.name) + "\"") != std::string::npos;
+            EXPECT_EQ(offered, p.designer) << kind.name << "." << p.name;
+            EXPECT_FALSE(offered && (geometry || raw)) << kind.name << "." << p.name;
         }
     }
     const ObjectKind* jumpad = FindKind("Jumpad");
@@ -518,6 +521,8 @@ TEST(TmxLevel, TheObjectTypesOfferEveryKindWithItsOwnPropertiesButNotItsGeometry
     ASSERT_NE(FindProperty(*jumpad, "kick_y"), nullptr);
     EXPECT_EQ(FindProperty(*jumpad, "kick_y")->id, PROP_JUMPAD_KICK_Y);
     EXPECT_EQ(FindProperty(*jumpad, "kick_y")->typeCode, TYPE_I16);
+    // With the class's defaults, not a 0 for all.
+    EXPECT_NE(types.find("<property name=\"base_alpha\" type=\"int\" default=\"255\"/>"), std::string::npos);
 }
 
 TEST(TmxLevel, ATileWithoutAProtoIsASpriteOfItsTilesImage)
@@ -564,4 +569,66 @@ TEST(TmxLevel, ATileWithoutAProtoIsASpriteOfItsTilesImage)
     dir.Write("away.tmx", away);
     EXPECT_FALSE(ReadTmx(dir.File("away.tmx"), &level, &error));
     EXPECT_NE(error.find("must lie beside the map"), std::string::npos) << error;
+}
+
+// A map marked "object_places" = "corner" gives each object's top left, as
+// the editor draws it; the game's place is the kind's anchor on it (a
+// coin's centre, a warrior's feet) or, for a kind drawn from its place, the
+// corner moved back by the object's offsets. A map without the mark gives
+// the game's places themselves.
+TEST(TmxLevel, ACornerMapPlacesEachObjectByItsKindsAnchor)
+{
+    const std::string corner = "  <property name=\"object_places\" value=\"corner\"/>\n";
+    auto marked = [&](std::string text) {
+        text.insert(text.find("  <property name=\"settings\""), corner);
+        return text;
+    };
+    auto place = [](const TmxLevel& level) {
+        const auto& records = level.map.objects.at(0).properties;
+        float x = 0, y = 0;
+        for (const Property& p : records) {
+            if (p.id == PROP_X)
+                memcpy(&x, p.value.data(), 4);
+            if (p.id == PROP_Y)
+                memcpy(&y, p.value.data(), 4);
+        }
+        return std::pair<float, float>(x, y);
+    };
+    struct Case {
+        const char* kind;
+        const char* offsets;
+        float x, y;  // the game's place of the object at (100, 50), 24 x 24, in the 640 x 320 map
+    };
+    const Case cases[] = {
+        {"StaticCoin", "", -220 + 12, -110 + 12},
+        {"Warrior", "", -220 + 12, -110 + 24},
+        {"Box", "", -220, -110},
+        {"Stair", "<property name=\"offset_x\" type=\"float\" value=\"-12\"/><property name=\"offset_y\" "
+                  "type=\"float\" value=\"-6\"/>",
+         -220 + 12, -110 + 6},
+    };
+    for (const Case& c : cases) {
+        std::string text = SmallMap("kind", "0");
+        for (const char* from : {"type=\"StaticCoin\" x=\"0\"", "type=\"StaticCoin\" x=\"100\""}) {
+            const std::string to = std::string(from).replace(6, 10, c.kind);
+            text.replace(text.find(from), strlen(from), to);
+        }
+        text.replace(text.find("    <property name=\"kind\" type=\"int\" value=\"0\"/>\n"),
+                     strlen("    <property name=\"kind\" type=\"int\" value=\"0\"/>\n"), c.offsets);
+        TmxLevel level, before;
+        std::string error;
+        ASSERT_TRUE(ReadText(marked(text), &level, &error)) << c.kind << ": " << error;
+        EXPECT_EQ(place(level), std::make_pair(c.x, c.y)) << c.kind;
+        // Unmarked, the same text gives the game's place as it stands.
+        ASSERT_TRUE(ReadText(text, &before, &error)) << c.kind << ": " << error;
+        EXPECT_EQ(place(before), std::make_pair(-220.0f, -110.0f)) << c.kind;
+        // Written back, a level keeps its places through the corners.
+        EXPECT_EQ(place(RoundTrip(level)), place(level)) << c.kind;
+    }
+    std::string text = SmallMap();
+    text.insert(text.find("  <property name=\"settings\""), "  <property name=\"object_places\" value=\"feet\"/>\n");
+    TmxLevel level;
+    std::string error;
+    EXPECT_FALSE(ReadText(text, &level, &error));
+    EXPECT_NE(error.find("'object_places' must be 'corner'"), std::string::npos) << error;
 }
