@@ -2,7 +2,7 @@
 // places (those spawned at run time and the world map's own aside), lights,
 // and every kind of rider, swimmer and ground warrior; each level holds a
 // hero and an exit gate, and the coast's pond and the harbour's sea lie in
-// the level's water.
+// the level's water; every kind of trap is placed in some level.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -19,6 +19,7 @@
 #include "game/objects/level_objects.hpp"
 #include "game/objects/map_hero.hpp"
 #include "game/objects/map_point.hpp"
+#include "game/objects/trap.hpp"
 #include "game/objects/warrior.hpp"
 #include "game/world/folder.hpp"
 #include "game/world/map_file.hpp"
@@ -121,6 +122,24 @@ TEST(StageLevels, TheCoastsPondLiesInTheLevelsWater)
     // KindsOf checks the water's flags of the coast test level.
     const LevelKinds kinds = KindsOf("coast_test.map");
     EXPECT_EQ(kinds.types.count(kTypeHero), 1u);
+}
+
+// Drops, cones, volcanoes, icicles, bullets and spines: every kind of trap
+// is placed in some level of the world.
+TEST(StageLevels, TogetherTheyPlaceEveryKindOfTrap)
+{
+    std::set<int> traps;
+    for (const std::string& level : WorldLevelFiles()) {
+        TestSupport::LevelHarness harness;
+        std::string error;
+        ASSERT_TRUE(LoadMap(&harness.World(), std::string(TestSupport::GameDataDir()) + "/data/maps/" + level, &error))
+            << level << ": " << error;
+        TestSupport::ForEachWorldObject(harness.World(), [&](cInstance* object) {
+            if (auto* trap = dynamic_cast<cTrap*>(object))
+                traps.insert(trap->Kind());
+        });
+    }
+    ExpectEveryKind(traps, kTrapKindCount, "trap");
 }
 
 }  // namespace
