@@ -1,8 +1,9 @@
 // The world's levels: together they hold every kind of level object a map
 // places (those spawned at run time and the world map's own aside), lights,
-// every kind of rider, swimmer and ground warrior and every bonus kind; each
-// level holds a hero and an exit gate, half of them at least 18 enemies; and
-// the coast's pond and the harbour's sea lie in the level's water.
+// every kind of rider, swimmer and ground warrior, every bonus kind and
+// every kind of trap; each level holds a hero and an exit gate, half of them
+// at least 18 enemies; and the coast's pond and the harbour's sea lie in the
+// level's water.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "game/objects/map_hero.hpp"
 #include "game/objects/map_point.hpp"
 #include "game/objects/static_coin.hpp"
+#include "game/objects/trap.hpp"
 #include "game/objects/warrior.hpp"
 #include "game/world/bonus_type.hpp"
 #include "game/world/folder.hpp"
@@ -45,6 +47,7 @@ struct LevelKinds {
     std::set<int> riders, swimmers, warriors;
     int enemies = 0;
     std::set<int> bonuses;
+    std::set<int> traps;
 };
 
 LevelKinds KindsOf(const std::string& level)
@@ -70,6 +73,8 @@ LevelKinds KindsOf(const std::string& level)
         }
         if (auto* coin = dynamic_cast<cStaticCoin*>(object))
             kinds.bonuses.insert(coin->GetBonusKind());
+        if (auto* trap = dynamic_cast<cTrap*>(object))
+            kinds.traps.insert(trap->Kind());
     });
     if (level == "coast_test.map" || level == "map1-6.map") {
         EXPECT_EQ(world.GetSettings()[SETTING_FLAGS], LEVEL_HAS_WATER | LEVEL_WATER_SURFACE) << level;
@@ -170,6 +175,16 @@ TEST(StageLevels, TheCoastsPondLiesInTheLevelsWater)
     // KindsOf checks the water's flags of the coast test level.
     const LevelKinds kinds = KindsOf("coast_test.map");
     EXPECT_EQ(kinds.types.count(kTypeHero), 1u);
+}
+
+// Drops, cones, volcanoes, icicles, bullets and spines: every kind of trap
+// is placed in some level of the world.
+TEST(StageLevels, TogetherTheyPlaceEveryKindOfTrap)
+{
+    std::set<int> traps;
+    for (const auto& [level, kinds] : EveryWorldLevel())
+        traps.insert(kinds.traps.begin(), kinds.traps.end());
+    ExpectEveryKind(traps, kTrapKindCount, "trap");
 }
 
 }  // namespace

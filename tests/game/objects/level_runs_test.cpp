@@ -571,6 +571,59 @@ TEST_F(LevelRuns, TheSummitsTurningPadCatchesAJumpingCatAndThrowsHimToTheStar)
     EXPECT_EQ(run.GetLuckyStarsTaken(), starsBefore + 1) << "the cat's highest at " << highestX << ", " << highest;
 }
 
+// Every turning pad of the world's levels hangs over a floor where a cat
+// jumping under it is caught (his head meets it in the air), and throws him
+// up when jump is pressed as it points up.
+TEST_F(LevelRuns, EveryTurningPadCatchesACatJumpingUnderItAndThrowsHimUp)
+{
+    int tried = 0;
+    for (const std::string& level : WorldMapLevels()) {
+        for (size_t k = 0;; ++k) {
+            cHero* cat = Start(level);
+            ASSERT_NE(cat, nullptr) << level;
+            std::vector<cJumpad*> turning;
+            TestSupport::ForEachWorldObject(*run.GetWorld(), [&](cInstance* object) {
+                if (auto* pad = dynamic_cast<cJumpad*>(object); pad != nullptr && pad->IsJumpadActive())
+                    turning.push_back(pad);
+            });
+            if (k >= turning.size())
+                break;
+            ++tried;
+            cJumpad* pad = turning[k];
+            const vec2 centre = pad->GetCenter();
+            // Dropped at the pad's height left of it, onto the floor below.
+            cat->SetPosition(centre.x - 100.0f, centre.y);
+            while (updates < 300 && HeroTestAccess::Life(*cat).spawning != 0)
+                Tick();
+            Tick({{0, kRightKey, true}});
+            while (updates < 600 && cat->GetX() < centre.x - 24.0f)
+                Tick();
+            Tick({{0, kRightKey, false}, {0, kJumpKey, true}});
+            for (int i = 0; i < 12; ++i)
+                Tick();
+            Tick({{0, kJumpKey, false}});
+            while (updates < 900 && !cat->IsOnJumpad())
+                Tick();
+            EXPECT_TRUE(cat->IsOnJumpad()) << level << ": the cat at " << cat->GetX() << ", " << cat->GetY()
+                                           << ", the pad at " << centre.x << ", " << centre.y;
+            if (!cat->IsOnJumpad())
+                continue;
+            while (updates < 1500 && std::fabs(AngleDifference(pad->GetRotation() * 3.1415927f / 180.0f, 0.0f)) > 0.05f)
+                Tick();
+            Tick({{0, kJumpKey, true}});
+            float highest = cat->GetY();
+            for (int i = 0; i < 150; ++i) {
+                Tick(i == 12 ? std::vector<RunEvent>{{0, kJumpKey, false}} : std::vector<RunEvent>{});
+                highest = std::min(highest, cat->GetY());
+            }
+            EXPECT_LT(highest, centre.y - 150.0f) << level << ": the pad at " << centre.x << ", " << centre.y;
+            EXPECT_EQ(run.lost, 0) << level;
+        }
+    }
+    // 1-5's, and those of the forest, the desert and the snow.
+    EXPECT_GE(tried, 4);
+}
+
 // A cat on the ground takes a ladder only with down pressed, and in the
 // air only where his middle meets it: up beside a ladder makes him jump in
 // place. So 3-9's ladder out of the root tunnel leans on a stump: a cat
