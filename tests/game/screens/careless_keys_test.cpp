@@ -348,6 +348,46 @@ TEST_F(CarelessKeys, APadControlHeldThroughThePauseBoxIsHeldAfterIt)
     }
 }
 
+// A mouse button held as a box opens over the play and let go under it
+// leaves nothing held: the box's opening lets the play's press go, the
+// release under it reaches no one, and after the box neither the cat's
+// button nor the window's capture is held; a fresh click presses again.
+TEST_F(CarelessKeys, AMouseButtonLetGoUnderThePauseBoxLeavesNothingHeld)
+{
+    cGame* game = Play();
+    cHero& cat = *game->Hero();
+    for (int button : {1, 2}) {
+        const int slot = button == 1 ? CONTROL_LEFT_BUTTON : CONTROL_RIGHT_BUTTON;
+        for (Opener opener : {Opener::Escape, Opener::PauseKey, Opener::PadStart}) {
+            const std::string what = std::string(button == 1 ? "the left" : "the right") +
+                                     " mouse button let go under the box opened by " + Name(opener);
+            game->Level().Reset();
+            const vec2 at = cat.ToScreen(cat.GetX(), cat.GetY());
+            const int x = int(at.x), y = int(at.y) - 20;
+            app.headless->InjectMouseMove(x, y);
+            Run(2);
+            app.headless->InjectMouseButton(button, true, x, y);
+            Run(5);
+            ASSERT_TRUE(HeroTestAccess::Controls(cat).keys[slot].pressed) << what;
+            Open(opener);
+            WaitForPauseBox();
+            app.headless->InjectMouseButton(button, false, x, y);
+            Run(20);
+            ClosePauseBox();
+            Run(5);
+            EXPECT_FALSE(HeroTestAccess::Controls(cat).keys[slot].pressed) << what;
+            EXPECT_EQ(app.widgetManager->mDownButtons, 0) << what;
+            EXPECT_EQ(app.widgetManager->mLastDownWidget, nullptr) << what;
+            app.headless->InjectMouseButton(button, true, x, y);
+            Run(3);
+            EXPECT_TRUE(HeroTestAccess::Controls(cat).keys[slot].pressed) << "a fresh press after: " << what;
+            app.headless->InjectMouseButton(button, false, x, y);
+            Run(3);
+            EXPECT_FALSE(HeroTestAccess::Controls(cat).keys[slot].pressed) << "its release after: " << what;
+        }
+    }
+}
+
 TEST_F(CarelessKeys, TheResultsStayWhileTheKeyThatLedToThemIsHeldAndGoOnForAFreshPress)
 {
     cGame* game = Play();
