@@ -65,8 +65,14 @@ start_tests build 600
 # The sanitizer build compiles the code under test at -O1 (ORVO_SANITIZE_O1,
 # on by default): its tests take a third less processor time in all, for
 # some 300 processor-seconds more compiling the libraries from an empty cache.
+# The checks of the sources alone (ORVO_SOURCE_CHECKS: the layer order, the
+# includes, the fault lists, the maps opened in the map editor) ran in the
+# plain build: they read no program of this one. Its generator still
+# converts every level map as it makes this build's data, and the edited
+# maps' test converts each map again, under the sanitizers.
 # shellcheck disable=SC2086
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVO_SANITIZE=ON -DORVO_BENCH=OFF $quick >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVO_SANITIZE=ON -DORVO_BENCH=OFF \
+    -DORVO_SOURCE_CHECKS=OFF $quick >/dev/null
 cmake --build build-asan -j "$JOBS"
 end_tests
 start_tests build-asan 900

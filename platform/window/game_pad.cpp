@@ -70,33 +70,59 @@ const char* PadButtonName(PadButton button)
 
 void PadInput::SetKeys(const PadKeyTable& table)
 {
-    // Keys held under the old table are let go under it.
+    // A button held across the change keeps its key down where the new
+    // table gives it the same key: a direction held from the play into the
+    // pause box and back stays held, and the box sees no new press of it.
+    // Any other held key is let go under the old table; its button stays
+    // held without a key until it is let go, or until a table gives it back
+    // the key it was pressed as, which then goes down again as a held key
+    // (a repeat, no new press): A held through the box jumps on after it,
+    // and the Enter of A pressed on the box is no jump after the box.
     for (auto& [pad, held] : mHeld) {
         for (int b = 0; b < kPadButtonCount; ++b) {
-            if (held[b] != 0 && mTable[b].vk != 0)
+            if (held[b].sources == 0 || !held[b].pressed)
+                continue;
+            if (table[b] == mTable[b] && mTable[b].vk != 0)
+                continue;
+            if (mTable[b].vk != 0)
                 mKeys.KeyUp(mTable[b].vk, mTable[b].extended);
-            held[b] = 0;
+            held[b].pressed = false;
         }
     }
     mTable = table;
+    for (auto& [pad, held] : mHeld) {
+        for (int b = 0; b < kPadButtonCount; ++b) {
+            if (held[b].sources == 0 || held[b].pressed || mTable[b].vk == 0 ||
+                !(mTable[b] == held[b].pressedAs))
+                continue;
+            mKeys.KeyDown(mTable[b].vk, mTable[b].extended, true, 0, true);
+            held[b].pressed = true;
+        }
+    }
 }
 
 void PadInput::Hold(int32_t pad, PadButton button, int source, bool down)
 {
     if (button >= PadButton::Count)
         return;
-    uint8_t& held = mHeld[pad][int(button)];
-    const uint8_t before = held;
-    held = down ? uint8_t(held | source) : uint8_t(held & ~source);
+    HeldButton& held = mHeld[pad][int(button)];
+    const bool before = held.sources != 0;
+    held.sources = down ? uint8_t(held.sources | source) : uint8_t(held.sources & ~source);
     const PadKey key = mTable[int(button)];
     if (down)
         mInUse = pad;
-    if (key.vk == 0 || (before != 0) == (held != 0))
+    if (before == (held.sources != 0))
         return;
-    if (held != 0)
-        mKeys.KeyDown(key.vk, key.extended, false, 0, true);
-    else
-        mKeys.KeyUp(key.vk, key.extended);
+    if (held.sources != 0) {
+        held.pressedAs = key;
+        held.pressed = key.vk != 0;
+        if (held.pressed)
+            mKeys.KeyDown(key.vk, key.extended, false, 0, true);
+    } else {
+        if (held.pressed)
+            mKeys.KeyUp(key.vk, key.extended);
+        held = {};
+    }
 }
 
 void PadInput::ButtonDown(int32_t pad, PadButton button) { Hold(pad, button, 1, true); }
@@ -108,7 +134,7 @@ void PadInput::Stick(int32_t pad, bool vertical, int value)
     const PadButton less = vertical ? PadButton::Up : PadButton::Left;
     const PadButton more = vertical ? PadButton::Down : PadButton::Right;
     const auto& held = mHeld[pad];
-    const bool lessHeld = (held[int(less)] & 2) != 0, moreHeld = (held[int(more)] & 2) != 0;
+    const bool lessHeld = (held[int(less)].sources & 2) != 0, moreHeld = (held[int(more)].sources & 2) != 0;
     const bool lessNow = value <= -kStickPress || (lessHeld && value <= -kStickRelease);
     const bool moreNow = value >= kStickPress || (moreHeld && value >= kStickRelease);
     if (lessNow != lessHeld)
@@ -122,7 +148,7 @@ void PadInput::Removed(int32_t pad)
     auto it = mHeld.find(pad);
     if (it != mHeld.end()) {
         for (int b = 0; b < kPadButtonCount; ++b) {
-            if (it->second[b] != 0 && mTable[b].vk != 0)
+            if (it->second[b].sources != 0 && it->second[b].pressed)
                 mKeys.KeyUp(mTable[b].vk, mTable[b].extended);
         }
         mHeld.erase(it);

@@ -48,6 +48,7 @@ public:
     // keys were let go).
     PadInput(KeyTranslator& keys, std::function<void()> gone) : mKeys(keys), mGone(std::move(gone)) {}
 
+    // A held button whose key stays the same stays down; see the source.
     void SetKeys(const PadKeyTable& table);
     const PadKeyTable& Keys() const { return mTable; }
 
@@ -67,8 +68,12 @@ private:
     KeyTranslator& mKeys;
     std::function<void()> mGone;
     PadKeyTable mTable = DefaultPadKeys();
-    // Per pad and button: bit 0 the button, bit 1 the stick.
-    std::map<int32_t, std::array<uint8_t, kPadButtonCount>> mHeld;
+    struct HeldButton {
+        uint8_t sources = 0;  // bit 0 the button, bit 1 the stick
+        bool pressed = false;  // its key under the table now is down
+        PadKey pressedAs;      // the key its press went down as
+    };
+    std::map<int32_t, std::array<HeldButton, kPadButtonCount>> mHeld;
     int32_t mInUse = -1;
 };
 

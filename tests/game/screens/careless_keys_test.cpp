@@ -7,6 +7,8 @@
 // "Press a key" is no key; a lost focus shows the pause.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "framework/app/orvo_app_base.hpp"
@@ -296,6 +298,94 @@ TEST_F(CarelessKeys, AControlLetGoUnderThePauseBoxIsLetGoInThePlay)
     EXPECT_GT(cat.GetX(), x + 5.0f) << "Right held through the box";
     app.headless->InjectKeyUp(Vk::Right);
     ExpectCatStands("Right let go after the box");
+}
+
+// A pad's direction or button held through the pause box is held in the
+// play after it, as a key held through the box is, though the pad steers
+// the box with a table of its own meanwhile: the held direction moves not
+// the box's focus and runs the cat on after it; A, the box's Enter, presses
+// nothing on the box and is the held jump after it.
+TEST_F(CarelessKeys, APadControlHeldThroughThePauseBoxIsHeldAfterIt)
+{
+    cGame* game = Play();
+    cHero& cat = *game->Hero();
+    struct Control {
+        const char* name;
+        std::function<void(bool)> hold;
+        int slot;  // the cat's control it holds
+    };
+    const Control kControls[] = {
+        {"the d-pad's right", [&](bool down) { app.headless->InjectPadButton(0, PadButton::Right, down); },
+         CONTROL_RIGHT},
+        {"the stick right", [&](bool down) { app.headless->InjectPadStick(0, false, down ? 32767 : 0); },
+         CONTROL_RIGHT},
+        {"A (jump)", [&](bool down) { app.headless->InjectPadButton(0, PadButton::A, down); }, CONTROL_JUMP_KEY},
+    };
+    for (const Control& control : kControls) {
+        const std::string what = std::string(control.name) + " held through the pause box";
+        game->Level().Reset();
+        ExpectCatStands("before: " + what);
+        control.hold(true);
+        Run(5);
+        Open(Opener::Escape);
+        WaitForPauseBox();
+        auto* pause = dynamic_cast<CDialogGameMenu*>(app.GetDialog(kPauseDialogId));
+        ASSERT_NE(pause, nullptr);
+        const sObject* focused = pause->FocusedObject();
+        Run(20);
+        EXPECT_EQ(pause->FocusedObject(), focused) << what;
+        ClosePauseBox();
+        const float x = cat.GetX();
+        Run(10);
+        EXPECT_TRUE(HeroTestAccess::Controls(cat).keys[control.slot].pressed) << what;
+        if (control.slot == CONTROL_RIGHT) {
+            EXPECT_GT(cat.GetX(), x + 5.0f) << what;
+        }
+        control.hold(false);
+        Run(2);
+        EXPECT_FALSE(HeroTestAccess::Controls(cat).keys[control.slot].pressed) << control.name << " let go";
+        ExpectCatStands(std::string(control.name) + " let go after the box");
+    }
+}
+
+// A mouse button held as a box opens over the play and let go under it
+// leaves nothing held: the box's opening lets the play's press go, the
+// release under it reaches no one, and after the box neither the cat's
+// button nor the window's capture is held; a fresh click presses again.
+TEST_F(CarelessKeys, AMouseButtonLetGoUnderThePauseBoxLeavesNothingHeld)
+{
+    cGame* game = Play();
+    cHero& cat = *game->Hero();
+    for (int button : {1, 2}) {
+        const int slot = button == 1 ? CONTROL_LEFT_BUTTON : CONTROL_RIGHT_BUTTON;
+        for (Opener opener : {Opener::Escape, Opener::PauseKey, Opener::PadStart}) {
+            const std::string what = std::string(button == 1 ? "the left" : "the right") +
+                                     " mouse button let go under the box opened by " + Name(opener);
+            game->Level().Reset();
+            const vec2 at = cat.ToScreen(cat.GetX(), cat.GetY());
+            const int x = int(at.x), y = int(at.y) - 20;
+            app.headless->InjectMouseMove(x, y);
+            Run(2);
+            app.headless->InjectMouseButton(button, true, x, y);
+            Run(5);
+            ASSERT_TRUE(HeroTestAccess::Controls(cat).keys[slot].pressed) << what;
+            Open(opener);
+            WaitForPauseBox();
+            app.headless->InjectMouseButton(button, false, x, y);
+            Run(20);
+            ClosePauseBox();
+            Run(5);
+            EXPECT_FALSE(HeroTestAccess::Controls(cat).keys[slot].pressed) << what;
+            EXPECT_EQ(app.widgetManager->mDownButtons, 0) << what;
+            EXPECT_EQ(app.widgetManager->mLastDownWidget, nullptr) << what;
+            app.headless->InjectMouseButton(button, true, x, y);
+            Run(3);
+            EXPECT_TRUE(HeroTestAccess::Controls(cat).keys[slot].pressed) << "a fresh press after: " << what;
+            app.headless->InjectMouseButton(button, false, x, y);
+            Run(3);
+            EXPECT_FALSE(HeroTestAccess::Controls(cat).keys[slot].pressed) << "its release after: " << what;
+        }
+    }
 }
 
 TEST_F(CarelessKeys, TheResultsStayWhileTheKeyThatLedToThemIsHeldAndGoOnForAFreshPress)
