@@ -478,6 +478,11 @@ class Probe:
         except ValueError as e:
             return {"outcome": "error", "why": str(e)}
         programs = self.affected_tests(fault.path)
+        if not programs and not os.path.exists(os.path.join(self.build, ".ninja_deps")):
+            # A copy never built records no headers (see the baseline).
+            if not self.ninja(["all"], quiet=True):
+                return {"outcome": "error", "why": "the unchanged copy does not build"}
+            programs = self.affected_tests(fault.path)
         if not programs:
             return {"outcome": "error", "why": "no test program depends on %s" % fault.path}
         left_out = []
@@ -612,6 +617,21 @@ def main():
                 programs.update(p for p in workers[0].affected_tests(f.path)
                                 if not args.only or os.path.basename(p) in args.only)
         programs = sorted(programs)
+        if not programs:
+            # A source compiled in a unit of several is no node of the build
+            # graph: its objects are found through the headers the build
+            # records, and a copy never built has none recorded yet. Every
+            # test program is built first (from ccache), then asked again.
+            log("faultprobe: the copy's build records no headers yet: building every test program first")
+            with concurrent.futures.ThreadPoolExecutor(max_workers=len(workers)) as pool:
+                if not all(pool.map(lambda w: w.ninja(["all"], quiet=w is not workers[0]), workers)):
+                    fail("the unchanged copy does not build; see the output above")
+            found = set()
+            for f in faults:
+                if os.path.isfile(os.path.join(workers[0].copy, f.path)):
+                    found.update(p for p in workers[0].affected_tests(f.path)
+                                 if not args.only or os.path.basename(p) in args.only)
+            programs = sorted(found)
         log("faultprobe: building %d test programs in %d copies (-j %d each)" % (
             len(programs), len(workers), args.build_jobs))
         # Every worker builds the programs (which also records the headers
