@@ -505,7 +505,8 @@ class Probe:
                     continue
                 if not self.ninja(stage, quiet=True):
                     return {"outcome": "error", "why": "the copy does not build with the fault"}
-                chosen = [t for t in self.tests_of(stage) if t["name"] not in baseline_failures]
+                chosen = [t for t in self.tests_of(stage) if t["name"] not in baseline_failures
+                          and (not self.args.tests or re.search(self.args.tests, t["name"]))]
                 failed.update(self.run_tests(self.nearest_first(chosen, fault.path), self.args.first))
                 if failed and self.args.first:
                     break
@@ -543,6 +544,9 @@ def main():
     parser.add_argument("--alone", action="store_true",
                         help="compile a library's sources one by one, not in the units of the normal build "
                              "(a planted file recompiles alone; the copy's first build misses the cache)")
+    parser.add_argument("--tests", metavar="REGEX",
+                        help="run only the CTest tests whose names match (with one test a suite, the suites "
+                             "that guard the code); a miss may then be caught by the others")
     parser.add_argument("--no-baseline", action="store_true",
                         help="skip the run of the unchanged tests first")
     parser.add_argument("--no-setup", action="store_true", help="do not run scripts/setup.sh first")
@@ -644,7 +648,7 @@ def main():
         hits, misses = cache_outcomes(cache_logs, cache_start)
         log("faultprobe: the unchanged build: %d compilations served by ccache, %d compiled" % (hits, misses))
         cache_start = log_sizes(cache_logs)
-        union = workers[0].tests_of(programs)
+        union = [t for t in workers[0].tests_of(programs) if not args.tests or re.search(args.tests, t["name"])]
         log("faultprobe: running their %d tests unchanged first" % len(union))
         baseline = workers[0].run_tests(union)
         for name in sorted(baseline):
@@ -695,6 +699,8 @@ def main():
         len(faults), counts["caught"], counts["missed"], counts["error"], time.time() - started)
     hits, misses = cache_outcomes(cache_logs, cache_start)
     summary += "; the faults' builds: %d compilations served by ccache, %d compiled" % (hits, misses)
+    if args.tests:
+        summary += "; only the tests matching %r run, so a miss may be caught by the others" % args.tests
     if args.only:
         summary += "; only %s run, so a miss may be caught by the others" % ", ".join(sorted(args.only))
     print(summary)

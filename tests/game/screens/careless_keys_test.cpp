@@ -7,6 +7,9 @@
 // "Press a key" is no key; a lost focus shows the pause.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <vector>
 
 #include "framework/app/orvo_app_base.hpp"
@@ -380,6 +383,75 @@ TEST_F(CarelessKeys, EscapeOpensThePauseBoxAndAFreshEscapeClosesIt)
             ASSERT_NE(app.GetDialog(kPauseDialogId), nullptr);
         }
     }
+}
+
+// Keys held or pressed around the pause box drive the cat as their presses
+// would have: Right held while the level starts again (its reset lets go of
+// the cat's controls) and still held through the box; Right pressed while
+// the box is up, held as it closes, with the pointer away on the other side;
+// a key bound to two controls drives the first of them only.
+TEST_F(CarelessKeys, KeysHeldAcrossAResetOrPressedUnderTheBoxDriveTheCatAsTheirPresses)
+{
+    cGame* game = Play();
+    cHero& cat = *game->Hero();
+    const auto runsRight = [&](const std::string& what) {
+        const float x = cat.GetX();
+        Run(10);
+        EXPECT_GT(cat.GetX(), x + 5.0f) << what;
+    };
+    const auto pointerLeftOfCat = [&] {
+        const vec2 at = cat.ToScreen(cat.GetX(), cat.GetY());
+        app.headless->InjectMouseMove(std::max(0, int(at.x) - 200), int(at.y) - 20);
+        Run(1);
+    };
+
+    game->Level().Reset();
+    ExpectCatStands("before Right is held across a reset");
+    app.headless->InjectKeyDown(Vk::Right);
+    Run(5);
+    game->Level().Reset();
+    Run(150);  // past the hero's spawn
+    Open(Opener::Escape);
+    WaitForPauseBox();
+    ClosePauseBox();
+    runsRight("Right held across the level's reset and through the box");
+    app.headless->InjectKeyUp(Vk::Right);
+    ExpectCatStands("Right let go after the reset");
+
+    game->Level().Reset();
+    pointerLeftOfCat();
+    ExpectCatStands("before Right is pressed under the box");
+    Open(Opener::Escape);
+    WaitForPauseBox();
+    app.headless->InjectKeyDown(Vk::Right);
+    Run(3);
+    ClosePauseBox();
+    runsRight("Right pressed under the box, the pointer left of the cat");
+    app.headless->InjectKeyUp(Vk::Right);
+    ExpectCatStands("Right pressed under the box, let go");
+
+    // Right bound to Right and to jump too: held through the box, the cat
+    // runs on the ground.
+    PlayerProfile& p = game->Profile();
+    const uint32_t jumpKey = p.keys[4];
+    p.keys[4] = Vk::Right;
+    game->Level().Reset();
+    ExpectCatStands("before Right bound twice is held");
+    app.headless->InjectKeyDown(Vk::Right);
+    Run(5);
+    Open(Opener::Escape);
+    WaitForPauseBox();
+    ClosePauseBox();
+    const float y = cat.GetY();
+    float farthest = 0.0f;
+    for (int i = 0; i < 20; ++i) {
+        Run(1);
+        farthest = std::max(farthest, std::fabs(cat.GetY() - y));
+    }
+    EXPECT_LT(farthest, 4.0f) << "Right bound to jump as well, held through the box";
+    app.headless->InjectKeyUp(Vk::Right);
+    p.keys[4] = jumpKey;
+    ExpectCatStands("Right bound twice, let go");
 }
 
 // Escape pressed on the box and held while its Continue is clicked: its
