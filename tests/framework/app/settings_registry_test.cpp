@@ -250,6 +250,18 @@ TEST_F(SettingsRegistryTest, SettingsStoredAtTheEndNeverWaitLongAndAreWrittenAtT
     ASSERT_TRUE(other.RegistryReadInteger("InProgress", &value));
     EXPECT_EQ(value, 1) << "not yet written";
 
+    // A demo played meanwhile leaves the journal and the file as they are.
+    {
+        TestApp demo(dir);
+        demo.playingDemo = true;
+        demo.RestoreSettings();
+        EXPECT_TRUE(Platform::FileExists(dir.File("settings.dat.journal"))) << "a demo played";
+        TestApp reader(dir);
+        value = -1;
+        reader.RegistryReadInteger("PreferredX", &value);
+        EXPECT_NE(value, 200) << "a demo played wrote the journal";
+    }
+
     TestApp next(dir);
     next.RestoreSettings();
     EXPECT_FALSE(Platform::FileExists(dir.File("settings.dat.journal")));
