@@ -452,6 +452,33 @@ TEST_F(CarelessKeys, KeysHeldAcrossAResetOrPressedUnderTheBoxDriveTheCatAsTheirP
     app.headless->InjectKeyUp(Vk::Right);
     p.keys[4] = jumpKey;
     ExpectCatStands("Right bound twice, let go");
+
+    // The left button (a jump in the play) pressed on the box's Continue
+    // and held while Escape closes the box: the press was the box's, the
+    // cat stays on the ground.
+    game->Level().Reset();
+    ExpectCatStands("before a press on the box");
+    Open(Opener::Escape);
+    WaitForPauseBox();
+    auto* pause = dynamic_cast<CDialogGameMenu*>(app.GetDialog(kPauseDialogId));
+    ASSERT_NE(pause, nullptr);
+    const auto* resume = pause->FindObjectAs<sObjButton>("btnContinue");
+    ASSERT_NE(resume, nullptr);
+    const int bx = resume->x + resume->width / 2, by = resume->y + resume->height / 2;
+    app.headless->InjectMouseMove(bx, by);
+    Run(1);
+    app.headless->InjectMouseButton(1, true, bx, by);
+    Run(3);
+    ClosePauseBox();
+    const float ground = cat.GetY();
+    farthest = 0.0f;
+    for (int i = 0; i < 20; ++i) {
+        Run(1);
+        farthest = std::max(farthest, std::fabs(cat.GetY() - ground));
+    }
+    EXPECT_LT(farthest, 4.0f) << "the left button pressed on the box, held as it closed";
+    app.headless->InjectMouseButton(1, false, bx, by);
+    Run(3);
 }
 
 // Escape pressed on the box and held while its Continue is clicked: its
