@@ -251,10 +251,12 @@ TEST_F(SingleInstanceListening, ASilentPeerHoldsNeitherALaterRequestNorTheStop)
 TEST_F(SingleInstanceListening, APeerSendingAByteNowAndThenHoldsNeitherALaterRequestNorTheStop)
 {
     using Clock = std::chrono::steady_clock;
+    std::atomic<int> connected{0};
     const auto trickle = [&](std::atomic<bool>& over) {
         const int fd = ConnectSilently(SingleInstance::SocketPath(first.Name(), folder));
         if (fd < 0)
             return;
+        ++connected;
         for (int i = 0; i < 8 && !over; ++i) {
             send(fd, "x", 1, MSG_NOSIGNAL);
             for (int t = 0; t < 80 && !over; ++t)
@@ -264,6 +266,8 @@ TEST_F(SingleInstanceListening, APeerSendingAByteNowAndThenHoldsNeitherALaterReq
     };
     std::atomic<bool> over{false};
     std::thread peer([&] { trickle(over); });
+    // The peer connects first: the listener takes it before the request.
+    ASSERT_TRUE(WaitFor([&] { return connected == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto asked = Clock::now();
     ASSERT_TRUE(SingleInstance::NotifyRunning(first.Name(), folder));
@@ -274,6 +278,7 @@ TEST_F(SingleInstanceListening, APeerSendingAByteNowAndThenHoldsNeitherALaterReq
 
     std::atomic<bool> overAgain{false};
     std::thread peerAgain([&] { trickle(overAgain); });
+    ASSERT_TRUE(WaitFor([&] { return connected == 2; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto stopping = Clock::now();
     first.StopListening();
