@@ -430,6 +430,25 @@ TEST_F(CarelessKeys, KeysHeldAcrossAResetOrPressedUnderTheBoxDriveTheCatAsTheirP
     app.headless->InjectKeyUp(Vk::Right);
     ExpectCatStands("Right pressed under the box, let go");
 
+    // Space (jump) pressed under the box and held as it closes: the cat
+    // jumps as at a press.
+    Open(Opener::Escape);
+    WaitForPauseBox();
+    app.headless->InjectKeyDown(Vk::Space);
+    Run(3);
+    ClosePauseBox();
+    {
+        const float start = cat.GetY();
+        float farthest = 0.0f;
+        for (int i = 0; i < 30; ++i) {
+            Run(1);
+            farthest = std::max(farthest, std::fabs(cat.GetY() - start));
+        }
+        EXPECT_GT(farthest, 10.0f) << "Space pressed under the box, held as it closed";
+    }
+    app.headless->InjectKeyUp(Vk::Space);
+    ExpectCatStands("Space pressed under the box, let go");
+
     // Right bound to Right and to jump too: held through the box, the cat
     // runs on the ground.
     PlayerProfile& p = game->Profile();
