@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -21,6 +21,8 @@ namespace Platform {
 namespace {
 
 constexpr char kRequest[] = "notify\n";
+// The time a peer has to send the whole request.
+constexpr int kPeerTimeMs = 1000;
 
 std::string SafeName(std::string_view name)
 {
@@ -216,6 +218,12 @@ bool SingleInstance::Listen(std::function<void()> onNotify)
         close(fd);
         return false;
     }
+    if (pipe2(mWakeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        mWakeFds[0] = mWakeFds[1] = -1;
+        close(fd);
+        unlink(mSocketPath.c_str());
+        return false;
+    }
     mListenFd = fd;
     mOnNotify = std::move(onNotify);
     mThread = std::thread([this] { ListenLoop(); });
@@ -225,8 +233,14 @@ bool SingleInstance::Listen(std::function<void()> onNotify)
 void SingleInstance::StopListening()
 {
     mStopping = true;
-    if (mListenFd >= 0)
-        shutdown(mListenFd, SHUT_RDWR);  // wakes the accept of the listening thread
+    // Wakes the listening thread wherever it waits: for a later start, or
+    // for the request of one that connected. The byte stays unread, so
+    // every wait after it ends at once too.
+    if (mWakeFds[1] >= 0) {
+        const char stop = 1;
+        while (write(mWakeFds[1], &stop, 1) < 0 && errno == EINTR) {
+        }
+    }
     if (mThread.joinable())
         mThread.join();
     if (mListenFd >= 0) {
@@ -234,28 +248,55 @@ void SingleInstance::StopListening()
         mListenFd = -1;
         unlink(mSocketPath.c_str());
     }
+    for (int& fd : mWakeFds) {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+    }
+}
+
+bool SingleInstance::WaitFor(int fd, int timeoutMs) const
+{
+    pollfd fds[2] = {{fd, POLLIN, 0}, {mWakeFds[0], POLLIN, 0}};
+    while (true) {
+        const int n = poll(fds, 2, timeoutMs);
+        if (n < 0 && errno == EINTR)
+            continue;
+        // Stopping ends every wait, whatever else is ready.
+        return n > 0 && fds[1].revents == 0 && fds[0].revents != 0;
+    }
 }
 
 void SingleInstance::ListenLoop()
 {
     while (!mStopping) {
-        const int conn = accept4(mListenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (!WaitFor(mListenFd, -1))
+            return;  // stopping
+        const int conn = accept4(mListenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (conn < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
+            if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN || errno == EWOULDBLOCK)
                 continue;
-            return;  // shut down
+            return;
         }
         ucred cred{};
         socklen_t len = sizeof cred;
         const bool sameUser = getsockopt(conn, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
         bool request = false;
         if (sameUser) {
-            timeval timeout{1, 0};
-            setsockopt(conn, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+            // A peer has a second in all to send the request: one that sends
+            // nothing, or a byte now and then, holds neither the requests
+            // after it nor the stop.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPeerTimeMs);
             char buf[sizeof kRequest] = {};
             size_t got = 0;
             while (got < sizeof kRequest - 1) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      deadline - std::chrono::steady_clock::now()).count();
+                if (left <= 0 || !WaitFor(conn, int(left)))
+                    break;
                 const ssize_t n = recv(conn, buf + got, sizeof kRequest - 1 - got, 0);
+                if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+                    continue;
                 if (n <= 0)
                     break;
                 got += size_t(n);

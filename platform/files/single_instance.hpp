@@ -72,12 +72,17 @@ private:
     Outcome LockWorkingFolder(std::string_view product, std::string_view workingFolder);
     Outcome LockRuntimeFolder(std::string_view runtimeFolder);
     void ListenLoop();
+    // Waits until fd can be read (or, on a listening socket, accepted from)
+    // for at most timeoutMs (-1: no limit); false on a stop, at the time
+    // limit or on an error.
+    bool WaitFor(int fd, int timeoutMs) const;
 
     std::string mName;
     std::string mError;
     int mFolderLockFd = -1;
     int mLockFd = -1;
     int mListenFd = -1;
+    int mWakeFds[2] = {-1, -1};  // a pipe: StopListening writes, the listener's waits end
     std::string mSocketPath;
     std::function<void()> mOnNotify;
     std::atomic<bool> mStopping{false};

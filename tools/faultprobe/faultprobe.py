@@ -187,20 +187,31 @@ def read_cache(build):
     return values
 
 
+# The settings that change what is compiled: the copy's build takes the same
+# as the build ccache was filled from, or every object misses the cache.
+COMPILE_SETTINGS = ("CMAKE_BUILD_TYPE", "ORVO_SANITIZE", "ORVO_DEBUG_INFO", "ORVO_UNITY_TESTS",
+                    "ORVO_UNITY_LIBS", "ORVO_TESTS_O1", "ORVO_TESTS_BY_SUITE",
+                    "CMAKE_C_COMPILER", "CMAKE_CXX_COMPILER")
+
+
 def probe_config(args):
-    """The copy's build settings: the quick settings of scripts/test.sh by
-    default, so that ccache serves the copy from what the test command
-    compiled; a library's sources compile one by one (no unity units), so
-    that a planted file recompiles alone, not with the 7 others of its
-    unit."""
+    """The copy's build settings: those of the normal build of scripts/test.sh
+    (and of docs/building.md) by default, so that ccache serves the copy's
+    first build whole from what those builds compiled. A library's sources
+    compile in units of 8 as there: a planted file recompiles its unit (a
+    few seconds more than the file alone), where sources compiled one by one
+    would miss the cache on every first build of a copy. `--alone` compiles
+    them one by one all the same."""
     config = {"CMAKE_BUILD_TYPE": "RelWithDebInfo", "ORVO_SANITIZE": "OFF",
-              "ORVO_DEBUG_INFO": "lines", "ORVO_UNITY_TESTS": "ON", "ORVO_UNITY_LIBS": "OFF"}
+              "ORVO_DEBUG_INFO": "lines", "ORVO_UNITY_TESTS": "ON", "ORVO_UNITY_LIBS": "ON",
+              "ORVO_TESTS_O1": "ON", "ORVO_TESTS_BY_SUITE": "ON"}
     if args.build:
         cache = read_cache(os.path.abspath(args.build))
-        for key in ("CMAKE_BUILD_TYPE", "ORVO_SANITIZE", "ORVO_DEBUG_INFO", "ORVO_UNITY_TESTS",
-                    "CMAKE_C_COMPILER", "CMAKE_CXX_COMPILER"):
+        for key in COMPILE_SETTINGS:
             if cache.get(key):
                 config[key] = cache[key]
+    if args.alone:
+        config["ORVO_UNITY_LIBS"] = "OFF"
     return config
 
 
@@ -218,6 +229,29 @@ def work_folder(args, config):
     except OSError:
         fail("another probe is running in %s" % work)
     return work, lock
+
+
+def cache_outcomes(logs, since):
+    """The compilations that ccache served and those it compiled, from the
+    workers' logs (past the given sizes in bytes)."""
+    hits = misses = 0
+    for path in logs:
+        try:
+            with open(path) as f:
+                f.seek(since.get(path, 0))
+                for line in f:
+                    word = line.strip()
+                    if word in ("direct_cache_hit", "preprocessed_cache_hit"):
+                        hits += 1
+                    elif word == "cache_miss":
+                        misses += 1
+        except OSError:
+            pass
+    return hits, misses
+
+
+def log_sizes(logs):
+    return {p: os.path.getsize(p) if os.path.exists(p) else 0 for p in logs}
 
 
 AFFECTED = {}
@@ -240,9 +274,17 @@ class Probe:
         self.build = os.path.join(self.copy, "build")
         os.makedirs(self.copy, exist_ok=True)
         self.env = dict(os.environ)
-        # ccache serves the copy from what the work tree's builds compiled.
+        # ccache serves the copy from what the work tree's builds compiled:
+        # paths under the copy are hashed relative to it, as those of a work
+        # tree are under its CCACHE_BASEDIR, the build folder's path is left
+        # out of the hash, and the mode is the depend mode of scripts/test.sh
+        # (a result stored in one mode is not found from the other). Each
+        # compilation's outcome goes to a log of the probe's own, which gives
+        # the hits of its builds.
         self.env["CCACHE_BASEDIR"] = self.copy
         self.env["CCACHE_NOHASHDIR"] = "1"
+        self.env["CCACHE_DEPEND"] = "1"
+        self.env["CCACHE_STATSLOG"] = os.path.join(work, "ccache-%d.log" % number)
         self.env.setdefault("SDL_VIDEODRIVER", "offscreen")
         self.env.setdefault("SDL_AUDIODRIVER", "dummy")
         if config["ORVO_SANITIZE"] in ("ON", "1", "TRUE"):
@@ -269,7 +311,9 @@ class Probe:
                    "-DORVO_SANITIZE=" + self.config["ORVO_SANITIZE"], "-DORVO_BENCH=OFF",
                    "-DORVO_DEBUG_INFO=" + self.config["ORVO_DEBUG_INFO"],
                    "-DORVO_UNITY_TESTS=" + self.config["ORVO_UNITY_TESTS"],
-                   "-DORVO_UNITY_LIBS=" + self.config["ORVO_UNITY_LIBS"]]
+                   "-DORVO_UNITY_LIBS=" + self.config["ORVO_UNITY_LIBS"],
+                   "-DORVO_TESTS_O1=" + self.config["ORVO_TESTS_O1"],
+                   "-DORVO_TESTS_BY_SUITE=" + self.config["ORVO_TESTS_BY_SUITE"]]
             for key in ("CMAKE_C_COMPILER", "CMAKE_CXX_COMPILER"):
                 if key in self.config:
                     cmd.append("-D%s=%s" % (key, self.config[key]))
@@ -434,6 +478,11 @@ class Probe:
         except ValueError as e:
             return {"outcome": "error", "why": str(e)}
         programs = self.affected_tests(fault.path)
+        if not programs and not os.path.exists(os.path.join(self.build, ".ninja_deps")):
+            # A copy never built records no headers (see the baseline).
+            if not self.ninja(["all"], quiet=True):
+                return {"outcome": "error", "why": "the unchanged copy does not build"}
+            programs = self.affected_tests(fault.path)
         if not programs:
             return {"outcome": "error", "why": "no test program depends on %s" % fault.path}
         left_out = []
@@ -456,7 +505,8 @@ class Probe:
                     continue
                 if not self.ninja(stage, quiet=True):
                     return {"outcome": "error", "why": "the copy does not build with the fault"}
-                chosen = [t for t in self.tests_of(stage) if t["name"] not in baseline_failures]
+                chosen = [t for t in self.tests_of(stage) if t["name"] not in baseline_failures
+                          and (not self.args.tests or re.search(self.args.tests, t["name"]))]
                 failed.update(self.run_tests(self.nearest_first(chosen, fault.path), self.args.first))
                 if failed and self.args.first:
                     break
@@ -491,6 +541,12 @@ def main():
     parser.add_argument("--only", metavar="PROGRAMS",
                         help="run only these test programs (comma-separated, e.g. test_game_hero); "
                              "a miss then says which programs were left out")
+    parser.add_argument("--alone", action="store_true",
+                        help="compile a library's sources one by one, not in the units of the normal build "
+                             "(a planted file recompiles alone; the copy's first build misses the cache)")
+    parser.add_argument("--tests", metavar="REGEX",
+                        help="run only the CTest tests whose names match (with one test a suite, the suites "
+                             "that guard the code); a miss may then be caught by the others")
     parser.add_argument("--no-baseline", action="store_true",
                         help="skip the run of the unchanged tests first")
     parser.add_argument("--no-setup", action="store_true", help="do not run scripts/setup.sh first")
@@ -555,6 +611,8 @@ def main():
         list(pool.map(Probe.prepare, workers))
     log = workers[0].log
 
+    cache_logs = [w.env["CCACHE_STATSLOG"] for w in workers]
+    cache_start = log_sizes(cache_logs)
     baseline = {}
     if not args.no_baseline:
         programs = set()
@@ -563,6 +621,21 @@ def main():
                 programs.update(p for p in workers[0].affected_tests(f.path)
                                 if not args.only or os.path.basename(p) in args.only)
         programs = sorted(programs)
+        if not programs:
+            # A source compiled in a unit of several is no node of the build
+            # graph: its objects are found through the headers the build
+            # records, and a copy never built has none recorded yet. Every
+            # test program is built first (from ccache), then asked again.
+            log("faultprobe: the copy's build records no headers yet: building every test program first")
+            with concurrent.futures.ThreadPoolExecutor(max_workers=len(workers)) as pool:
+                if not all(pool.map(lambda w: w.ninja(["all"], quiet=w is not workers[0]), workers)):
+                    fail("the unchanged copy does not build; see the output above")
+            found = set()
+            for f in faults:
+                if os.path.isfile(os.path.join(workers[0].copy, f.path)):
+                    found.update(p for p in workers[0].affected_tests(f.path)
+                                 if not args.only or os.path.basename(p) in args.only)
+            programs = sorted(found)
         log("faultprobe: building %d test programs in %d copies (-j %d each)" % (
             len(programs), len(workers), args.build_jobs))
         # Every worker builds the programs (which also records the headers
@@ -572,7 +645,10 @@ def main():
             built = list(pool.map(lambda w: w.ninja(programs, quiet=w is not workers[0]), workers))
         if not all(built):
             fail("the unchanged copy does not build; see the output above")
-        union = workers[0].tests_of(programs)
+        hits, misses = cache_outcomes(cache_logs, cache_start)
+        log("faultprobe: the unchanged build: %d compilations served by ccache, %d compiled" % (hits, misses))
+        cache_start = log_sizes(cache_logs)
+        union = [t for t in workers[0].tests_of(programs) if not args.tests or re.search(args.tests, t["name"])]
         log("faultprobe: running their %d tests unchanged first" % len(union))
         baseline = workers[0].run_tests(union)
         for name in sorted(baseline):
@@ -621,6 +697,10 @@ def main():
 
     summary = "faultprobe: %d faults: %d caught, %d missed, %d not planted (%.0f s)" % (
         len(faults), counts["caught"], counts["missed"], counts["error"], time.time() - started)
+    hits, misses = cache_outcomes(cache_logs, cache_start)
+    summary += "; the faults' builds: %d compilations served by ccache, %d compiled" % (hits, misses)
+    if args.tests:
+        summary += "; only the tests matching %r run, so a miss may be caught by the others" % args.tests
     if args.only:
         summary += "; only %s run, so a miss may be caught by the others" % ", ".join(sorted(args.only))
     print(summary)

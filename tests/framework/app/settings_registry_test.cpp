@@ -240,8 +240,13 @@ TEST_F(SettingsRegistryTest, SettingsStoredAtTheEndNeverWaitLongAndAreWrittenAtT
     int64_t now = 0;
     Platform::SetLockWaitClock({[&] { return now; }, [&](int ms) { now += ms; }});
     app.StoreSettings();
-    Platform::SetLockWaitClock({});
     EXPECT_LE(now, 5000);
+    // The end stores once more (the shutdown's, then the start's): the
+    // lock found held once, it is not waited for again.
+    const int64_t again = now;
+    app.StoreSettings();
+    EXPECT_LE(now - again, 100) << "the second store at the end waited for the lock again";
+    Platform::SetLockWaitClock({});
     EXPECT_TRUE(Platform::FileExists(dir.File("settings.dat.journal")));
     close(holder);
     TestApp other(dir);
@@ -249,6 +254,18 @@ TEST_F(SettingsRegistryTest, SettingsStoredAtTheEndNeverWaitLongAndAreWrittenAtT
     int value = -1;
     ASSERT_TRUE(other.RegistryReadInteger("InProgress", &value));
     EXPECT_EQ(value, 1) << "not yet written";
+
+    // A demo played meanwhile leaves the journal and the file as they are.
+    {
+        TestApp demo(dir);
+        demo.playingDemo = true;
+        demo.RestoreSettings();
+        EXPECT_TRUE(Platform::FileExists(dir.File("settings.dat.journal"))) << "a demo played";
+        TestApp reader(dir);
+        value = -1;
+        reader.RegistryReadInteger("PreferredX", &value);
+        EXPECT_NE(value, 200) << "a demo played wrote the journal";
+    }
 
     TestApp next(dir);
     next.RestoreSettings();

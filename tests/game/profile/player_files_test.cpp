@@ -477,6 +477,15 @@ TEST_F(HeldLockTest, TheLastSavesKeepWhatIsLockedForTheNextStart)
     EXPECT_EQ(Names(), (std::vector<std::string>{"Ann", "Bob", "Dan", "Cid"}));
     EXPECT_STREQ(gCurrentProfile->name, "Dan");
     EXPECT_EQ(gCurrentProfile->score, 900u);
+    // A start while the scores' lock is still held keeps the journal for
+    // later, and the table it shows holds the clear as well.
+    Hold(scores);
+    LoadHighscores(scores);
+    EXPECT_EQ(gHighscores[0].score, 900u);
+    EXPECT_EQ(gHighscores[1].score, 0u) << "the cleared entry shows again";
+    EXPECT_TRUE(Platform::FileExists(scores + ".journal"));
+    Release();
+    problems.clear();
     EXPECT_TRUE(LoadHighscores(scores));
     EXPECT_EQ(BestScore(), 900u);
     EXPECT_EQ(dir.Read("highscore.dat").substr(24, 24), std::string(24, '\0')) << "the clear is kept";

@@ -7,6 +7,8 @@
 // "Press a key" is no key; a lost focus shows the pause.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -470,6 +472,121 @@ TEST_F(CarelessKeys, EscapeOpensThePauseBoxAndAFreshEscapeClosesIt)
             ASSERT_NE(app.GetDialog(kPauseDialogId), nullptr);
         }
     }
+}
+
+// Keys held or pressed around the pause box drive the cat as their presses
+// would have: Right held while the level starts again (its reset lets go of
+// the cat's controls) and still held through the box; Right pressed while
+// the box is up, held as it closes, with the pointer away on the other side;
+// a key bound to two controls drives the first of them only.
+TEST_F(CarelessKeys, KeysHeldAcrossAResetOrPressedUnderTheBoxDriveTheCatAsTheirPresses)
+{
+    cGame* game = Play();
+    cHero& cat = *game->Hero();
+    const auto runsRight = [&](const std::string& what) {
+        const float x = cat.GetX();
+        Run(10);
+        EXPECT_GT(cat.GetX(), x + 5.0f) << what;
+    };
+    const auto pointerLeftOfCat = [&] {
+        const vec2 at = cat.ToScreen(cat.GetX(), cat.GetY());
+        app.headless->InjectMouseMove(std::max(0, int(at.x) - 200), int(at.y) - 20);
+        Run(1);
+    };
+
+    game->Level().Reset();
+    ExpectCatStands("before Right is held across a reset");
+    app.headless->InjectKeyDown(Vk::Right);
+    Run(5);
+    game->Level().Reset();
+    Run(150);  // past the hero's spawn
+    Open(Opener::Escape);
+    WaitForPauseBox();
+    ClosePauseBox();
+    runsRight("Right held across the level's reset and through the box");
+    app.headless->InjectKeyUp(Vk::Right);
+    ExpectCatStands("Right let go after the reset");
+
+    game->Level().Reset();
+    pointerLeftOfCat();
+    ExpectCatStands("before Right is pressed under the box");
+    Open(Opener::Escape);
+    WaitForPauseBox();
+    app.headless->InjectKeyDown(Vk::Right);
+    Run(3);
+    ClosePauseBox();
+    runsRight("Right pressed under the box, the pointer left of the cat");
+    app.headless->InjectKeyUp(Vk::Right);
+    ExpectCatStands("Right pressed under the box, let go");
+
+    // Space (jump) pressed under the box and held as it closes: the cat
+    // jumps as at a press.
+    Open(Opener::Escape);
+    WaitForPauseBox();
+    app.headless->InjectKeyDown(Vk::Space);
+    Run(3);
+    ClosePauseBox();
+    {
+        const float start = cat.GetY();
+        float farthest = 0.0f;
+        for (int i = 0; i < 30; ++i) {
+            Run(1);
+            farthest = std::max(farthest, std::fabs(cat.GetY() - start));
+        }
+        EXPECT_GT(farthest, 10.0f) << "Space pressed under the box, held as it closed";
+    }
+    app.headless->InjectKeyUp(Vk::Space);
+    ExpectCatStands("Space pressed under the box, let go");
+
+    // Right bound to Right and to jump too: held through the box, the cat
+    // runs on the ground.
+    PlayerProfile& p = game->Profile();
+    const uint32_t jumpKey = p.keys[4];
+    p.keys[4] = Vk::Right;
+    game->Level().Reset();
+    ExpectCatStands("before Right bound twice is held");
+    app.headless->InjectKeyDown(Vk::Right);
+    Run(5);
+    Open(Opener::Escape);
+    WaitForPauseBox();
+    ClosePauseBox();
+    const float y = cat.GetY();
+    float farthest = 0.0f;
+    for (int i = 0; i < 20; ++i) {
+        Run(1);
+        farthest = std::max(farthest, std::fabs(cat.GetY() - y));
+    }
+    EXPECT_LT(farthest, 4.0f) << "Right bound to jump as well, held through the box";
+    app.headless->InjectKeyUp(Vk::Right);
+    p.keys[4] = jumpKey;
+    ExpectCatStands("Right bound twice, let go");
+
+    // The left button (a jump in the play) pressed on the box's Continue
+    // and held while Escape closes the box: the press was the box's, the
+    // cat stays on the ground.
+    game->Level().Reset();
+    ExpectCatStands("before a press on the box");
+    Open(Opener::Escape);
+    WaitForPauseBox();
+    auto* pause = dynamic_cast<CDialogGameMenu*>(app.GetDialog(kPauseDialogId));
+    ASSERT_NE(pause, nullptr);
+    const auto* resume = pause->FindObjectAs<sObjButton>("btnContinue");
+    ASSERT_NE(resume, nullptr);
+    const int bx = resume->x + resume->width / 2, by = resume->y + resume->height / 2;
+    app.headless->InjectMouseMove(bx, by);
+    Run(1);
+    app.headless->InjectMouseButton(1, true, bx, by);
+    Run(3);
+    ClosePauseBox();
+    const float ground = cat.GetY();
+    farthest = 0.0f;
+    for (int i = 0; i < 20; ++i) {
+        Run(1);
+        farthest = std::max(farthest, std::fabs(cat.GetY() - ground));
+    }
+    EXPECT_LT(farthest, 4.0f) << "the left button pressed on the box, held as it closed";
+    app.headless->InjectMouseButton(1, false, bx, by);
+    Run(3);
 }
 
 // Escape pressed on the box and held while its Continue is clicked: its

@@ -539,12 +539,13 @@ TEST_F(HeldSettingsLockTest, AtTheEndLockedChangesAreKeptInTheJournalAndWrittenA
             continue;
 
         // The next start, while the lock is still held, leaves the journal;
-        // once the lock is free, it writes it.
+        // a lock let go within its wait, it writes it.
         SettingsStore next(dir.File("s.dat"));
         EXPECT_FALSE(next.MergeJournal(1000));
         EXPECT_TRUE(Platform::FileExists(dir.File("s.dat.journal")));
-        Release();
+        releaseAtMs = now + 300;
         EXPECT_TRUE(next.MergeJournal(1000));
+        EXPECT_LE(now, releaseAtMs + 100) << "the merge waited past the lock's release";
         EXPECT_FALSE(Platform::FileExists(dir.File("s.dat.journal")));
         EXPECT_EQ(InFile("Muted"), 0);
         EXPECT_EQ(InFile("Kept"), -1);

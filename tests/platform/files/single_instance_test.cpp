@@ -243,6 +243,51 @@ TEST_F(SingleInstanceListening, ASilentPeerHoldsNeitherALaterRequestNorTheStop)
     stopper.join();
 }
 
+// A peer that sends a byte now and then, never the whole request, has a
+// second in all: a later start's request is answered soon after, and a stop
+// meanwhile ends at once rather than when the peer gives up. (Were each
+// byte given a second of its own, the peer would hold the listener, and
+// the stop, for some six seconds.)
+TEST_F(SingleInstanceListening, APeerSendingAByteNowAndThenHoldsNeitherALaterRequestNorTheStop)
+{
+    using Clock = std::chrono::steady_clock;
+    std::atomic<int> connected{0};
+    const auto trickle = [&](std::atomic<bool>& over) {
+        const int fd = ConnectSilently(SingleInstance::SocketPath(first.Name(), folder));
+        if (fd < 0)
+            return;
+        ++connected;
+        for (int i = 0; i < 8 && !over; ++i) {
+            send(fd, "x", 1, MSG_NOSIGNAL);
+            for (int t = 0; t < 80 && !over; ++t)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        close(fd);
+    };
+    std::atomic<bool> over{false};
+    std::thread peer([&] { trickle(over); });
+    // The peer connects first: the listener takes it before the request.
+    ASSERT_TRUE(WaitFor([&] { return connected == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto asked = Clock::now();
+    ASSERT_TRUE(SingleInstance::NotifyRunning(first.Name(), folder));
+    EXPECT_TRUE(WaitFor([&] { return notified == 1; }));
+    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(3)) << "the request waited behind the slow peer";
+    over = true;
+    peer.join();
+
+    std::atomic<bool> overAgain{false};
+    std::thread peerAgain([&] { trickle(overAgain); });
+    ASSERT_TRUE(WaitFor([&] { return connected == 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto stopping = Clock::now();
+    first.StopListening();
+    EXPECT_LT(Clock::now() - stopping, std::chrono::seconds(2)) << "the stop waited for the slow peer";
+    overAgain = true;
+    peerAgain.join();
+    EXPECT_EQ(notified, 1);
+}
+
 // A later start that asks while the first is still setting up its socket
 // keeps asking for a while: the request is delivered once it listens.
 TEST(SingleInstance, ARequestMadeBeforeTheFirstListensArrivesOnceItDoes)

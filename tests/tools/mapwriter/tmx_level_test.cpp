@@ -344,6 +344,13 @@ TEST(TmxLevel, AMapTheGameCannotReadFailsWithTheMapAndTheObjectsPlace)
     noTip.insert(noTip.find(" </objectgroup>\n <objectgroup id=\"3\""),
                  "  <object id=\"4\" name=\"sign\" type=\"Tutorial\" x=\"10\" y=\"10\"><properties>"
                  "<property name=\"proto\" type=\"object\" value=\"5\"/></properties></object>\n");
+    std::string below = SmallMap();
+    below.replace(below.find("y=\"50\""), 6, "y=\"400\"");
+    // The coin's parent another coin, object 7 'gem'.
+    std::string coinParent = ObjectParent(SmallMap(), "7");
+    coinParent.insert(coinParent.find(" </objectgroup>\n <objectgroup id=\"3\""),
+                      "  <object id=\"7\" name=\"gem\" type=\"StaticCoin\" x=\"20\" y=\"30\"><properties>"
+                      "<property name=\"proto\" type=\"object\" value=\"2\"/></properties></object>\n");
     const Case cases[] = {
         {"unknown property", SmallMap("kindd"), "object 1 at (100, 50): unknown property 'kindd' of a StaticCoin"},
         {"property of another kind", SmallMap("kick_x"), "object 1 at (100, 50): unknown property 'kick_x'"},
@@ -352,11 +359,15 @@ TEST(TmxLevel, AMapTheGameCannotReadFailsWithTheMapAndTheObjectsPlace)
         {"unknown value type", SmallMap("kind:u9"), "unknown value type in 'kind:u9'"},
         {"tile outside its set", SmallMap("kind", "1", "gid=\"5\""), "object 1 at (100, 50): tile 5 lies outside"},
         {"object outside the map", outside, "object 1 at (700, 50): lies outside the map (640 x 320)"},
+        {"object below the map", below, "object 1 at (100, 400): lies outside the map (640 x 320)"},
         {"unknown object type", unknownType, "proto 2: unknown object type 'StaticCoins'"},
         {"missing proto", noProto, "object 1 at (100, 50): names a proto the map lacks: '9'"},
         {"property given twice", twice, "object 1 at (100, 50): property 'kind' given twice"},
         {"parent by its number", SmallMap("parent", "1"), "object 1 at (100, 50): its 'parent' is a int: a parent is"},
         {"parent that is no folder", ObjectParent(SmallMap(), "1"), "object 1 at (100, 50): its parent, object 1 at (100, 50), is no folder"},
+        {"parent another object, no folder", coinParent,
+         "object 1 at (100, 50): its parent, object 7 'gem' at (20, 30), is no folder"},
+        {"parent a negative id", ObjectParent(SmallMap(), "-7"), "object 1 at (100, 50): a parent that is not an object id: '-7'"},
         {"parent that is a proto", ObjectParent(SmallMap(), "2"), "object 1 at (100, 50): its parent, object 2, is not among the map's objects"},
         {"parent deleted", ObjectParent(SmallMap(), "9"), "object 1 at (100, 50): its parent, object 9, is not among"},
         {"kind outside its table", SmallMap("kind", "19"), "object 1 at (100, 50): property 'kind' is 19, outside a StaticCoin's table (0 to 18)"},
@@ -383,6 +394,12 @@ TEST(TmxLevel, AMapTheGameCannotReadFailsWithTheMapAndTheObjectsPlace)
     std::string why;
     ASSERT_TRUE(ReadText(typedSegment, &ground, &why)) << why;
     EXPECT_EQ(ground.map.segments[0].flags, SEGMENT_SOLID);
+    // An object on the map's right and bottom edges lies inside it.
+    std::string edge = SmallMap();
+    const std::string place = "x=\"100\" y=\"50\"";
+    edge.replace(edge.find(place), place.size(), "x=\"640\" y=\"320\"");
+    TmxLevel onEdge;
+    EXPECT_TRUE(ReadText(edge, &onEdge, &why)) << why;
     // A tile inside its set is taken.
     TmxLevel level;
     std::string error;
@@ -425,6 +442,11 @@ TEST(TmxLevel, AFolderIsLinkedByItsIdWhateverObjectsComeBeforeItOrAreDeleted)
         ASSERT_TRUE(ReadText(c.text, &level, &error)) << c.what << ": " << error;
         EXPECT_EQ(level.map.objects[0].header.parent, c.parent) << c.what;
         EXPECT_EQ(level.map.protos[level.map.objects[size_t(c.parent) - 1].proto].type, kTypeFolder) << c.what;
+        // Written for the editor and read again, the child names the same
+        // folder (the last of the objects in two of the cases).
+        const TmxLevel back = RoundTrip(level);
+        ASSERT_EQ(back.map.objects.size(), level.map.objects.size()) << c.what;
+        EXPECT_EQ(back.map.objects[0].header.parent, c.parent) << c.what;
     }
     // A folder in itself is refused by its name.
     std::string loop = folder;
@@ -433,6 +455,22 @@ TEST(TmxLevel, AFolderIsLinkedByItsIdWhateverObjectsComeBeforeItOrAreDeleted)
     std::string error;
     EXPECT_FALSE(ReadText(with(text, loop), &level, &error));
     EXPECT_NE(error.find("small.tmx: object 10 'path' at (0, 0): lies in a loop of folders"), std::string::npos) << error;
+
+    // Two folders, the map's only objects, each in the other: the loop
+    // takes in every object.
+    std::string pair = text;
+    const std::string coinStart = "  <object id=\"1\" type=\"StaticCoin\"";
+    const size_t from = pair.find(coinStart);
+    pair.erase(from, pair.find("  </object>\n", from) + 12 - from);
+    auto folderIn = [&](const char* id, const char* parent) {
+        std::string f = folder;
+        f.replace(f.find("id=\"10\""), 7, std::string("id=\"") + id + "\"");
+        f.replace(f.find("PARENT"), 6, std::string("<property name=\"parent\" type=\"object\" value=\"") + parent + "\"/>");
+        return f;
+    };
+    TmxLevel both;
+    EXPECT_FALSE(ReadText(with(pair, folderIn("10", "12") + folderIn("12", "10")), &both, &error));
+    EXPECT_NE(error.find("lies in a loop of folders"), std::string::npos) << error;
 }
 
 TEST(TmxLevel, AnObjectPlacedByItsTypeAloneStandsOnItsKindsUsualProtoAndSize)
