@@ -83,7 +83,7 @@ def page_cpu(url, script_name, updates, work):
     os.sched_setaffinity(0, {CORE})  # chromedriver and Chromium inherit it
     browser = page_test.Browser(profile)
     try:
-        query = "&".join(["level=" + page_test.LEVEL, "autoplay=1", "arg=--virtual-clock",
+        query = "&".join(["level=" + page_test.LEVEL, "audio=none", "autoplay=1", "arg=--virtual-clock",
                           f"arg=--input-script=test-files/{script_name}", f"arg=--quit-after={updates}"])
         start = tree_cpu(browser.driver.pid)
         browser.open(url + "?" + query)

@@ -189,6 +189,7 @@ build_lib() {
                     xargs -P "$JOBS" -I{} sh -c 'emcc $0 -I. -c "{}" -o "web-objects/{}.o"' "$WEB_CFLAGS" \
                     >web-build.log 2>&1 &&
                 emar rcs libjpeg.a web-objects/*.o &&
+                mkdir -p "$PREFIX/include" &&
                 cp jconfig.h jerror.h jmorecfg.h jpeglib.h "$PREFIX/include/" &&
                 mkdir -p "$PREFIX/lib/pkgconfig" && cp libjpeg.a "$PREFIX/lib/" &&
                 printf '%s\n' "prefix=$PREFIX" "libdir=\${prefix}/lib" "includedir=\${prefix}/include" "" \

@@ -23,6 +23,12 @@ bool WaitOnPage(uint32_t ms)
     return true;
 }
 
+void ServeThreads()
+{
+    if (emscripten_is_main_browser_thread())
+        emscripten_main_thread_process_queued_calls();
+}
+
 void PersistFolder(const std::string& folder)
 {
     // The page (web/index.html) owns the storage: it writes the persisted
@@ -47,6 +53,8 @@ void PersistFolder(const std::string& folder)
 bool InBrowser() { return false; }
 
 bool WaitOnPage(uint32_t) { return false; }
+
+void ServeThreads() {}
 
 void PersistFolder(const std::string&) {}
 

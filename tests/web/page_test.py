@@ -213,7 +213,7 @@ def main():
         browser = Browser(profile)
 
         # The recorded run, its frames against the native program's.
-        query = "&".join(["level=" + LEVEL, "autoplay=1", "arg=--virtual-clock", "arg=--input-script=test-files/run.txt",
+        query = "&".join(["level=" + LEVEL, "audio=none", "autoplay=1", "arg=--virtual-clock", "arg=--input-script=test-files/run.txt",
                           f"arg=--quit-after={QUIT_AFTER}"] + ["arg=" + s for s in shot_switches("")])
         started = time.time()
         browser.open(url + "?" + query)
@@ -239,13 +239,13 @@ def main():
 
         # A player made in one visit is there in the next, after the browser
         # was closed.
-        browser.open(url + "?autoplay=1&arg=--virtual-clock&arg=--input-script=test-files/new-player.txt"
+        browser.open(url + "?audio=none&autoplay=1&arg=--virtual-clock&arg=--input-script=test-files/new-player.txt"
                      "&arg=--quit-after=900")
         browser.wait_for("return window.Module && Module.orvoEnded !== null && Module.orvoSaves > 0", 600,
                          "the first visit's save")
         browser.close()
         browser = Browser(profile)
-        browser.open(url + "?autoplay=1&arg=--virtual-clock&arg=--quit-after=200")
+        browser.open(url + "?audio=none&autoplay=1&arg=--virtual-clock&arg=--quit-after=200")
         browser.wait_for("return window.Module && Module.orvoEnded", 600, "the second visit's end")
         kept = browser.run("""
             const found = [];
