@@ -79,19 +79,22 @@ def native_cpu(game, gamedata, script, updates, work):
 
 
 def page_cpu(url, script_name, updates, work):
+    """The processor seconds of the page playing the script (a path under
+    the page) for that many updates, Chromium's processes all counted."""
     profile = tempfile.mkdtemp(dir=work)
+    cores = os.sched_getaffinity(0)
     os.sched_setaffinity(0, {CORE})  # chromedriver and Chromium inherit it
     browser = page_test.Browser(profile)
     try:
-        query = "&".join(["level=" + page_test.LEVEL, "audio=none", "autoplay=1", "arg=--virtual-clock",
-                          f"arg=--input-script=test-files/{script_name}", f"arg=--quit-after={updates}"])
+        query = "&".join(["level=" + page_test.LEVEL, "video=headless", "autoplay=1", "arg=--virtual-clock",
+                          f"arg=--input-script={script_name}", f"arg=--quit-after={updates}"])
         start = tree_cpu(browser.driver.pid)
         browser.open(url + "?" + query)
         browser.wait_for("return window.Module && Module.orvoEnded !== null", 1800, "the run's end")
         return tree_cpu(browser.driver.pid) - start
     finally:
         browser.close()
-        os.sched_setaffinity(0, set(range(os.cpu_count())))
+        os.sched_setaffinity(0, cores)
 
 
 def main():
@@ -106,7 +109,8 @@ def main():
         print(f"{'1-1':10} {'native ms':>10} {'page ms':>10} {'ratio':>6}   (processor time per update, one core)")
         for name, text in scripts.items():
             n = (native_cpu(game, gamedata, text, LONG, work) - native_cpu(game, gamedata, text, SHORT, work)) / (LONG - SHORT)
-            p = (page_cpu(url, name + ".txt", LONG, work) - page_cpu(url, name + ".txt", SHORT, work)) / (LONG - SHORT)
+            p = (page_cpu(url, f"{os.path.basename(files)}/{name}.txt", LONG, work) -
+                 page_cpu(url, f"{os.path.basename(files)}/{name}.txt", SHORT, work)) / (LONG - SHORT)
             print(f"{name:10} {n * 1000:10.3f} {p * 1000:10.3f} {p / n if n > 0 else float('nan'):6.2f}", flush=True)
         size = sum(os.path.getsize(f) for f in glob.glob(os.path.join(page, "*.gz")))
         print(f"download, compressed: {size / 1e6:.2f} MB")

@@ -366,6 +366,7 @@ cp web/index.html "$PAGE/index.html"
 # are the download's.
 for f in "$PAGE"/*; do
     case $f in *.gz) continue ;; esac
+    [ -f "$f" ] || continue  # a test's folder of files
     if [ ! -f "$f.gz" ] || [ "$f" -nt "$f.gz" ]; then
         gzip -9 -n -c "$f" > "$f.gz.tmp" && mv "$f.gz.tmp" "$f.gz"
     fi

@@ -29,6 +29,8 @@ void ServeThreads()
         emscripten_main_thread_process_queued_calls();
 }
 
+void EndProgram(int status) { emscripten_force_exit(status); }
+
 void PersistFolder(const std::string& folder)
 {
     // The page (web/index.html) owns the storage: it writes the persisted
@@ -55,6 +57,8 @@ bool InBrowser() { return false; }
 bool WaitOnPage(uint32_t) { return false; }
 
 void ServeThreads() {}
+
+void EndProgram(int) {}
 
 void PersistFolder(const std::string&) {}
 

@@ -189,8 +189,8 @@ def folders(usage, prefix):
         sys.exit(usage)
     page, game, gamedata, runs = (os.path.abspath(a) for a in sys.argv[1:])
     work = tempfile.mkdtemp(prefix=prefix)
-    files = os.path.join(page, "test-files")
-    os.makedirs(files, exist_ok=True)
+    # A folder of its own: a bench and a test may serve the same page at once.
+    files = tempfile.mkdtemp(dir=page, prefix="test-files-")
     return page, game, gamedata, runs, work, files
 
 
@@ -213,7 +213,8 @@ def main():
         browser = Browser(profile)
 
         # The recorded run, its frames against the native program's.
-        query = "&".join(["level=" + LEVEL, "audio=none", "autoplay=1", "arg=--virtual-clock", "arg=--input-script=test-files/run.txt",
+        query = "&".join(["level=" + LEVEL, "video=headless", "autoplay=1", "arg=--virtual-clock",
+                          f"arg=--input-script={os.path.basename(files)}/run.txt",
                           f"arg=--quit-after={QUIT_AFTER}"] + ["arg=" + s for s in shot_switches("")])
         started = time.time()
         browser.open(url + "?" + query)
@@ -239,13 +240,14 @@ def main():
 
         # A player made in one visit is there in the next, after the browser
         # was closed.
-        browser.open(url + "?audio=none&autoplay=1&arg=--virtual-clock&arg=--input-script=test-files/new-player.txt"
+        browser.open(url + "?video=headless&autoplay=1&arg=--virtual-clock"
+                     f"&arg=--input-script={os.path.basename(files)}/new-player.txt"
                      "&arg=--quit-after=900")
         browser.wait_for("return window.Module && Module.orvoEnded !== null && Module.orvoSaves > 0", 600,
                          "the first visit's save")
         browser.close()
         browser = Browser(profile)
-        browser.open(url + "?audio=none&autoplay=1&arg=--virtual-clock&arg=--quit-after=200")
+        browser.open(url + "?autoplay=1&arg=--virtual-clock&arg=--quit-after=200")
         browser.wait_for("return window.Module && Module.orvoEnded", 600, "the second visit's end")
         kept = browser.run("""
             const found = [];
