@@ -11,7 +11,10 @@ different lengths are taken and their difference divided by the updates
 between them, so that starting, loading and ending fall out. Prints
 milliseconds of processor time per update (10 ms of game time) for both, their
 ratio, and the page's download size, compressed (its .gz files, which the
-serve command sends).
+serve command sends). The page's runs ask ?video=headless (the input
+script drives only that window system), so nothing is drawn on its canvas.
+ORVO_BENCH_CORE names the core (0), ORVO_BENCH_RUNS=played or standing
+measures only that run.
 """
 import glob
 import os
@@ -56,9 +59,7 @@ def tree_cpu(root):
 
 
 def native_cpu(game, gamedata, script, updates, work):
-    play = os.path.join(work, f"native-{updates}")
-    page_test_folder = play
-    os.makedirs(page_test_folder)
+    play = tempfile.mkdtemp(dir=work, prefix=f"native-{updates}-")
     for name in ("data", "main.pak"):
         os.symlink(os.path.join(gamedata, name), os.path.join(play, name))
     for ext in (".map", ".wrf"):
@@ -101,6 +102,10 @@ def main():
     page, game, gamedata, runs, work, files = page_test.folders(__doc__, "orvo-web-bench-")
     scripts = {"played": page_test.run_script(os.path.join(runs, page_test.LEVEL + ".txt")),
                "standing": standing_script()}
+    # ORVO_BENCH_RUNS=standing (or played) measures only that one.
+    only = os.environ.get("ORVO_BENCH_RUNS")
+    if only:
+        scripts = {name: text for name, text in scripts.items() if name in only.split(",")}
     for name, text in scripts.items():
         with open(os.path.join(files, name + ".txt"), "w") as f:
             f.write(text)
