@@ -11,7 +11,10 @@ different lengths are taken and their difference divided by the updates
 between them, so that starting, loading and ending fall out. Prints
 milliseconds of processor time per update (10 ms of game time) for both, their
 ratio, and the page's download size, compressed (its .gz files, which the
-serve command sends).
+serve command sends). The page's runs ask ?video=headless (the input
+script drives only that window system), so nothing is drawn on its canvas.
+ORVO_BENCH_CORE names the core (0), ORVO_BENCH_RUNS=played or standing
+measures only that run.
 """
 import glob
 import os
@@ -56,9 +59,7 @@ def tree_cpu(root):
 
 
 def native_cpu(game, gamedata, script, updates, work):
-    play = os.path.join(work, f"native-{updates}")
-    page_test_folder = play
-    os.makedirs(page_test_folder)
+    play = tempfile.mkdtemp(dir=work, prefix=f"native-{updates}-")
     for name in ("data", "main.pak"):
         os.symlink(os.path.join(gamedata, name), os.path.join(play, name))
     for ext in (".map", ".wrf"):
@@ -79,25 +80,32 @@ def native_cpu(game, gamedata, script, updates, work):
 
 
 def page_cpu(url, script_name, updates, work):
+    """The processor seconds of the page playing the script (a path under
+    the page) for that many updates, Chromium's processes all counted."""
     profile = tempfile.mkdtemp(dir=work)
+    cores = os.sched_getaffinity(0)
     os.sched_setaffinity(0, {CORE})  # chromedriver and Chromium inherit it
     browser = page_test.Browser(profile)
     try:
-        query = "&".join(["level=" + page_test.LEVEL, "autoplay=1", "arg=--virtual-clock",
-                          f"arg=--input-script=test-files/{script_name}", f"arg=--quit-after={updates}"])
+        query = "&".join(["level=" + page_test.LEVEL, "video=headless", "autoplay=1", "arg=--virtual-clock",
+                          f"arg=--input-script={script_name}", f"arg=--quit-after={updates}"])
         start = tree_cpu(browser.driver.pid)
         browser.open(url + "?" + query)
         browser.wait_for("return window.Module && Module.orvoEnded !== null", 1800, "the run's end")
         return tree_cpu(browser.driver.pid) - start
     finally:
         browser.close()
-        os.sched_setaffinity(0, set(range(os.cpu_count())))
+        os.sched_setaffinity(0, cores)
 
 
 def main():
     page, game, gamedata, runs, work, files = page_test.folders(__doc__, "orvo-web-bench-")
     scripts = {"played": page_test.run_script(os.path.join(runs, page_test.LEVEL + ".txt")),
                "standing": standing_script()}
+    # ORVO_BENCH_RUNS=standing (or played) measures only that one.
+    only = os.environ.get("ORVO_BENCH_RUNS")
+    if only:
+        scripts = {name: text for name, text in scripts.items() if name in only.split(",")}
     for name, text in scripts.items():
         with open(os.path.join(files, name + ".txt"), "w") as f:
             f.write(text)
@@ -106,7 +114,8 @@ def main():
         print(f"{'1-1':10} {'native ms':>10} {'page ms':>10} {'ratio':>6}   (processor time per update, one core)")
         for name, text in scripts.items():
             n = (native_cpu(game, gamedata, text, LONG, work) - native_cpu(game, gamedata, text, SHORT, work)) / (LONG - SHORT)
-            p = (page_cpu(url, name + ".txt", LONG, work) - page_cpu(url, name + ".txt", SHORT, work)) / (LONG - SHORT)
+            p = (page_cpu(url, f"{os.path.basename(files)}/{name}.txt", LONG, work) -
+                 page_cpu(url, f"{os.path.basename(files)}/{name}.txt", SHORT, work)) / (LONG - SHORT)
             print(f"{name:10} {n * 1000:10.3f} {p * 1000:10.3f} {p / n if n > 0 else float('nan'):6.2f}", flush=True)
         size = sum(os.path.getsize(f) for f in glob.glob(os.path.join(page, "*.gz")))
         print(f"download, compressed: {size / 1e6:.2f} MB")

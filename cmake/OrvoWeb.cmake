@@ -34,6 +34,10 @@ set(ORVO_WEB_LINK_OPTIONS
   -sEXIT_RUNTIME=1
   -sENVIRONMENT=web,worker
   "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','IDBFS','addRunDependency','removeRunDependency']"
+  # SDL's browser audio calls two functions of the compiler's JavaScript
+  # library, which are linked only when named; their names begin with a
+  # dollar sign, which the build's shell would take, so they are in a file.
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/web_library_functions.json"
   -sMINIFY_HTML=0)
 target_link_options(orvogame PRIVATE ${ORVO_WEB_LINK_OPTIONS})
 set_target_properties(orvogame PROPERTIES SUFFIX ".js")

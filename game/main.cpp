@@ -14,6 +14,7 @@
 #include "framework/crash/program_start.hpp"
 #include "game/screens/game_app.hpp"
 #include "platform/files/files.hpp"
+#include "platform/web/browser_page.hpp"
 
 namespace {
 
@@ -87,5 +88,6 @@ int main(int argc, char** argv)
     app->Init();
     app->Start();
     app.reset();
+    Platform::Web::EndProgram(Orvo::OrvoAppBase::ExitStatus());
     return Orvo::OrvoAppBase::ExitStatus();
 }

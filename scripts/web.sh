@@ -189,6 +189,7 @@ build_lib() {
                     xargs -P "$JOBS" -I{} sh -c 'emcc $0 -I. -c "{}" -o "web-objects/{}.o"' "$WEB_CFLAGS" \
                     >web-build.log 2>&1 &&
                 emar rcs libjpeg.a web-objects/*.o &&
+                mkdir -p "$PREFIX/include" &&
                 cp jconfig.h jerror.h jmorecfg.h jpeglib.h "$PREFIX/include/" &&
                 mkdir -p "$PREFIX/lib/pkgconfig" && cp libjpeg.a "$PREFIX/lib/" &&
                 printf '%s\n' "prefix=$PREFIX" "libdir=\${prefix}/lib" "includedir=\${prefix}/include" "" \
@@ -365,6 +366,7 @@ cp web/index.html "$PAGE/index.html"
 # are the download's.
 for f in "$PAGE"/*; do
     case $f in *.gz) continue ;; esac
+    [ -f "$f" ] || continue  # a test's folder of files
     if [ ! -f "$f.gz" ] || [ "$f" -nt "$f.gz" ]; then
         gzip -9 -n -c "$f" > "$f.gz.tmp" && mv "$f.gz.tmp" "$f.gz"
     fi

@@ -101,6 +101,10 @@ SdlWindowSystem::SdlWindowSystem()
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Full-screen pictures are scaled to the nearest pixel.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // In the browser the game's loop gives the browser its turn after each
+    // present itself; SDL's canvas update would give it a second one.
+    if (Web::InBrowser())
+        SDL_SetHint("SDL_EMSCRIPTEN_ASYNCIFY", "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         DebugOutput(std::string("SDL video could not start: ") + SDL_GetError() + "\n");
         return;
@@ -234,6 +238,20 @@ bool SdlWindowSystem::ChoosePresent()
 {
     mOutput.Invalidate();
     InstallPresent(WindowPresent::Renderer);
+    if (Web::InBrowser()) {
+        // The browser's window pixels are 8-bit red, green, blue from the
+        // low byte up, a layout the frame output does not write; and a
+        // canvas that once had a WebGL renderer can no longer take the
+        // window pixels' 2D drawing. SDL's software renderer streams the
+        // frames to the canvas, the same on every browser and exact.
+        mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+        if (!mRenderer) {
+            DebugOutput(std::string("SDL renderer could not be made: ") + SDL_GetError() + "\n");
+            return false;
+        }
+        mPresentWhy = "the browser's canvas, streamed";
+        return true;
+    }
     mRenderer = SDL_CreateRenderer(mWindow, -1, 0);
     if (!mRenderer)
         mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
@@ -621,6 +639,7 @@ void SdlWindowSystem::HandleEvent(const SDL_Event& e)
 
 bool SdlWindowSystem::PeekMessage(Message& out)
 {
+    Web::ServeThreads();
     if (mStarted) {
         ShowPendingFrame();
         SDL_Event e;

@@ -23,6 +23,14 @@ bool WaitOnPage(uint32_t ms)
     return true;
 }
 
+void ServeThreads()
+{
+    if (emscripten_is_main_browser_thread())
+        emscripten_main_thread_process_queued_calls();
+}
+
+void EndProgram(int status) { emscripten_force_exit(status); }
+
 void PersistFolder(const std::string& folder)
 {
     // The page (web/index.html) owns the storage: it writes the persisted
@@ -47,6 +55,10 @@ void PersistFolder(const std::string& folder)
 bool InBrowser() { return false; }
 
 bool WaitOnPage(uint32_t) { return false; }
+
+void ServeThreads() {}
+
+void EndProgram(int) {}
 
 void PersistFolder(const std::string&) {}
 

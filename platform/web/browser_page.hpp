@@ -18,6 +18,20 @@ bool InBrowser();
 // (and natively), where the caller waits as it always does.
 bool WaitOnPage(uint32_t ms);
 
+// Runs now what the program's other threads asked the browser's main thread
+// to do for them (their file system calls: the files live on the main
+// thread), on the main thread only. The game's loop calls it at every turn:
+// a loop that neither sleeps nor presents (the virtual clock, a frame that
+// did not change) would otherwise leave the loading thread waiting forever
+// on its first file. Natively it does nothing.
+void ServeThreads();
+
+// Ends the program with the status, as returning it from main does
+// natively. In the browser a main that gave the browser turns returns into
+// the browser's event loop, which ends nothing: the page learns of the end
+// (its exit handler) only from this call. Natively it does nothing.
+void EndProgram(int status);
+
 // After a file in the folder was written whole: asks the page to write its
 // persisted folder to IndexedDB, so that a reload or a closed tab keeps the
 // file. Returns at once; the page writes after the game's next turn.

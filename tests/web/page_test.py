@@ -189,8 +189,8 @@ def folders(usage, prefix):
         sys.exit(usage)
     page, game, gamedata, runs = (os.path.abspath(a) for a in sys.argv[1:])
     work = tempfile.mkdtemp(prefix=prefix)
-    files = os.path.join(page, "test-files")
-    os.makedirs(files, exist_ok=True)
+    # A folder of its own: a bench and a test may serve the same page at once.
+    files = tempfile.mkdtemp(dir=page, prefix="test-files-")
     return page, game, gamedata, runs, work, files
 
 
@@ -213,11 +213,14 @@ def main():
         browser = Browser(profile)
 
         # The recorded run, its frames against the native program's.
-        query = "&".join(["level=" + LEVEL, "autoplay=1", "arg=--virtual-clock", "arg=--input-script=test-files/run.txt",
+        query = "&".join(["level=" + LEVEL, "video=headless", "autoplay=1", "arg=--virtual-clock",
+                          f"arg=--input-script={os.path.basename(files)}/run.txt",
                           f"arg=--quit-after={QUIT_AFTER}"] + ["arg=" + s for s in shot_switches("")])
         started = time.time()
         browser.open(url + "?" + query)
-        ended = browser.wait_for("return window.Module && Module.orvoEnded", 900, "the run's end")
+        # (An exit status 0 is false: the script answers a list.)
+        ended = browser.wait_for("return window.Module && Module.orvoEnded !== null && [Module.orvoEnded]", 900,
+                                 "the run's end")[0]
         print(f"page_test: the page's run took {time.time() - started:.1f} s (ended {ended})")
         if ended != 0:
             failures.append(f"the page's run ended with {ended}")
@@ -237,31 +240,45 @@ def main():
                     with open(os.path.join(keep, f"native-at{u}.png"), "wb") as f:
                         f.write(native[u])
 
-        # A player made in one visit is there in the next, after the browser
-        # was closed.
-        browser.open(url + "?autoplay=1&arg=--virtual-clock&arg=--input-script=test-files/new-player.txt"
-                     "&arg=--quit-after=900")
-        browser.wait_for("return window.Module && Module.orvoEnded !== null && Module.orvoSaves > 0", 600,
-                         "the first visit's save")
-        browser.close()
-        browser = Browser(profile)
-        browser.open(url + "?autoplay=1&arg=--virtual-clock&arg=--quit-after=200")
-        browser.wait_for("return window.Module && Module.orvoEnded", 600, "the second visit's end")
-        kept = browser.run("""
-            const found = [];
+        # What one visit saved is there in the next, after the browser was
+        # closed: every file of the first visit's /save, read by the second
+        # before its game starts (it waits for "Click to play"), so that
+        # only the browser's storage can have brought them. The first visit
+        # makes a player from the main menu, whose profile must be among
+        # them.
+        saved_files = """
+            const found = {};
             (function walk(dir) {
                 for (const name of FS.readdir(dir)) {
                     if (name === '.' || name === '..') continue;
                     const path = dir + '/' + name;
                     if (FS.isDir(FS.stat(path).mode)) walk(path);
-                    else if (name === 'profile.dat') found.push(path);
+                    else found[path] = Array.from(FS.readFile(path));
                 }
             })('/save');
-            return found.map(p => [p, Array.from(FS.readFile(p))]);""")
-        if not kept:
-            failures.append("the second visit found no profile.dat in the browser's storage")
-        elif b"Mia" not in bytes(kept[0][1]):
-            failures.append(f"the second visit's {kept[0][0]} does not hold the player made in the first")
+            return found;"""
+        browser.open(url + "?video=headless&autoplay=1&arg=--virtual-clock"
+                     f"&arg=--input-script={os.path.basename(files)}/new-player.txt"
+                     "&arg=--quit-after=900")
+        browser.wait_for("return window.Module && Module.orvoEnded !== null && Module.orvoSaves > 0", 600,
+                         "the first visit's save")
+        time.sleep(2)  # the last write to the browser's storage
+        first = {path: bytes(data) for path, data in browser.run(saved_files).items()}
+        browser.close()
+        browser = Browser(profile)
+        browser.open(url + "?video=headless")
+        browser.wait_for("return document.getElementById('play').style.display === 'block'", 600,
+                         "the second visit's storage read")
+        second = {path: bytes(data) for path, data in browser.run(saved_files).items()}
+        print(f"page_test: the first visit saved {sorted(first)}")
+        for path, data in first.items():
+            if second.get(path) != data:
+                failures.append(f"the second visit's {path} is not the one the first saved")
+        profiles = [path for path in first if path.endswith("/profile.dat")]
+        if not profiles:
+            failures.append("the first visit saved no profile.dat (its clicks made no player)")
+        elif b"Mia" not in first[profiles[0]]:
+            failures.append(f"the first visit's {profiles[0]} does not hold the player it made")
     finally:
         if browser:
             browser.close()
@@ -273,7 +290,7 @@ def main():
     if failures:
         print("page_test: FAILED\n  " + "\n  ".join(failures))
         sys.exit(1)
-    print(f"page_test: {len(SHOT_UPDATES)} frames identical to the native program's; the player kept across visits")
+    print(f"page_test: {len(SHOT_UPDATES)} frames identical to the native program's; the saved files kept across visits")
 
 
 if __name__ == "__main__":
