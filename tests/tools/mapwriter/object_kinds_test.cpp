@@ -83,14 +83,16 @@ TEST_F(KindsTable, EachRowsPropertiesAreTheOnesItsClassReadsWithItsDefaults)
             EXPECT_TRUE(names.insert(p.name).second) << p.name << " twice";
             const Written value = WriteOut(*object, p);
             EXPECT_TRUE(value.owned) << p.name << " is not read by the class";
-            if (p.typeCode == TYPE_STRING)
+            if (p.typeCode == TYPE_STRING) {
                 EXPECT_EQ(value.text, p.defaultText) << p.name;
-            else
+            } else {
                 EXPECT_EQ(value.number, p.defaultValue) << p.name;
+            }
             double low = 0, high = 0;
             KindPropertyRange(p, &low, &high);
-            if (p.typeCode != TYPE_STRING)
+            if (p.typeCode != TYPE_STRING) {
                 EXPECT_TRUE(p.defaultValue >= low && p.defaultValue <= high) << p.name;
+            }
         }
         // No property the class reads is missing from its row.
         for (uint16_t id = 1; id <= kHighestProbedId; ++id) {
