@@ -14,6 +14,7 @@
 #include "platform/files/files.hpp"
 #include "tools/datagen/levels/level_files.hpp"
 #include "tools/datagen/sample_data.hpp"
+#include "tools/mapwriter/blind_drops.hpp"
 #include "tools/mapwriter/map_vocabulary.hpp"
 
 namespace {
@@ -70,7 +71,8 @@ int Convert(const std::string& source, const std::string& target)
 {
     MapWriter::TmxLevel level;
     std::string error;
-    if (!MapWriter::ReadTmx(source, &level, &error) || !MapWriter::CheckPlayableLevel(level, source, &error)) {
+    if (!MapWriter::ReadTmx(source, &level, &error) || !MapWriter::CheckPlayableLevel(level, source, &error) ||
+        !MapWriter::CheckBlindDrops(level, source, &error)) {
         fprintf(stderr, "datagen: %s\n", error.c_str());
         return 1;
     }

@@ -793,6 +793,9 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
         return done(false);
     if (hasWaterLine)
         halfHeight = double(waterLine);
+    level->middleY = halfHeight;
+    if (auto marks = mapProperties.find("blind_drops"); marks != mapProperties.end())
+        level->blindDrops = marks->second.value;
     const int32_t levelHeight = hasWaterLine ? int32_t(2 * std::max(waterLine, height - waterLine)) : map.height;
 
     // The tile sets: a tile object names a tile of one of them, whose image

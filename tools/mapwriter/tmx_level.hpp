@@ -42,6 +42,11 @@ struct TmxLevel {
     // map's first tile set; none when empty. A tile object without a proto
     // is a sprite of its kind (plain by default) showing its tile's image.
     std::string tileSet;
+    // Kept for the map checker (blind_drops.hpp): the editor's y of the
+    // level's y 0 (the map's middle or its water line), and the map
+    // property "blind_drops".
+    double middleY = 0;
+    std::string blindDrops;
 };
 
 // One image of the art, by the path the game reads it by, and its size.

@@ -8,6 +8,7 @@
 #include "tools/datagen/content/level_dressing.hpp"
 #include "tools/datagen/content/stage_scenery.hpp"
 #include "tools/mapwriter/ground_sprites.hpp"
+#include "tools/mapwriter/blind_drops.hpp"
 #include "tools/mapwriter/level_edges.hpp"
 
 namespace DataGen {
@@ -69,7 +70,8 @@ bool AddEditorLevels(GeneratorContext& ctx)
             continue;
         MapWriter::TmxLevel level;
         const std::string path = ctx.levelsFolder + "/" + entry.name;
-        if (!MapWriter::ReadTmx(path, &level, &ctx.error) || !MapWriter::CheckPlayableLevel(level, path, &ctx.error))
+        if (!MapWriter::ReadTmx(path, &level, &ctx.error) || !MapWriter::CheckPlayableLevel(level, path, &ctx.error) ||
+            !MapWriter::CheckBlindDrops(level, path, &ctx.error))
             return false;
         const std::string name = entry.name.substr(0, entry.name.size() - std::string(kEditorExtension).size());
         AddLevelWithGround(ctx, kMapsFolder + name, std::move(level.map), level.look);
