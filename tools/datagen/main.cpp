@@ -83,7 +83,7 @@ int Convert(const std::string& source, const std::string& target)
         name.resize(name.size() - 4);
     const std::string path = "data/maps/" + name;
     DataGen::GeneratorContext ctx;
-    DataGen::AddLevelWithGround(ctx, path, std::move(level.map), level.look);
+    DataGen::AddLevelWithGround(ctx, path, std::move(level.map), level.look, level.decorations);
     const auto wrf = MakeCollisionFilePath(target);
     if (!wrf) {
         fprintf(stderr, "datagen: the level's path must end in .map: %s\n", target.c_str());

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/mapwriter/decorations.hpp"
 #include "tools/mapwriter/map_writer.hpp"
 
 namespace MapWriter {
@@ -47,6 +48,9 @@ struct TmxLevel {
     // property "blind_drops".
     double middleY = 0;
     std::string blindDrops;
+    // The pieces of the map's layer "decor" (decorations.hpp), for the
+    // data generator to draw.
+    std::vector<Decoration> decorations;
 };
 
 // One image of the art, by the path the game reads it by, and its size.
