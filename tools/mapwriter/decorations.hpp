@@ -5,6 +5,7 @@
 // only: no object of the level, no collision.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace MapWriter {
@@ -19,6 +20,7 @@ extern const char* const kDecorationPieceNames[kDecorationPieces];
 constexpr float kDecorationSize = 64;
 
 struct Decoration {
+    int64_t id = 0;                          // the editor's object id: pieces are drawn in its order
     int piece = 0;                           // index into kDecorationPieceNames
     float x = 0, y = 0, width = 0, height = 0;  // its box in the level's coordinates, standing on y + height
 };

@@ -839,9 +839,11 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
                      y > map.height ||
                      !MakeDecoration(AttributeOr(object, "name"), x, y, w, h, halfWidth, halfHeight, &piece, &why)))
                     return done(r.Fail("decoration " + AttributeOr(object, "id") + " at " + Place(x, y), why));
-                if (object.name == "object")
+                if (object.name == "object" && ParseInt(AttributeOr(object, "id"), &piece.id))
                     level->decorations.push_back(piece);
             }
+            std::sort(level->decorations.begin(), level->decorations.end(),
+                      [](const Decoration& a, const Decoration& b) { return a.id < b.id; });
             continue;
         }
         int32_t layer = -1;

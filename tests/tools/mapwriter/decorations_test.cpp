@@ -47,8 +47,10 @@ TEST(Decorations, TheLayerDecorHoldsPiecesByNameStandingOnTheirPlaces)
 {
     TmxLevel level;
     std::string error;
-    ASSERT_TRUE(Read("<object id=\"5\" name=\"sign\" x=\"300\" y=\"464\"><point/></object>"
-                     "<object id=\"6\" name=\"fence\" x=\"400\" y=\"380\" width=\"120\" height=\"84\"/>",
+    // In the order of their ids, whatever the file's order (the editor
+    // keeps a layer's objects as they were moved up and down).
+    ASSERT_TRUE(Read("<object id=\"6\" name=\"fence\" x=\"400\" y=\"380\" width=\"120\" height=\"84\"/>"
+                     "<object id=\"5\" name=\"sign\" x=\"300\" y=\"464\"><point/></object>",
                      &level, &error))
         << error;
     ASSERT_EQ(level.decorations.size(), 2u);

@@ -207,9 +207,77 @@ float HillsTop(int stage, float x)
     }
 }
 
+// The land below the nearer hills' band, seamless both ways (kWide x
+// kBaseHigh): the band's shade, mottled at two scales, with the stage's
+// far small pieces scattered over it (bushes and trees, dune ripples, rock
+// strata, snow drifts), so that a level's middle, where the view looks
+// down past the band, shows land rather than flat colour.
+constexpr int kBaseHigh = 128;
+
+// Value noise of the cell size, repeating every period (multiples of the
+// cell) sideways and kBaseHigh down.
+float PeriodicNoise(float x, float y, float cell, uint32_t seed)
+{
+    const int nx = int(float(kWide) / cell), ny = int(float(kBaseHigh) / cell);
+    const float fx = x / cell, fy = y / cell;
+    const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+    const float tx = fx - float(ix), ty = fy - float(iy);
+    auto at = [&](int i, int j) { return Hash(((i % nx) + nx) % nx, ((j % ny) + ny) % ny, seed); };
+    const float sx = tx * tx * (3.0f - 2.0f * tx), sy = ty * ty * (3.0f - 2.0f * ty);
+    const float top = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * sx;
+    const float bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * sx;
+    return top + (bottom - top) * sy;
+}
+
+Rgba BaseColour(int stage, float x, float y)
+{
+    const Rgba shade = Hex(kDressing[stage].hillsShade);
+    const float mottle = 0.6f * PeriodicNoise(x, y, 64.0f, 0x5a11u) + 0.4f * PeriodicNoise(x, y, 16.0f, 0x5a12u);
+    Rgba c = Lit(shade, 0.93f + 0.14f * mottle);
+    switch (stage) {
+    case 1: {  // dune ripples
+        const float ripple = std::sin((y + 10.0f * PeriodicNoise(x, y, 64.0f, 0x5a13u)) * 6.2831853f / 16.0f);
+        c = Lit(c, 1.0f + 0.04f * ripple);
+        break;
+    }
+    case 3: {  // rock strata
+        const float band = std::sin((y + 6.0f * PeriodicNoise(x, 0, 128.0f, 0x5a14u)) * 6.2831853f / 32.0f);
+        c = Lit(c, band > 0.8f ? 0.9f : 1.0f + 0.03f * band);
+        break;
+    }
+    default:
+        break;
+    }
+    // Far small pieces in a grid of 32, one in most cells, lit on
+    // their left: crowns of trees and bushes (rocks in the desert,
+    // drifts in the snow).
+    const int cx = int(std::floor(x / 32.0f)), cy = int(std::floor(y / 32.0f));
+    for (int i = cx - 1; i <= cx + 1; ++i)
+        for (int j = cy - 1; j <= cy + 1; ++j) {
+            const int wi = ((i % (kWide / 32)) + kWide / 32) % (kWide / 32), wj = ((j % (kBaseHigh / 32)) + kBaseHigh / 32) % (kBaseHigh / 32);
+            if (Hash(wi, wj, 0x5a15u + uint32_t(stage)) < 0.35f)
+                continue;
+            const float px = float(i) * 32.0f + 6.0f + 20.0f * Hash(wi, wj, 0x5a16u);
+            const float py = float(j) * 32.0f + 6.0f + 20.0f * Hash(wj, wi, 0x5a17u);
+            const float r = 3.0f + 4.0f * Hash(wi + 7, wj, 0x5a18u);
+            const float dist = stage == 4 ? EllipseDistance(x, y, px, py, r * 1.8f, r * 0.6f)
+                                          : EllipseDistance(x, y, px, py, r, r * (stage == 3 ? 0.6f : 0.85f));
+            if (dist < 0.5f) {
+                const Rgba piece = stage == 4 ? Lit(shade, 1.12f) : Lit(shade, stage == 3 ? 0.86f : 0.8f);
+                c = Over(c, x < px ? Lit(piece, 1.08f) : piece, Coverage(dist) * 0.9f);
+            }
+        }
+    return c;
+}
+
+std::vector<uint32_t> DrawHillsBase(int stage)
+{
+    return Sampled(kWide, kBaseHigh, 1, [&](float x, float y) { return BaseColour(stage, x, y); });
+}
+
 // The band of nearer hills: the stage's hill colour, lit along its crest,
 // with rows of small trees (fir or round; the desert has rocks, the coast
-// dune grass) along it.
+// dune grass) along it, its foot turning into the land below.
 std::vector<uint32_t> DrawHills(int stage)
 {
     const StageDressing& d = kDressing[stage];
@@ -253,73 +321,12 @@ std::vector<uint32_t> DrawHills(int stage)
             c = Over(c, ground);
             if (stage == 1 && y < top + 8.0f && Hash(int(x / 3.0f) % (kWide / 3), 0, 0x7120u) > 0.7f)
                 c = Lit(c, 0.8f);  // dune grass
+            // The band's foot turns into the land below it, which goes on
+            // from the band's bottom row without a seam.
+            const float below = std::clamp((y - float(kBand - 48)) / 48.0f, 0.0f, 1.0f);
+            if (below > 0)
+                c = Mix(c, BaseColour(stage, x, y - float(kBand)), below);
         }
-        return c;
-    });
-}
-
-// The land below the nearer hills' band, seamless both ways (kWide x
-// kBaseHigh): the band's shade, mottled at two scales, with the stage's
-// far small pieces scattered over it (bushes and trees, dune ripples, rock
-// strata, snow drifts), so that a level's middle, where the view looks
-// down past the band, shows land rather than flat colour.
-constexpr int kBaseHigh = 128;
-
-// Value noise of the cell size, repeating every period (multiples of the
-// cell) sideways and kBaseHigh down.
-float PeriodicNoise(float x, float y, float cell, uint32_t seed)
-{
-    const int nx = int(float(kWide) / cell), ny = int(float(kBaseHigh) / cell);
-    const float fx = x / cell, fy = y / cell;
-    const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
-    const float tx = fx - float(ix), ty = fy - float(iy);
-    auto at = [&](int i, int j) { return Hash(((i % nx) + nx) % nx, ((j % ny) + ny) % ny, seed); };
-    const float sx = tx * tx * (3.0f - 2.0f * tx), sy = ty * ty * (3.0f - 2.0f * ty);
-    const float top = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * sx;
-    const float bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * sx;
-    return top + (bottom - top) * sy;
-}
-
-std::vector<uint32_t> DrawHillsBase(int stage)
-{
-    const StageDressing& d = kDressing[stage];
-    const Rgba shade = Hex(d.hillsShade);
-    return Sampled(kWide, kBaseHigh, 1, [&](float x, float y) {
-        const float mottle = 0.6f * PeriodicNoise(x, y, 64.0f, 0x5a11u) + 0.4f * PeriodicNoise(x, y, 16.0f, 0x5a12u);
-        Rgba c = Lit(shade, 0.93f + 0.14f * mottle);
-        switch (stage) {
-        case 1: {  // dune ripples
-            const float ripple = std::sin((y + 10.0f * PeriodicNoise(x, y, 64.0f, 0x5a13u)) * 6.2831853f / 16.0f);
-            c = Lit(c, 1.0f + 0.04f * ripple);
-            break;
-        }
-        case 3: {  // rock strata
-            const float band = std::sin((y + 6.0f * PeriodicNoise(x, 0, 128.0f, 0x5a14u)) * 6.2831853f / 32.0f);
-            c = Lit(c, band > 0.8f ? 0.9f : 1.0f + 0.03f * band);
-            break;
-        }
-        default:
-            break;
-        }
-        // Far small pieces in a grid of 32, one in most cells, lit on
-        // their left: crowns of trees and bushes (rocks in the desert,
-        // drifts in the snow).
-        const int cx = int(x / 32.0f), cy = int(y / 32.0f);
-        for (int i = cx - 1; i <= cx + 1; ++i)
-            for (int j = cy - 1; j <= cy + 1; ++j) {
-                const int wi = ((i % (kWide / 32)) + kWide / 32) % (kWide / 32), wj = ((j % (kBaseHigh / 32)) + kBaseHigh / 32) % (kBaseHigh / 32);
-                if (Hash(wi, wj, 0x5a15u + uint32_t(stage)) < 0.35f)
-                    continue;
-                const float px = float(i) * 32.0f + 6.0f + 20.0f * Hash(wi, wj, 0x5a16u);
-                const float py = float(j) * 32.0f + 6.0f + 20.0f * Hash(wj, wi, 0x5a17u);
-                const float r = 3.0f + 4.0f * Hash(wi + 7, wj, 0x5a18u);
-                const float dist = stage == 4 ? EllipseDistance(x, y, px, py, r * 1.8f, r * 0.6f)
-                                              : EllipseDistance(x, y, px, py, r, r * (stage == 3 ? 0.6f : 0.85f));
-                if (dist < 0.5f) {
-                    const Rgba piece = stage == 4 ? Lit(shade, 1.12f) : Lit(shade, stage == 3 ? 0.86f : 0.8f);
-                    c = Over(c, x < px ? Lit(piece, 1.08f) : piece, Coverage(dist) * 0.9f);
-                }
-            }
         return c;
     });
 }
