@@ -1,7 +1,9 @@
 #!/bin/sh
 # Checks every level map of the folder: with the converter (the data
 # generator, datagen) given, each must convert into a playable level (its
-# message, naming the map, the object and its place, when it does not);
+# message, naming the map, the object and its place, when it does not; a
+# fall that kills out of sight of its ledge is refused there too, see
+# tools/mapwriter/blind_drops.hpp);
 # then each must load and save with the map editor's headless export (no
 # display needed). Skipped (exit 77) when neither can run: no converter
 # given and the editor (tiled) not installed.

@@ -16,6 +16,7 @@
 #include "platform/files/files.hpp"
 #include "tools/datagen/levels/level_files.hpp"
 #include "tools/datagen/sample_data.hpp"
+#include "tools/mapwriter/blind_drops.hpp"
 #include "tools/mapwriter/map_vocabulary.hpp"
 
 namespace {
@@ -98,7 +99,8 @@ int Convert(const std::string& source, const std::string& target)
 {
     MapWriter::TmxLevel level;
     std::string error;
-    if (!MapWriter::ReadTmx(source, &level, &error) || !MapWriter::CheckPlayableLevel(level, source, &error)) {
+    if (!MapWriter::ReadTmx(source, &level, &error) || !MapWriter::CheckPlayableLevel(level, source, &error) ||
+        !MapWriter::CheckBlindDrops(level, source, &error)) {
         fprintf(stderr, "datagen: %s\n", error.c_str());
         return 1;
     }
@@ -109,7 +111,7 @@ int Convert(const std::string& source, const std::string& target)
         name.resize(name.size() - 4);
     const std::string path = "data/maps/" + name;
     DataGen::GeneratorContext ctx;
-    DataGen::AddLevelWithGround(ctx, path, std::move(level.map), level.look);
+    DataGen::AddLevelWithGround(ctx, path, std::move(level.map), level.look, level.decorations);
     const auto wrf = MakeCollisionFilePath(target);
     if (!wrf) {
         fprintf(stderr, "datagen: the level's path must end in .map: %s\n", target.c_str());

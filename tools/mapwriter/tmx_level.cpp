@@ -830,6 +830,9 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
         return done(false);
     if (hasWaterLine)
         halfHeight = double(waterLine);
+    level->middleY = halfHeight;
+    if (auto marks = mapProperties.find("blind_drops"); marks != mapProperties.end())
+        level->blindDrops = marks->second.value;
     const int32_t levelHeight = hasWaterLine ? int32_t(2 * std::max(waterLine, height - waterLine)) : map.height;
 
     // The tile sets: a tile object names a tile of one of them, whose image
@@ -861,6 +864,25 @@ bool ReadTmx(const std::string& path, TmxLevel* level, std::string* failure)
         if (group.name != "objectgroup")
             continue;
         const std::string name = AttributeOr(group, "name");
+        if (name == kDecorLayer) {
+            for (const Element& object : group.children) {
+                double x = 0, y = 0, w = 0, h = 0;
+                std::string why = "a place or size that is not a number, or a place outside the map";
+                Decoration piece;
+                if (object.name == "object" &&
+                    (!ParseDouble(AttributeOr(object, "x", "0"), &x) || !ParseDouble(AttributeOr(object, "y", "0"), &y) ||
+                     !ParseDouble(AttributeOr(object, "width", "0"), &w) ||
+                     !ParseDouble(AttributeOr(object, "height", "0"), &h) || x < 0 || y < 0 || x > map.width ||
+                     y > map.height ||
+                     !MakeDecoration(AttributeOr(object, "name"), x, y, w, h, halfWidth, halfHeight, &piece, &why)))
+                    return done(r.Fail("decoration " + AttributeOr(object, "id") + " at " + Place(x, y), why));
+                if (object.name == "object" && ParseInt(AttributeOr(object, "id"), &piece.id))
+                    level->decorations.push_back(piece);
+            }
+            std::sort(level->decorations.begin(), level->decorations.end(),
+                      [](const Decoration& a, const Decoration& b) { return a.id < b.id; });
+            continue;
+        }
         int32_t layer = -1;
         if (name != kProtoLayer && name != kTerrainLayer && name != kNoLayer) {
             double px = 1, py = 1;

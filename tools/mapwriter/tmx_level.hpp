@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/mapwriter/decorations.hpp"
 #include "tools/mapwriter/map_writer.hpp"
 
 namespace MapWriter {
@@ -42,6 +43,14 @@ struct TmxLevel {
     // map's first tile set; none when empty. A tile object without a proto
     // is a sprite of its kind (plain by default) showing its tile's image.
     std::string tileSet;
+    // Kept for the map checker (blind_drops.hpp): the editor's y of the
+    // level's y 0 (the map's middle or its water line), and the map
+    // property "blind_drops".
+    double middleY = 0;
+    std::string blindDrops;
+    // The pieces of the map's layer "decor" (decorations.hpp), for the
+    // data generator to draw.
+    std::vector<Decoration> decorations;
 };
 
 // One image of the art, by the path the game reads it by, and its size.

@@ -1,6 +1,6 @@
 // No level the world map points at has a dead end: a hero who walks off
 // either end of it, falls into any of its holes (found from the level's own
-// terrain) or swims off out of its water loses a life or is stopped by a
+// terrain and lose areas: a spiked pit is one) or swims off out of its water loses a life or is stopped by a
 // wall within a few seconds.
 #include <algorithm>
 #include <cmath>
@@ -11,6 +11,7 @@
 
 #include "game/hero/hero.hpp"
 #include "game/hero/hero_controls.hpp"
+#include "game/objects/lose_trigger.hpp"
 #include "game/world/proto.hpp"
 #include "game/world/sound_table.hpp"
 #include "game/world/world.hpp"
@@ -48,9 +49,14 @@ public:
 
 // The surfaces of a level that stop a falling hero: its floors, platforms
 // and ceilings, without the walls and the segments of plates and walls that
-// may break or fall away.
+// may break or fall away, and without the floors under a lose area (a pit's
+// spiked floor: the lose area catches the hero first).
 struct Terrain {
+    struct Area {
+        float left, top, right;
+    };
     std::vector<cCollisionSegment> surfaces;
+    std::vector<Area> loseAreas;
     float halfWidth = 0, halfHeight = 0;
 
     explicit Terrain(const cWorld& world)
@@ -59,17 +65,27 @@ struct Terrain {
         for (const cCollisionSegment& s : world.GetCollisionGrid().Segments())
             if (s.x0 != s.x1 && (s.flags & (SEGMENT_SWITCHABLE | SEGMENT_OFF)) == 0)
                 surfaces.push_back(s);
+        for (uint32_t i = 0; i < world.GetObjectList().count; ++i)
+            if (auto* lose = dynamic_cast<cLoseTrigger*>(world.GetObjectList().At<cInstance>(i))) {
+                const float left = lose->GetX() + InstanceTestAccess::BoxX(*lose);
+                loseAreas.push_back({left, lose->GetY() + InstanceTestAccess::BoxY(*lose),
+                                     left + InstanceTestAccess::BoxWidth(*lose)});
+            }
     }
-    // The heights of the surfaces crossing the column at x inside the map,
-    // top first.
+    // The heights of the surfaces crossing the column at x inside the map
+    // above its lose areas, top first.
     std::vector<float> Column(float x) const
     {
+        float lowest = halfHeight;
+        for (const Area& area : loseAreas)
+            if (x >= area.left && x <= area.right)
+                lowest = std::min(lowest, area.top);
         std::vector<float> heights;
         for (const cCollisionSegment& s : surfaces) {
             if (x < std::min(s.x0, s.x1) || x > std::max(s.x0, s.x1))
                 continue;
             const float y = s.y0 + (s.y1 - s.y0) * (x - s.x0) / (s.x1 - s.x0);
-            if (y > -halfHeight && y < halfHeight)
+            if (y > -halfHeight && y < lowest)
                 heights.push_back(y);
         }
         std::sort(heights.begin(), heights.end());

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "game/objects/elevator.hpp"
 #include "tools/datagen/content/painting.hpp"
 #include "tools/datagen/content/stage_scenery.hpp"
 #include "tools/datagen/formats/png_writer.hpp"
@@ -60,6 +61,7 @@ const DayTime kTimes[kDayTimes] = {
 // The kinds of landmark and of small decoration drawn here.
 enum class Mark { kWindmill, kHouse, kCastle, kOak, kTower, kLighthouse, kShip, kArch, kPine, kRuin, kPyramid, kCactus, kTent };
 enum class Decor { kFlowers, kBush, kRock, kFence, kSign, kMushroom, kShell, kTuft, kStump, kCactus, kPot, kSnowman, kCrystal, kFern };
+static_assert(int(Decor::kFern) + 1 == MapWriter::kDecorationPieces, "a name for every piece");
 
 struct LandmarkKind {
     Mark mark;
@@ -146,7 +148,12 @@ std::string SunPath(int time) { return std::string("data/images/scenery/sun_") +
 std::string HillsPath(int stage) { return StageFolder(stage) + "hills.png"; }
 std::string HillsBasePath(int stage) { return StageFolder(stage) + "hills_base.png"; }
 std::string LandmarkPath(int stage, int i) { return StageFolder(stage) + "landmark_" + std::to_string(i) + ".png"; }
-std::string DecorPath(int stage, int i) { return StageFolder(stage) + "decor_" + std::to_string(i) + ".png"; }
+// Every piece is drawn for every stage, so that a designer may place any
+// of them (MapWriter::kDecorationPieceNames, in the order of Decor).
+std::string PiecePath(int stage, Decor piece)
+{
+    return StageFolder(stage) + "piece_" + MapWriter::kDecorationPieceNames[int(piece)] + ".png";
+}
 std::string PostPath(int stage) { return StageFolder(stage) + "post.png"; }
 std::string ChainPath(int stage) { return StageFolder(stage) + "chain.png"; }
 std::string LipPath(int stage) { return StageFolder(stage) + "lip.png"; }
@@ -200,9 +207,77 @@ float HillsTop(int stage, float x)
     }
 }
 
+// The land below the nearer hills' band, seamless both ways (kWide x
+// kBaseHigh): the band's shade, mottled at two scales, with the stage's
+// far small pieces scattered over it (bushes and trees, dune ripples, rock
+// strata, snow drifts), so that a level's middle, where the view looks
+// down past the band, shows land rather than flat colour.
+constexpr int kBaseHigh = 128;
+
+// Value noise of the cell size, repeating every period (multiples of the
+// cell) sideways and kBaseHigh down.
+float PeriodicNoise(float x, float y, float cell, uint32_t seed)
+{
+    const int nx = int(float(kWide) / cell), ny = int(float(kBaseHigh) / cell);
+    const float fx = x / cell, fy = y / cell;
+    const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+    const float tx = fx - float(ix), ty = fy - float(iy);
+    auto at = [&](int i, int j) { return Hash(((i % nx) + nx) % nx, ((j % ny) + ny) % ny, seed); };
+    const float sx = tx * tx * (3.0f - 2.0f * tx), sy = ty * ty * (3.0f - 2.0f * ty);
+    const float top = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * sx;
+    const float bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * sx;
+    return top + (bottom - top) * sy;
+}
+
+Rgba BaseColour(int stage, float x, float y)
+{
+    const Rgba shade = Hex(kDressing[stage].hillsShade);
+    const float mottle = 0.6f * PeriodicNoise(x, y, 64.0f, 0x5a11u) + 0.4f * PeriodicNoise(x, y, 16.0f, 0x5a12u);
+    Rgba c = Lit(shade, 0.93f + 0.14f * mottle);
+    switch (stage) {
+    case 1: {  // dune ripples
+        const float ripple = std::sin((y + 10.0f * PeriodicNoise(x, y, 64.0f, 0x5a13u)) * 6.2831853f / 16.0f);
+        c = Lit(c, 1.0f + 0.04f * ripple);
+        break;
+    }
+    case 3: {  // rock strata
+        const float band = std::sin((y + 6.0f * PeriodicNoise(x, 0, 128.0f, 0x5a14u)) * 6.2831853f / 32.0f);
+        c = Lit(c, band > 0.8f ? 0.9f : 1.0f + 0.03f * band);
+        break;
+    }
+    default:
+        break;
+    }
+    // Far small pieces in a grid of 32, one in most cells, lit on
+    // their left: crowns of trees and bushes (rocks in the desert,
+    // drifts in the snow).
+    const int cx = int(std::floor(x / 32.0f)), cy = int(std::floor(y / 32.0f));
+    for (int i = cx - 1; i <= cx + 1; ++i)
+        for (int j = cy - 1; j <= cy + 1; ++j) {
+            const int wi = ((i % (kWide / 32)) + kWide / 32) % (kWide / 32), wj = ((j % (kBaseHigh / 32)) + kBaseHigh / 32) % (kBaseHigh / 32);
+            if (Hash(wi, wj, 0x5a15u + uint32_t(stage)) < 0.35f)
+                continue;
+            const float px = float(i) * 32.0f + 6.0f + 20.0f * Hash(wi, wj, 0x5a16u);
+            const float py = float(j) * 32.0f + 6.0f + 20.0f * Hash(wj, wi, 0x5a17u);
+            const float r = 3.0f + 4.0f * Hash(wi + 7, wj, 0x5a18u);
+            const float dist = stage == 4 ? EllipseDistance(x, y, px, py, r * 1.8f, r * 0.6f)
+                                          : EllipseDistance(x, y, px, py, r, r * (stage == 3 ? 0.6f : 0.85f));
+            if (dist < 0.5f) {
+                const Rgba piece = stage == 4 ? Lit(shade, 1.12f) : Lit(shade, stage == 3 ? 0.86f : 0.8f);
+                c = Over(c, x < px ? Lit(piece, 1.08f) : piece, Coverage(dist) * 0.9f);
+            }
+        }
+    return c;
+}
+
+std::vector<uint32_t> DrawHillsBase(int stage)
+{
+    return Sampled(kWide, kBaseHigh, 1, [&](float x, float y) { return BaseColour(stage, x, y); });
+}
+
 // The band of nearer hills: the stage's hill colour, lit along its crest,
 // with rows of small trees (fir or round; the desert has rocks, the coast
-// dune grass) along it.
+// dune grass) along it, its foot turning into the land below.
 std::vector<uint32_t> DrawHills(int stage)
 {
     const StageDressing& d = kDressing[stage];
@@ -246,6 +321,11 @@ std::vector<uint32_t> DrawHills(int stage)
             c = Over(c, ground);
             if (stage == 1 && y < top + 8.0f && Hash(int(x / 3.0f) % (kWide / 3), 0, 0x7120u) > 0.7f)
                 c = Lit(c, 0.8f);  // dune grass
+            // The band's foot turns into the land below it, which goes on
+            // from the band's bottom row without a seam.
+            const float below = std::clamp((y - float(kBand - 48)) / 48.0f, 0.0f, 1.0f);
+            if (below > 0)
+                c = Mix(c, BaseColour(stage, x, y - float(kBand)), below);
         }
         return c;
     });
@@ -709,7 +789,10 @@ float WallDown(const std::vector<cCollisionSegment>& segments, float x, float y)
 
 class Dresser {
 public:
-    Dresser(Map& map, const LevelScenery& sc) : mMap(map), mSc(sc), mSegments(map.segments) {}
+    Dresser(Map& map, const LevelScenery& sc, const std::vector<MapWriter::Decoration>& placed)
+        : mMap(map), mSc(sc), mSegments(map.segments), mPlaced(placed)
+    {
+    }
     void Run();
 
 private:
@@ -741,11 +824,18 @@ private:
     // surface just below `hangAt`.
     void AddSupportAt(float x, float top, float hangAt);
     void AddDecorations();
+    void AddPlacedDecorations();
+    // Piers under a lift's two stops (rails beside one going up and down),
+    // posts under falling plates and under a ladder's foot in the air.
+    void AddLiftSupports();
+    void AddPlateSupports();
+    void AddLadderFeet();
     void ShowIcicles();
 
     Map& mMap;
     const LevelScenery& mSc;
     const std::vector<cCollisionSegment> mSegments;
+    const std::vector<MapWriter::Decoration>& mPlaced;
     std::vector<std::pair<std::string, uint16_t>> mProtos;
     float mHeroX = 0, mFeetY = 0, mCenterX = 0, mCenterY = 0;
     int32_t mGround = -1;
@@ -787,8 +877,12 @@ void Dresser::Run()
         return;
     AddFringes();
     AddSupports();
+    AddLiftSupports();
+    AddPlateSupports();
+    AddLadderFeet();
     AddLips();
     AddDecorations();
+    AddPlacedDecorations();
     for (size_t i = 0; i < mMap.objects.size(); ++i)
         if (mMap.objects[i].layer == mGround)
             Tint(i, i + 1, time.tint);
@@ -822,7 +916,7 @@ void Dresser::AddHills()
     const size_t first = mMap.objects.size();
     AddPieces(mMap, Cached(HillsPath(mSc.stage)), hills, -halfW, halfW, bandTop, foot);
     if (foot < halfH)
-        AddPieces(mMap, Cached(HillsBasePath(mSc.stage)), hills, -halfW, halfW, foot, halfH);
+        AddPieces(mMap, Cached(HillsBasePath(mSc.stage), true), hills, -halfW, halfW, foot, halfH);
     // The landmarks: the level's own in the first view, right or left of
     // the hero by the level; the stage's others every 1,600 pixels of the
     // layer along the level.
@@ -943,8 +1037,121 @@ void Dresser::AddDecorations()
                 continue;
             const int kind = int(Hash(int(x), index + 2, seed) * float(kDecorKinds)) % kDecorKinds;
             const float size = float(kDecorSize) * (0.8f + 0.4f * Hash(int(x), index + 3, seed));
-            AddObject(mMap, Cached(DecorPath(mSc.stage, kind), false, h > 0.62f), mGround, x - size / 2, y + 5.0f - size, size, size);
+            AddObject(mMap, Cached(PiecePath(mSc.stage, kDressing[mSc.stage].decor[kind]), false, h > 0.62f), mGround,
+                      x - size / 2, y + 5.0f - size, size, size);
         }
+    }
+}
+
+void Dresser::AddPlacedDecorations()
+{
+    for (const MapWriter::Decoration& d : mPlaced)
+        AddObject(mMap, Cached(PiecePath(mSc.stage, Decor(d.piece))), mGround, d.x, d.y, d.width, d.height);
+}
+
+// The value of an object's record (or its proto's), as a number whatever
+// its width; the fallback without one.
+float NumberOf(const Map& map, const MapWriter::Object& object, uint16_t id, float fallback)
+{
+    for (const auto* records : {&object.properties, &map.protos[object.proto].properties})
+        for (const Property& p : *records) {
+            if (p.id != id)
+                continue;
+            if (p.typeCode == MapWriter::TYPE_FLOAT && p.value.size() == 4) {
+                float v = 0;
+                std::memcpy(&v, p.value.data(), 4);
+                return v;
+            }
+            int64_t v = 0;
+            const bool isSigned = p.typeCode == MapWriter::TYPE_I32 || p.typeCode == MapWriter::TYPE_I16 ||
+                                  p.typeCode == MapWriter::TYPE_I8;
+            if (p.value.empty() || p.value.size() > 4)
+                return fallback;
+            for (size_t b = 0; b < p.value.size(); ++b)
+                v |= int64_t(p.value[b]) << (8 * b);
+            const int bits = int(p.value.size()) * 8;
+            if (isSigned && bits < 64 && (v >> (bits - 1)) & 1)
+                v -= int64_t(1) << bits;
+            return float(v);
+        }
+    return fallback;
+}
+
+void Dresser::AddLiftSupports()
+{
+    for (const MapWriter::Object& object : mMap.objects) {
+        if (mMap.protos[object.proto].type != kTypeElevator)
+            continue;
+        // Clouds fade and come back: they float.
+        if (NumberOf(mMap, object, PROP_ELEVATOR_FADE, 0) != 0 || NumberOf(mMap, object, PROP_ELEVATOR_FOLLOW_PATH, 0) != 0)
+            continue;
+        const float x = NumberOf(mMap, object, PROP_X, 0), y = NumberOf(mMap, object, PROP_Y, 0);
+        const float w = NumberOf(mMap, object, PROP_WIDTH, 96), h = NumberOf(mMap, object, PROP_HEIGHT, 24);
+        const float tx = NumberOf(mMap, object, PROP_ELEVATOR_TRAVEL_X, 0);
+        const float ty = NumberOf(mMap, object, PROP_ELEVATOR_TRAVEL_Y, 0);
+        if (std::fabs(tx) < std::fabs(ty)) {
+            // Up and down: a rail on each side from above its highest stop
+            // down to the ground under its lowest.
+            const float top = std::min(y, y + ty) - 12.0f, low = std::max(y, y + ty) + h;
+            for (float side : {x - 10.0f, x + w - 6.0f}) {
+                const float below = TerrainAcross(mSegments, side + 8.0f, low, 1, 900.0f, true);
+                const float bottom = std::isnan(below) ? low + 900.0f : below + 6.0f;
+                AddObject(mMap, Cached(PostPath(mSc.stage), true), mGround, side, top, 16, bottom - top);
+            }
+            continue;
+        }
+        // Across: a pier under each stop, down to the ground there.
+        for (float stop : {x, x + tx})
+            for (float at : {stop + 16.0f, stop + w - 16.0f})
+                AddSupportAt(at, y + h - 2.0f, y - 2.0f);
+    }
+}
+
+void Dresser::AddPlateSupports()
+{
+    for (const MapWriter::Object& object : mMap.objects) {
+        if (mMap.protos[object.proto].type != kTypeFallSurface)
+            continue;
+        const float x = NumberOf(mMap, object, PROP_X, 0), y = NumberOf(mMap, object, PROP_Y, 0);
+        const float w = NumberOf(mMap, object, PROP_WIDTH, 96), h = NumberOf(mMap, object, PROP_HEIGHT, 24);
+        for (float at : {x + 14.0f, x + w - 14.0f})
+            AddSupportAt(at, y + h - 2.0f, y - 2.0f);
+    }
+}
+
+void Dresser::AddLadderFeet()
+{
+    // A ladder's rungs share their folder: its foot is the lowest one's
+    // bottom.
+    struct Ladder {
+        int16_t folder;
+        float left, right, foot;
+    };
+    std::vector<Ladder> ladders;
+    for (const MapWriter::Object& object : mMap.objects) {
+        if (mMap.protos[object.proto].type != kTypeStair)
+            continue;
+        const float x = NumberOf(mMap, object, PROP_X, 0), y = NumberOf(mMap, object, PROP_Y, 0);
+        const float w = NumberOf(mMap, object, PROP_WIDTH, 32), h = NumberOf(mMap, object, PROP_HEIGHT, 32);
+        auto it = std::find_if(ladders.begin(), ladders.end(),
+                               [&](const Ladder& l) { return l.folder == object.header.parent; });
+        if (it == ladders.end())
+            ladders.push_back({object.header.parent, x, x + w, y + h});
+        else {
+            it->left = std::min(it->left, x);
+            it->right = std::max(it->right, x + w);
+            it->foot = std::max(it->foot, y + h);
+        }
+    }
+    for (const Ladder& l : ladders) {
+        // Standing on ground (within a rung's reach below): nothing to add.
+        const float middle = (l.left + l.right) / 2;
+        bool floor = false;
+        const float below = TerrainAcross(mSegments, middle, l.foot - 12.0f, 1, 900.0f, true, &floor);
+        if (std::isnan(below) || !floor || below - l.foot <= 12.0f)
+            continue;
+        for (float at : {l.left + 3.0f, l.right - 3.0f})
+            AddObject(mMap, Cached(PostPath(mSc.stage), true), mGround, at - 8.0f, l.foot - 8.0f, 16, below - l.foot + 14.0f);
     }
 }
 
@@ -987,9 +1194,9 @@ MapWriter::GroundLook LevelGroundLook(const LevelScenery& scenery)
     return look;
 }
 
-void DressLevel(MapWriter::Map& map, const LevelScenery& scenery)
+void DressLevel(MapWriter::Map& map, const LevelScenery& scenery, const std::vector<MapWriter::Decoration>& decorations)
 {
-    Dressing::Dresser(map, scenery).Run();
+    Dressing::Dresser(map, scenery, decorations).Run();
 }
 
 bool AddLevelDressingImages(GeneratorContext& ctx)
@@ -1002,7 +1209,8 @@ bool AddLevelDressingImages(GeneratorContext& ctx)
         const Dressing::StageDressing& d = Dressing::kDressing[stage];
         const std::vector<uint32_t> hills = Dressing::DrawHills(stage);
         ctx.files.Add(Dressing::HillsPath(stage), EncodePng(Dressing::kWide, Dressing::kBand, hills));
-        ctx.files.Add(Dressing::HillsBasePath(stage), EncodePng(Dressing::kWide, 1, std::vector<uint32_t>(Dressing::kWide, ToArgb(Hex(d.hillsShade)))));
+        ctx.files.Add(Dressing::HillsBasePath(stage),
+                      EncodePng(Dressing::kWide, Dressing::kBaseHigh, Dressing::DrawHillsBase(stage)));
         for (int i = 0; i < kLandmarks; ++i)
         {
             const auto paint = Dressing::LandmarkPainter(d.landmarks[i], d.icy);
@@ -1013,8 +1221,13 @@ bool AddLevelDressingImages(GeneratorContext& ctx)
                                     Sampled(Dressing::kLandmarkImageW, Dressing::kLandmarkImageH, 2,
                                             [&](float x, float y) { return paint(x * sx, y * sy); })));
         }
-        for (int i = 0; i < Dressing::kDecorKinds; ++i)
-            ctx.files.Add(Dressing::DecorPath(stage, i), EncodePng(Dressing::kDecorSize, Dressing::kDecorSize, Sampled(Dressing::kDecorSize, Dressing::kDecorSize, 2, Dressing::DecorPainter(d.decor[i], stage))));
+        for (int i = 0; i < MapWriter::kDecorationPieces; ++i) {
+            const auto piece = Dressing::Decor(i);
+            ctx.files.Add(Dressing::PiecePath(stage, piece),
+                          EncodePng(Dressing::kDecorSize, Dressing::kDecorSize,
+                                    Sampled(Dressing::kDecorSize, Dressing::kDecorSize, 2,
+                                            Dressing::DecorPainter(piece, stage))));
+        }
         ctx.files.Add(Dressing::PostPath(stage), EncodePng(16, 64, Dressing::DrawPost(stage)));
         ctx.files.Add(Dressing::ChainPath(stage), EncodePng(12, 32, Dressing::DrawChain(stage)));
         ctx.files.Add(Dressing::LipPath(stage), EncodePng(24, 40, Dressing::DrawLip(stage)));

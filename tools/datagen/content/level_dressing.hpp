@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tools/datagen/sample_data.hpp"
+#include "tools/mapwriter/decorations.hpp"
 #include "tools/mapwriter/ground_sprites.hpp"
 #include "tools/mapwriter/map_writer.hpp"
 
@@ -39,9 +40,11 @@ MapWriter::GroundLook LevelGroundLook(const LevelScenery& scenery);
 // Dresses a level whose ground sprites are laid (MapWriter::AddGroundSprites
 // with LevelGroundLook): adds the layer "hills" (half speed) behind the
 // level's own layers, the sun or moon, the landmarks and the ground's
-// dressing in sprites after every other object, tints the scenery and
-// ground by the time of day, and shows the snow's falling cones as icicles.
-void DressLevel(MapWriter::Map& map, const LevelScenery& scenery);
+// dressing in sprites after every other object (the decorations the map
+// places among them), tints the scenery and ground by the time of day, and
+// shows the snow's falling cones as icicles.
+void DressLevel(MapWriter::Map& map, const LevelScenery& scenery,
+                const std::vector<MapWriter::Decoration>& decorations = {});
 
 // Draws every image the dressing uses into the data set.
 bool AddLevelDressingImages(GeneratorContext& ctx);

@@ -8,6 +8,7 @@
 #include "tools/datagen/content/level_dressing.hpp"
 #include "tools/datagen/content/stage_scenery.hpp"
 #include "tools/mapwriter/ground_sprites.hpp"
+#include "tools/mapwriter/blind_drops.hpp"
 #include "tools/mapwriter/level_edges.hpp"
 
 namespace DataGen {
@@ -28,9 +29,13 @@ MapWriter::GroundLook LevelLook(int look)
     return look == MapWriter::kMeadowLook ? MapWriter::GroundLook{} : StageGroundLook(look);
 }
 
-void AddLevelWithGround(GeneratorContext& ctx, const std::string& path, MapWriter::Map level, int look)
+void AddLevelWithGround(GeneratorContext& ctx, const std::string& path, MapWriter::Map level, int look,
+                        const std::vector<MapWriter::Decoration>& decorations)
 {
-    ctx.madeLevels.push_back({path, {level, look, {}}});
+    MapWriter::TmxLevel made;
+    made.map = level;
+    made.look = look;
+    ctx.madeLevels.push_back({path, std::move(made)});
     MapWriter::AddLevelEdges(level);
     if (look == MapWriter::kMeadowLook || !IsWorldLevelPath(path)) {
         MapWriter::AddGroundSprites(level, LevelLook(look));
@@ -38,7 +43,7 @@ void AddLevelWithGround(GeneratorContext& ctx, const std::string& path, MapWrite
         // A world-map level: its stage's look varied by its name.
         const LevelScenery scenery = LevelSceneryOf(path.substr(path.rfind('/') + 1), look);
         MapWriter::AddGroundSprites(level, LevelGroundLook(scenery));
-        DressLevel(level, scenery);
+        DressLevel(level, scenery, decorations);
     }
     ctx.files.Add(path + ".map", MapWriter::EncodeMap(level));
     ctx.files.Add(path + ".wrf", MapWriter::EncodeSegments(level));
@@ -69,10 +74,11 @@ bool AddEditorLevels(GeneratorContext& ctx)
             continue;
         MapWriter::TmxLevel level;
         const std::string path = ctx.levelsFolder + "/" + entry.name;
-        if (!MapWriter::ReadTmx(path, &level, &ctx.error) || !MapWriter::CheckPlayableLevel(level, path, &ctx.error))
+        if (!MapWriter::ReadTmx(path, &level, &ctx.error) || !MapWriter::CheckPlayableLevel(level, path, &ctx.error) ||
+            !MapWriter::CheckBlindDrops(level, path, &ctx.error))
             return false;
         const std::string name = entry.name.substr(0, entry.name.size() - std::string(kEditorExtension).size());
-        AddLevelWithGround(ctx, kMapsFolder + name, std::move(level.map), level.look);
+        AddLevelWithGround(ctx, kMapsFolder + name, std::move(level.map), level.look, level.decorations);
     }
     return true;
 }

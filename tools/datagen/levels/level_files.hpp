@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tools/datagen/sample_data.hpp"
 #include "tools/mapwriter/ground_sprites.hpp"
@@ -21,9 +22,10 @@ MapWriter::GroundLook LevelLook(int look);
 // extension): first walls at its ends and a lose trigger across its bottom
 // (MapWriter::AddLevelEdges), so that no hero leaves it alive, then ground
 // sprites along its floors, walls and ceilings and its sky in the look
-// given. The level as given is kept in ctx.madeLevels.
+// given, a world-map level dressed with the decorations its map places.
+// The level as given is kept in ctx.madeLevels.
 void AddLevelWithGround(GeneratorContext& ctx, const std::string& path, MapWriter::Map level,
-                        int look = MapWriter::kMeadowLook);
+                        int look = MapWriter::kMeadowLook, const std::vector<MapWriter::Decoration>& decorations = {});
 
 // Every editor map ("<name>.tmx") in ctx.levelsFolder converted into the
 // level "data/maps/<name>" as AddLevelWithGround writes it. False with

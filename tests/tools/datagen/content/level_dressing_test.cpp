@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <iterator>
 #include <set>
 #include <string>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "tests/tools/mapwriter/property_values.hpp"
+#include "game/objects/elevator.hpp"
+#include "tools/mapwriter/decorations.hpp"
 #include "tools/mapwriter/ground_sprites.hpp"
 #include "tools/mapwriter/map_writer.hpp"
 
@@ -84,12 +88,11 @@ Map Fixture()
     return map;
 }
 
-Map Dressed(const std::string& name, int stage)
+Map Dressed(const std::string& name, int stage, Map map = Fixture(), const std::vector<Decoration>& placed = {})
 {
-    Map map = Fixture();
     const DataGen::LevelScenery scenery = DataGen::LevelSceneryOf(name, stage);
     AddGroundSprites(map, DataGen::LevelGroundLook(scenery));
-    DataGen::DressLevel(map, scenery);
+    DataGen::DressLevel(map, scenery, placed);
     return map;
 }
 
@@ -187,8 +190,8 @@ TEST(LevelDressing, CliffEdgesHaveLipsOverhangsAFringeAndFloorsDecorations)
     EXPECT_GT(under, 150);
     EXPECT_GT(ceiling, 350);
     int decorations = 0;
-    for (int kind = 0; kind < 6; ++kind)
-        for (const Rect& r : SpritesEnding(map, "/forest/decor_" + std::to_string(kind) + ".png")) {
+    for (const char* piece : kDecorationPieceNames)
+        for (const Rect& r : SpritesEnding(map, "/forest/piece_" + std::string(piece) + ".png")) {
             ++decorations;
             const float foot = r[1] + r[3] - 5;
             EXPECT_TRUE(foot == 400 || foot == 600 || foot == 100 || foot == 300) << "a decoration standing at " << foot;
@@ -219,6 +222,50 @@ TEST(LevelDressing, OnlyAddsSpritesAfterTheObjectsAndIsTheSameEveryTime)
     EXPECT_EQ(dressed.layers[0].name, kSkyLayerName);
     EXPECT_EQ(dressed.layers[1].name, "hills");
     EXPECT_FLOAT_EQ(dressed.layers[1].parallaxX, 0.5f);
+}
+
+// Over the fixture's valley floor (y 600): a lift crossing from x -500 to
+// -200 at y 500, a lift rising from y 450 to 250 at x 300 (over the floor's
+// end, 400), a falling plate at y 520 and a ladder of three rungs (x -580) whose
+// foot (y 500) is in the air. Piers stand under both stops of the crossing
+// lift, rails beside the rising one reach down to the floor, posts hold up
+// the plate and the ladder's foot; a sign the map places stands on its
+// box. Lifts that fade (clouds) or follow a path get nothing.
+TEST(LevelDressing, LiftsPlatesAndLaddersStandOnSomethingAndPlacedPiecesAreDrawn)
+{
+    Map map = Fixture();
+    const int32_t player = FindLayer(map, "player");
+    const uint16_t lift = AddProto(map, kTypeElevator);
+    AddObject(map, lift, player, -500, 500, 96, 24, {I16(PROP_ELEVATOR_TRAVEL_X, 300)});
+    AddObject(map, lift, player, 260, 450, 96, 24, {I16(PROP_ELEVATOR_TRAVEL_Y, -200)});
+    AddObject(map, lift, player, 100, 300, 96, 24, {I16(PROP_ELEVATOR_TRAVEL_X, 200), Byte(PROP_ELEVATOR_FADE, 1)});
+    AddObject(map, AddProto(map, kTypeFallSurface), player, -100, 520, 64, 16);
+    const uint16_t folder = AddObject(map, AddProto(map, kTypeFolder), player, 0, 0, 0, 0);
+    const uint16_t rung = AddProto(map, kTypeStair);
+    for (float y : {404.0f, 436.0f, 468.0f})
+        map.objects[AddObject(map, rung, player, -580, y, 32, 32) - 1u].header.parent = int16_t(folder);
+    Decoration sign;
+    ASSERT_TRUE(MakeDecoration("sign", 1700, 1100, 0, 0, 1500, 700, &sign, nullptr));
+    const Map dressed = Dressed("map3-4", 2, map, {sign});
+
+    const std::vector<Rect> posts = SpritesEnding(dressed, "/forest/post.png");
+    const auto postsIn = [&](float left, float right, float top, float bottom) {
+        int n = 0;
+        for (const Rect& r : posts)
+            if (r[0] + r[2] / 2 > left && r[0] + r[2] / 2 < right && std::abs(r[1] - top) < 0.5f &&
+                std::abs(r[1] + r[3] - bottom) < 0.5f)
+                ++n;
+        return n;
+    };
+    EXPECT_EQ(postsIn(-500, -404, 522, 606), 2);  // the crossing lift's first stop
+    EXPECT_EQ(postsIn(-200, -104, 522, 606), 2);  // and its second
+    EXPECT_EQ(postsIn(250, 370, 238, 606), 2);    // rails beside the rising lift, down to the floor
+    EXPECT_EQ(postsIn(-100, -36, 534, 606), 2);   // the plate's posts
+    EXPECT_EQ(postsIn(-580, -548, 492, 606), 2);  // the ladder's feet from its foot (500) to the floor
+    EXPECT_EQ(postsIn(100, 400, 322, 606), 0);      // the cloud floats
+    // The forest sets signs of its own along its floors too.
+    const std::vector<Rect> signs = SpritesEnding(dressed, "/forest/piece_sign.png");
+    EXPECT_EQ(std::count(signs.begin(), signs.end(), Rect{200 - 32, 400 - 64, 64, 64}), 1);
 }
 
 // The falling cones of the snow are icicles; other stages keep the cone.
