@@ -87,6 +87,18 @@ protected:
             app.Tick();
         }
     }
+    // How far up or down the cat gets from where he is over the next
+    // updates: a jump moves him, standing or running on flat ground not.
+    float FarthestRise(const cHero& cat, int updates)
+    {
+        const float start = cat.GetY();
+        float farthest = 0.0f;
+        for (int i = 0; i < updates; ++i) {
+            Run(1);
+            farthest = std::max(farthest, std::fabs(cat.GetY() - start));
+        }
+        return farthest;
+    }
     template <typename Condition>
     bool RunUntil(Condition done, int limit = 2000)
     {
@@ -526,15 +538,7 @@ TEST_F(CarelessKeys, KeysHeldAcrossAResetOrPressedUnderTheBoxDriveTheCatAsTheirP
     app.headless->InjectKeyDown(Vk::Space);
     Run(3);
     ClosePauseBox();
-    {
-        const float start = cat.GetY();
-        float farthest = 0.0f;
-        for (int i = 0; i < 30; ++i) {
-            Run(1);
-            farthest = std::max(farthest, std::fabs(cat.GetY() - start));
-        }
-        EXPECT_GT(farthest, 10.0f) << "Space pressed under the box, held as it closed";
-    }
+    EXPECT_GT(FarthestRise(cat, 30), 10.0f) << "Space pressed under the box, held as it closed";
     app.headless->InjectKeyUp(Vk::Space);
     ExpectCatStands("Space pressed under the box, let go");
 
@@ -550,13 +554,7 @@ TEST_F(CarelessKeys, KeysHeldAcrossAResetOrPressedUnderTheBoxDriveTheCatAsTheirP
     Open(Opener::Escape);
     WaitForPauseBox();
     ClosePauseBox();
-    const float y = cat.GetY();
-    float farthest = 0.0f;
-    for (int i = 0; i < 20; ++i) {
-        Run(1);
-        farthest = std::max(farthest, std::fabs(cat.GetY() - y));
-    }
-    EXPECT_LT(farthest, 4.0f) << "Right bound to jump as well, held through the box";
+    EXPECT_LT(FarthestRise(cat, 20), 4.0f) << "Right bound to jump as well, held through the box";
     app.headless->InjectKeyUp(Vk::Right);
     p.keys[4] = jumpKey;
     ExpectCatStands("Right bound twice, let go");
@@ -578,13 +576,7 @@ TEST_F(CarelessKeys, KeysHeldAcrossAResetOrPressedUnderTheBoxDriveTheCatAsTheirP
     app.headless->InjectMouseButton(1, true, bx, by);
     Run(3);
     ClosePauseBox();
-    const float ground = cat.GetY();
-    farthest = 0.0f;
-    for (int i = 0; i < 20; ++i) {
-        Run(1);
-        farthest = std::max(farthest, std::fabs(cat.GetY() - ground));
-    }
-    EXPECT_LT(farthest, 4.0f) << "the left button pressed on the box, held as it closed";
+    EXPECT_LT(FarthestRise(cat, 20), 4.0f) << "the left button pressed on the box, held as it closed";
     app.headless->InjectMouseButton(1, false, bx, by);
     Run(3);
 }

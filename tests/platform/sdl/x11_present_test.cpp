@@ -244,6 +244,12 @@ struct ShownWindow {
             window = SDL_GetWindowFromID(i);
         ASSERT_NE(window, nullptr);
     }
+    // The frame filled with one colour and presented whole.
+    void PresentFilled(Surface& frame, uint32_t argb)
+    {
+        frame.ColorFill(nullptr, frame.Format().FromArgb(argb));
+        ASSERT_EQ(primary->Blt(nullptr, &frame, nullptr, BltWait), SurfaceCode::Ok);
+    }
     // The output read back, after the window system took its events.
     void Shown(std::vector<uint32_t>& argb, int& w, int& h)
     {
@@ -268,8 +274,7 @@ TEST(X11SharedImages, AFramePresentedAfterTheWindowGrewTallerShowsWhole)
         ASSERT_NO_FATAL_FAILURE(sw.Open());
         const PixelFormat& f = sw.primary->Format();
         Surface frame(kWidth, kHeight, f);
-        frame.ColorFill(nullptr, f.FromArgb(0xFF406080u));
-        ASSERT_EQ(sw.primary->Blt(nullptr, &frame, nullptr, BltWait), SurfaceCode::Ok);
+        ASSERT_NO_FATAL_FAILURE(sw.PresentFilled(frame, 0xFF406080u));
         SDL_SetWindowSize(sw.window, kWidth, kHeight * 2);
         const SurfaceRect dot{40, 30, 42, 32};
         frame.ColorFill(&dot, f.FromArgb(0xFFFFFFFFu));
@@ -340,8 +345,7 @@ TEST(X11SharedImages, AWindowDrawnOverShowsTheLastFrameAgainWhenTheServerAsks)
         ASSERT_NO_FATAL_FAILURE(sw.Open());
         const PixelFormat& f = sw.primary->Format();
         Surface frame(kWidth, kHeight, f);
-        frame.ColorFill(nullptr, f.FromArgb(0xFF50A030u));
-        ASSERT_EQ(sw.primary->Blt(nullptr, &frame, nullptr, BltWait), SurfaceCode::Ok);
+        ASSERT_NO_FATAL_FAILURE(sw.PresentFilled(frame, 0xFF50A030u));
         std::vector<uint32_t> shown;
         int w = 0, h = 0;
         ASSERT_NO_FATAL_FAILURE(sw.Shown(shown, w, h));

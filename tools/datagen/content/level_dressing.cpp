@@ -1079,7 +1079,12 @@ float NumberOf(const Map& map, const MapWriter::Object& object, uint16_t id, flo
 
 void Dresser::AddLiftSupports()
 {
-    for (const MapWriter::Object& object : mMap.objects) {
+    // The supports are added to the objects as they are found: the loop
+    // goes by index over the objects there were, and reads each one before
+    // adding (an addition may move them all).
+    const size_t count = mMap.objects.size();
+    for (size_t i = 0; i < count; ++i) {
+        const MapWriter::Object& object = mMap.objects[i];
         if (mMap.protos[object.proto].type != kTypeElevator)
             continue;
         // Clouds fade and come back: they float.
@@ -1109,7 +1114,10 @@ void Dresser::AddLiftSupports()
 
 void Dresser::AddPlateSupports()
 {
-    for (const MapWriter::Object& object : mMap.objects) {
+    // By index, each plate read before its posts are added (as the lifts').
+    const size_t count = mMap.objects.size();
+    for (size_t i = 0; i < count; ++i) {
+        const MapWriter::Object& object = mMap.objects[i];
         if (mMap.protos[object.proto].type != kTypeFallSurface)
             continue;
         const float x = NumberOf(mMap, object, PROP_X, 0), y = NumberOf(mMap, object, PROP_Y, 0);
