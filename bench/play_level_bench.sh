@@ -13,10 +13,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$root/data/levels/$name.tmx" "$root/data/levels/art.tsx" "$work/"
-printf '1 wait-loading\n2 keydown 13\n3 keyup 13\n' >"$work/keys"
+# The loading screen's Continue once the loading is done, then the level
+# until its start is drawn (the gallery's timing of a level start: the
+# virtual clock runs the fades as fast as the game draws them). A shorter
+# run ends on the loading screen: update 6 is still its fade.
+printf '150 wait-loading\n330 key 13\n' >"$work/keys"
 play() {
   ORVO_VIDEO=headless ORVO_AUDIO=none "$root/scripts/play_level.sh" "$work/$name.tmx" \
-    --input-script="$work/keys" --quit-after=6 --screenshot="$work/first.png" >"$work/log" 2>&1 || {
+    --virtual-clock --input-script="$work/keys" --quit-after=560 --screenshot="$work/first.png" >"$work/log" 2>&1 || {
       cat "$work/log" >&2
       exit 1
     }
@@ -38,6 +42,7 @@ x = float(m.group(2)) + (1 if round_ % 2 else -1)
 text = text[: m.start(2)] + ("%g" % x) + text[m.end(2):]
 open(path, "w", encoding="utf-8").write(text)
 PY
+  rm -f "$work/first.png"
   t0=$(date +%s.%N)
   play
   t1=$(date +%s.%N)
