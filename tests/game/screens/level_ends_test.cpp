@@ -62,7 +62,6 @@ class LevelEndsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gTestMapName.clear();
         ScreensTest::StartWithPlayer(app, "Mia");
         // The hero's pictures come through the image cache.
         cache = std::make_unique<ScreensTest::InstalledImageCache>();

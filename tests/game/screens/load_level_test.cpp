@@ -35,7 +35,6 @@ std::string WriteLevel(const DataFolder& folder, const char* name)
 
 TEST(LoadLevel, EnterDuringTheFadeDoesNotGoOnToThePlayScreenLeftFromBefore)
 {
-    gTestMapName.clear();
     DataFolder folder;
     TestGameApp app{folder};
     ScreensTest::StartWithPlayer(app, "Mia");

@@ -31,7 +31,6 @@ class PlayLevelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gTestMapName.clear();
         ScreensTest::StartWithPlayer(app, "Mia");
         if (HasFatalFailure())
             return;

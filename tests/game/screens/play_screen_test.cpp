@@ -96,7 +96,6 @@ class PlayScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gTestMapName.clear();
         ScreensTest::StartWithPlayer(app, "Mia");
         if (HasFatalFailure())
             return;

@@ -23,7 +23,6 @@ class PlayStoryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gTestMapName.clear();
         ScreensTest::StartWithPlayer(app, "Mia");
         if (HasFatalFailure())
             return;

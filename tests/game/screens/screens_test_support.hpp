@@ -181,8 +181,11 @@ private:
 };
 
 // Starts the application with its overlay idle and a new current player.
+// Starts the game with a new player on the world's levels: no test map an
+// earlier test of the process named is played.
 inline void StartWithPlayer(TestGameApp& app, const char* name)
 {
+    Orvo::gTestMapName.clear();
     app.Init();
     ASSERT_TRUE(app.exitCodes.empty());
     ScreensTestAccess::SetFadeState(*app.Fade(), Orvo::FADE_IDLE);
