@@ -80,12 +80,10 @@ void PadInput::SetKeys(const PadKeyTable& table)
     // and the Enter of A pressed on the box is no jump after the box.
     for (auto& [pad, held] : mHeld) {
         for (int b = 0; b < kPadButtonCount; ++b) {
-            if (held[b].sources == 0 || !held[b].pressed)
+            // A pressed button is held and its key (never 0) is down.
+            if (!held[b].pressed || table[b] == mTable[b])
                 continue;
-            if (table[b] == mTable[b] && mTable[b].vk != 0)
-                continue;
-            if (mTable[b].vk != 0)
-                mKeys.KeyUp(mTable[b].vk, mTable[b].extended);
+            mKeys.KeyUp(mTable[b].vk, mTable[b].extended);
             held[b].pressed = false;
         }
     }
@@ -148,7 +146,7 @@ void PadInput::Removed(int32_t pad)
     auto it = mHeld.find(pad);
     if (it != mHeld.end()) {
         for (int b = 0; b < kPadButtonCount; ++b) {
-            if (it->second[b].sources != 0 && it->second[b].pressed)
+            if (it->second[b].pressed)
                 mKeys.KeyUp(mTable[b].vk, mTable[b].extended);
         }
         mHeld.erase(it);
