@@ -1334,9 +1334,10 @@ TEST(SceneCacheDevice3DTest, DifferingDrawsAreMarkedInTheirBoxesNotAcrossTheGaps
             }
             ASSERT_EQ(std::memcmp(plainTarget.Pixels(), cachedTarget.Pixels(), bytes), 0);
             const ChangedRegion& changed = cachedTarget.Changed();
+            const Surface& shown = cachedTarget;  // a lambda reads no structured binding in clang 14
             const auto differs = [&](int x, int y) {
-                const size_t at = size_t(y) * size_t(cachedTarget.Pitch()) + size_t(x) * 4;
-                return std::memcmp(last.data() + at, cachedTarget.Pixels() + at, 4) != 0;
+                const size_t at = size_t(y) * size_t(shown.Pitch()) + size_t(x) * 4;
+                return std::memcmp(last.data() + at, shown.Pixels() + at, 4) != 0;
             };
             for (int y = 0; y < 64; ++y)
                 for (int x = 0; x < 64; ++x) {

@@ -98,9 +98,12 @@ bool ExportWorldLevels(const GeneratorContext& ctx, const std::string& folder, s
         // and height (big-endian).
         if (path.rfind("data/images/", 0) != 0 || !png || bytes.size() < 24)
             continue;
-        auto big = [&](size_t at) {
-            return int(uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
-                       uint32_t(bytes[at + 3]));
+        // A lambda cannot capture a structured binding in every compiler
+        // the project builds with (clang 14): it reads a plain reference.
+        const auto& data = bytes;
+        auto big = [&data](size_t at) {
+            return int(uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 |
+                       uint32_t(data[at + 3]));
         };
         art.push_back({path, big(16), big(20)});
     }
