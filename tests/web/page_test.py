@@ -168,17 +168,46 @@ def serve(page):
     return server, server.stdout.readline().strip()
 
 
-# The first visit makes a player from the main menu (the player dialog's new
-# player, the name and Enter), which the game saves at once; the exit dialog
-# then ends it.
-NEW_PLAYER_SCRIPT = """150 wait-loading
-330 click 400 482
-480 click 400 252
-540 click 240 442
-600 char Mia
-605 key 13
-700 key 27
+# The first visit makes a player: with no player yet the game starts full
+# screen (the headless window system's 1920 x 1080 desktop, the game's 800 x
+# 600 stretched by 1.8 between bars), its loading screen's Continue (the
+# game's 400, 482) leads to the main menu, whose name dialog opens at once;
+# the name and Enter make the player, which the game saves.
+NEW_PLAYER = "Mia"
+NEW_PLAYER_SCRIPT = f"""150 wait-loading
+330 click 960 868
+480 char {NEW_PLAYER}
+485 key 13
 """
+NEW_PLAYER_QUIT_AFTER = 600
+
+
+def native_new_player(game, gamedata, work):
+    """Plays the new-player script in the native headless program, whose
+    player folder is its working folder; the profile it saved (else the run
+    ends the test: the script, not the page, would be at fault)."""
+    play = os.path.join(work, "native-player")
+    os.makedirs(play)
+    os.symlink(os.path.join(gamedata, "data"), os.path.join(play, "data"))
+    os.symlink(os.path.join(gamedata, "main.pak"), os.path.join(play, "main.pak"))
+    with open(os.path.join(play, "script.txt"), "w") as f:
+        f.write(NEW_PLAYER_SCRIPT)
+    env = dict(os.environ, ORVO_VIDEO="headless", ORVO_AUDIO="none", ORVO_3D="soft",
+               HOME=play, XDG_CONFIG_HOME=os.path.join(play, "config"),
+               XDG_DATA_HOME=os.path.join(play, "share"), XDG_RUNTIME_DIR=play)
+    done = subprocess.run([game, "--virtual-clock", "--input-script=script.txt",
+                           f"--quit-after={NEW_PLAYER_QUIT_AFTER}"],
+                          cwd=play, env=env, capture_output=True, text=True, timeout=600)
+    if done.returncode != 0:
+        sys.exit(f"the native new-player run ended with {done.returncode}:\n{done.stdout}{done.stderr}")
+    try:
+        with open(os.path.join(play, "profile.dat"), "rb") as f:
+            profile = f.read()
+    except OSError:
+        sys.exit("the new-player script makes no player in the native program (no profile.dat)")
+    if NEW_PLAYER.encode() not in profile:
+        sys.exit(f"the native program's profile.dat does not hold the player {NEW_PLAYER}")
+    return profile
 
 
 def folders(usage, prefix):
@@ -206,7 +235,8 @@ def main():
             f.write(NEW_PLAYER_SCRIPT)
         started = time.time()
         native = native_shots(game, gamedata, script, work)
-        print(f"page_test: the native run took {time.time() - started:.1f} s")
+        native_profile = native_new_player(game, gamedata, work)
+        print(f"page_test: the native runs took {time.time() - started:.1f} s")
 
         server, url = serve(page)
         profile = os.path.join(work, "chromium")
@@ -259,7 +289,7 @@ def main():
             return found;"""
         browser.open(url + "?video=headless&autoplay=1&arg=--virtual-clock"
                      f"&arg=--input-script={os.path.basename(files)}/new-player.txt"
-                     "&arg=--quit-after=900")
+                     f"&arg=--quit-after={NEW_PLAYER_QUIT_AFTER}")
         browser.wait_for("return window.Module && Module.orvoEnded !== null && Module.orvoSaves > 0", 600,
                          "the first visit's save")
         time.sleep(2)  # the last write to the browser's storage
@@ -277,8 +307,9 @@ def main():
         profiles = [path for path in first if path.endswith("/profile.dat")]
         if not profiles:
             failures.append("the first visit saved no profile.dat (its clicks made no player)")
-        elif b"Mia" not in first[profiles[0]]:
-            failures.append(f"the first visit's {profiles[0]} does not hold the player it made")
+        elif first[profiles[0]] != native_profile:
+            # On the virtual clock the same script makes the same profile.
+            failures.append(f"the first visit's {profiles[0]} is not the native program's (the player {NEW_PLAYER})")
     finally:
         if browser:
             browser.close()
