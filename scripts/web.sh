@@ -351,27 +351,38 @@ cmake --build "$BUILD/game" -j "$JOBS" --target orvogame
 # ------------------------------------------------------------------ the page
 PAGE=$BUILD/page
 mkdir -p "$PAGE"
-# The data package: the data folder as the game's working folder (/game),
-# and the system fonts the game opens, where framework/fonts looks for them
-# in the browser. The browser keeps the package in its storage after the
-# first visit (--use-preload-cache).
-# The game's text is drawn with the data's own image fonts; its system
-# fonts are those of the framework's widgets and diagnostics overlay
-# (Tahoma, Arial Unicode MS), all plain, which take the plain sans face in
-# the browser as natively (there through the font configuration). The other
-# DejaVu faces would be five of the page's nine megabytes and are never
-# opened.
+# The data package: the generated data folder in the game's working folder
+# (/game/data), and the system fonts the game opens, where framework/fonts
+# looks for them in the browser. The browser keeps the package in its
+# storage after the first visit (--use-preload-cache).
+# - The archive beside the data folder (main.pak) is left out: the
+#   generator writes every file of it into the folder too, the game reads
+#   the folder when there is no archive, and it reads the folder even with
+#   one (its settings files, collision grids and font widths, the checks
+#   that an image is there), so the folder must come anyway. The archive
+#   would double the package.
+# - Nothing else of the generated folder: files a native run left there (a
+#   developer's profile.dat, which the game would take as the player's at
+#   its first start) are not the game's.
+# - The game's text is drawn with the data's own image fonts; its system
+#   fonts are those of the framework's widgets and diagnostics overlay
+#   (Tahoma, Arial Unicode MS), all plain, which take the plain sans face in
+#   the browser as natively (there through the font configuration). The
+#   other eleven DejaVu faces would be 2.5 MB of the download and are never
+#   opened.
 FONTS=/usr/share/fonts/truetype/dejavu
-faces=""
-for f in DejaVuSans; do
-    faces="$faces $FONTS/$f.ttf@$FONTS/$f.ttf"
+font_files="$FONTS/DejaVuSans.ttf"
+packed="--preload data@/game/data"
+for f in $font_files; do
+    packed="$packed $f@$f"
 done
-stamp=$(cd "$DATA" && find -L . $(echo "$faces" | sed 's/@[^ ]*//g') -type f -printf '%p %s %T@\n' | sort | sha256sum | cut -c1-16)
+stamp=$( (echo "$packed" && cd "$DATA" && find -L data $font_files -type f -printf '%p %s %T@\n' | sort) |
+    sha256sum | cut -c1-16)
 if [ ! -f "$PAGE/game.data" ] || [ "$(cat "$BUILD/data.stamp" 2>/dev/null)" != "$stamp" ]; then
     echo "web.sh: packing the data"
+    # shellcheck disable=SC2086
     (cd "$DATA" && "${EMSDK_PYTHON:-python3}" /usr/share/emscripten/tools/file_packager.py "$PAGE/game.data" \
-        --preload ".@/game" $faces \
-        --use-preload-cache --no-heap-copy --js-output="$PAGE/game-data.js" >/dev/null)
+        $packed --use-preload-cache --no-heap-copy --js-output="$PAGE/game-data.js" >/dev/null)
     echo "$stamp" > "$BUILD/data.stamp"
 fi
 for f in orvogame.js orvogame.wasm orvogame.worker.js; do
