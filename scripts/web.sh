@@ -15,6 +15,11 @@
 # named after their versions, the compiler's and this recipe's
 # (ORVO_WEB_CACHE, by default ~/.cache/orvo-web), so that later builds, CI's
 # included, only build the game.
+#
+# Ends with status 75 when a library is to be built and its source package
+# cannot be fetched (no network, no source lists, the archive without it):
+# the page cannot be made here, which scripts/test.sh reports as its browser
+# test skipped rather than failed. Any other failure ends with status 1.
 set -eu
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -57,6 +62,9 @@ WEB_CFLAGS="-O2 -pthread"
 # twice the processor time of the rest of a check).
 CHECK_LDFLAGS="-O0"
 mkdir -p "$CACHE"
+
+# The status of a run that could not fetch a source package.
+FETCH_FAILED=75
 
 # Debian's compiler comes with its system libraries (C, C++, threaded or
 # not) built: nothing of its own is built here.
@@ -261,13 +269,14 @@ build_lib() {
 
 # build_one SRC BIN MODULE: fetches and builds one library, unless it is
 # built; the library must then be found by its pkg-config name, its static
-# libraries in place.
+# libraries in place. Returns FETCH_FAILED when its source package could
+# not be fetched, 1 when it did not build.
 build_one() {
     src=$1 bin=$2 module=$3
     [ -e "$PREFIX/.built/$src" ] && return 0
     echo "web.sh: building $src for the browser"
     dir="$CACHE/src/$src"
-    version=$(fetch "$src" "$bin" "$dir") || return 1
+    version=$(fetch "$src" "$bin" "$dir") || return $FETCH_FAILED
     # (A function called as a condition runs without set -e: each step of
     # a recipe is chained to the one before.)
     if ! build_lib "$src" "$dir"; then
@@ -300,11 +309,16 @@ if [ ! -e "$PREFIX/.complete" ]; then
             build_one "$src" "${rest%%:*}" "${rest#*:}" &
             pids="$pids $!"
         done
+        # A library that did not build is a failure; a wave whose only
+        # failures are fetches ends as one that could not fetch.
         failed=""
         for pid in $pids; do
-            wait "$pid" || failed=1
+            if wait "$pid"; then :; else
+                code=$?
+                if [ "$code" = "$FETCH_FAILED" ] && [ "$failed" != 1 ]; then failed=$FETCH_FAILED; else failed=1; fi
+            fi
         done
-        [ -z "$failed" ] || exit 1
+        [ -z "$failed" ] || exit "$failed"
     done
     touch "$PREFIX/.complete"
 fi
@@ -337,25 +351,38 @@ cmake --build "$BUILD/game" -j "$JOBS" --target orvogame
 # ------------------------------------------------------------------ the page
 PAGE=$BUILD/page
 mkdir -p "$PAGE"
-# The data package: the data folder as the game's working folder (/game),
-# and this system's DejaVu faces, where the game's system fonts are found
-# (framework/fonts matches them by name in the browser). The browser keeps
-# the package in its storage after the first visit (--use-preload-cache).
-# Only the faces framework/fonts names: the sans, monospaced and serif
-# faces, each plain, bold, slanted and both.
+# The data package: the generated data folder in the game's working folder
+# (/game/data), and the system fonts the game opens, where framework/fonts
+# looks for them in the browser. The browser keeps the package in its
+# storage after the first visit (--use-preload-cache).
+# - The archive beside the data folder (main.pak) is left out: the
+#   generator writes every file of it into the folder too, the game reads
+#   the folder when there is no archive, and it reads the folder even with
+#   one (its settings files, collision grids and font widths, the checks
+#   that an image is there), so the folder must come anyway. The archive
+#   would double the package.
+# - Nothing else of the generated folder: files a native run left there (a
+#   developer's profile.dat, which the game would take as the player's at
+#   its first start) are not the game's.
+# - The game's text is drawn with the data's own image fonts; its system
+#   fonts are those of the framework's widgets and diagnostics overlay
+#   (Tahoma, Arial Unicode MS), all plain, which take the plain sans face in
+#   the browser as natively (there through the font configuration). The
+#   other eleven DejaVu faces would be 2.5 MB of the download and are never
+#   opened.
 FONTS=/usr/share/fonts/truetype/dejavu
-faces=""
-for f in DejaVuSans DejaVuSans-Bold DejaVuSans-Oblique DejaVuSans-BoldOblique \
-         DejaVuSansMono DejaVuSansMono-Bold DejaVuSansMono-Oblique DejaVuSansMono-BoldOblique \
-         DejaVuSerif DejaVuSerif-Bold DejaVuSerif-Italic DejaVuSerif-BoldItalic; do
-    faces="$faces $FONTS/$f.ttf@$FONTS/$f.ttf"
+font_files="$FONTS/DejaVuSans.ttf"
+packed="--preload data@/game/data"
+for f in $font_files; do
+    packed="$packed $f@$f"
 done
-stamp=$(cd "$DATA" && find -L . $FONTS -type f -printf '%p %s %T@\n' | sort | sha256sum | cut -c1-16)
+stamp=$( (echo "$packed" && cd "$DATA" && find -L data $font_files -type f -printf '%p %s %T@\n' | sort) |
+    sha256sum | cut -c1-16)
 if [ ! -f "$PAGE/game.data" ] || [ "$(cat "$BUILD/data.stamp" 2>/dev/null)" != "$stamp" ]; then
     echo "web.sh: packing the data"
+    # shellcheck disable=SC2086
     (cd "$DATA" && "${EMSDK_PYTHON:-python3}" /usr/share/emscripten/tools/file_packager.py "$PAGE/game.data" \
-        --preload ".@/game" $faces \
-        --use-preload-cache --no-heap-copy --js-output="$PAGE/game-data.js" >/dev/null)
+        $packed --use-preload-cache --no-heap-copy --js-output="$PAGE/game-data.js" >/dev/null)
     echo "$stamp" > "$BUILD/data.stamp"
 fi
 for f in orvogame.js orvogame.wasm orvogame.worker.js; do

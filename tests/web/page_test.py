@@ -63,33 +63,63 @@ def run_script(run_file):
     return "\n".join(lines) + "\n"
 
 
-def shot_switches(folder_prefix):
-    return [f"--screenshot-at={u}:{folder_prefix}at{u}.png" for u in SHOT_UPDATES]
+def shot_switches(updates):
+    return [f"--screenshot-at={u}:at{u}.png" for u in updates]
 
 
-def native_shots(game, gamedata, script, work):
-    """Plays the run in the native headless program; the screenshots' bytes."""
-    play = os.path.join(work, "native")
+def native_run(game, gamedata, work, name, script, quit_after, shots, level=None):
+    """Plays a script in the native headless program, in a folder of its own
+    under work (its player folder too: the game keeps the player's files in
+    the folder it runs in when it can write there); that folder and the
+    screenshots' bytes by update."""
+    play = os.path.join(work, name)
     os.makedirs(play)
     os.symlink(os.path.join(gamedata, "data"), os.path.join(play, "data"))
     os.symlink(os.path.join(gamedata, "main.pak"), os.path.join(play, "main.pak"))
-    for ext in (".map", ".wrf"):
-        shutil.copy(os.path.join(gamedata, "data", "maps", LEVEL + ext), os.path.join(play, "test" + ext))
+    if level:
+        for ext in (".map", ".wrf"):
+            shutil.copy(os.path.join(gamedata, "data", "maps", level + ext), os.path.join(play, "test" + ext))
     with open(os.path.join(play, "script.txt"), "w") as f:
         f.write(script)
     env = dict(os.environ, ORVO_VIDEO="headless", ORVO_AUDIO="none", ORVO_3D="soft",
                HOME=play, XDG_CONFIG_HOME=os.path.join(play, "config"),
                XDG_DATA_HOME=os.path.join(play, "share"), XDG_RUNTIME_DIR=play)
-    args = [game, "--virtual-clock", "--input-script=script.txt", f"--quit-after={QUIT_AFTER}"]
-    args += shot_switches("")
-    done = subprocess.run(args, cwd=play, env=env, capture_output=True, text=True, timeout=600)
+    args = [game, "--virtual-clock", "--input-script=script.txt", f"--quit-after={quit_after}"]
+    done = subprocess.run(args + shot_switches(shots), cwd=play, env=env, capture_output=True, text=True,
+                          timeout=600)
     if done.returncode != 0:
-        sys.exit(f"the native run ended with {done.returncode}:\n{done.stdout}{done.stderr}")
-    shots = {}
-    for u in SHOT_UPDATES:
+        sys.exit(f"the native run {name} ended with {done.returncode}:\n{done.stdout}{done.stderr}")
+    taken = {}
+    for u in shots:
         with open(os.path.join(play, f"at{u}.png"), "rb") as f:
-            shots[u] = f.read()
-    return shots
+            taken[u] = f.read()
+    return play, taken
+
+
+def page_query(script, quit_after, shots, level=None):
+    """The page's address for a scripted run on the virtual clock."""
+    args = ["--virtual-clock", f"--input-script={script}", f"--quit-after={quit_after}"] + shot_switches(shots)
+    return "&".join((["level=" + level] if level else []) + ["video=headless", "autoplay=1"] +
+                    ["arg=" + a for a in args])
+
+
+def compare_shots(browser, native, what, failures):
+    """The page's screenshots (in /shots) against the native program's."""
+    for u, expected in native.items():
+        try:
+            shot = browser.read_file(f"/shots/at{u}.png")
+        except RuntimeError as error:
+            failures.append(f"{what}: no screenshot at update {u}: {error}")
+            continue
+        if shot != expected:
+            failures.append(f"{what}: the page's frame at update {u} differs from the native program's")
+            keep = os.environ.get("ORVO_WEB_TEST_KEEP")
+            if keep:
+                os.makedirs(keep, exist_ok=True)
+                with open(os.path.join(keep, f"page-at{u}.png"), "wb") as f:
+                    f.write(shot)
+                with open(os.path.join(keep, f"native-at{u}.png"), "wb") as f:
+                    f.write(expected)
 
 
 class Browser:
@@ -168,17 +198,37 @@ def serve(page):
     return server, server.stdout.readline().strip()
 
 
-# The first visit makes a player from the main menu (the player dialog's new
-# player, the name and Enter), which the game saves at once; the exit dialog
-# then ends it.
-NEW_PLAYER_SCRIPT = """150 wait-loading
-330 click 400 482
-480 click 400 252
-540 click 240 442
-600 char Mia
-605 key 13
-700 key 27
+# The first visit makes a player: with no player yet the game starts full
+# screen (the headless window system's 1920 x 1080 desktop, the game's 800 x
+# 600 stretched by 1.8 between bars), its loading screen's Continue (the
+# game's 400, 482) leads to the main menu, whose name dialog opens at once;
+# the name and Enter make the player, which the game saves.
+NEW_PLAYER = "Mia"
+NEW_PLAYER_SCRIPT = f"""150 wait-loading
+330 click 960 868
+480 char {NEW_PLAYER}
+485 key 13
 """
+NEW_PLAYER_QUIT_AFTER = 600
+# The screens of text it shows: the name dialog with the name typed, the
+# main menu greeting the player.
+NEW_PLAYER_SHOTS = [483, 599]
+
+
+def native_new_player(game, gamedata, work):
+    """Plays the new-player script in the native headless program; the
+    profile it saved (else the run ends the test: the script, not the page,
+    would be at fault) and its screenshots."""
+    play, shots = native_run(game, gamedata, work, "native-player", NEW_PLAYER_SCRIPT, NEW_PLAYER_QUIT_AFTER,
+                             NEW_PLAYER_SHOTS)
+    try:
+        with open(os.path.join(play, "profile.dat"), "rb") as f:
+            profile = f.read()
+    except OSError:
+        sys.exit("the new-player script makes no player in the native program (no profile.dat)")
+    if NEW_PLAYER.encode() not in profile:
+        sys.exit(f"the native program's profile.dat does not hold the player {NEW_PLAYER}")
+    return profile, shots
 
 
 def folders(usage, prefix):
@@ -205,40 +255,24 @@ def main():
         with open(os.path.join(files, "new-player.txt"), "w") as f:
             f.write(NEW_PLAYER_SCRIPT)
         started = time.time()
-        native = native_shots(game, gamedata, script, work)
-        print(f"page_test: the native run took {time.time() - started:.1f} s")
+        native = native_run(game, gamedata, work, "native-run", script, QUIT_AFTER, SHOT_UPDATES, LEVEL)[1]
+        native_profile, native_player_shots = native_new_player(game, gamedata, work)
+        print(f"page_test: the native runs took {time.time() - started:.1f} s")
 
         server, url = serve(page)
         profile = os.path.join(work, "chromium")
         browser = Browser(profile)
 
         # The recorded run, its frames against the native program's.
-        query = "&".join(["level=" + LEVEL, "video=headless", "autoplay=1", "arg=--virtual-clock",
-                          f"arg=--input-script={os.path.basename(files)}/run.txt",
-                          f"arg=--quit-after={QUIT_AFTER}"] + ["arg=" + s for s in shot_switches("")])
         started = time.time()
-        browser.open(url + "?" + query)
+        browser.open(url + "?" + page_query(f"{os.path.basename(files)}/run.txt", QUIT_AFTER, SHOT_UPDATES, LEVEL))
         # (An exit status 0 is false: the script answers a list.)
         ended = browser.wait_for("return window.Module && Module.orvoEnded !== null && [Module.orvoEnded]", 900,
                                  "the run's end")[0]
         print(f"page_test: the page's run took {time.time() - started:.1f} s (ended {ended})")
         if ended != 0:
             failures.append(f"the page's run ended with {ended}")
-        for u in SHOT_UPDATES:
-            try:
-                shot = browser.read_file(f"/shots/at{u}.png")
-            except RuntimeError as error:
-                failures.append(f"no screenshot at update {u}: {error}")
-                continue
-            if shot != native[u]:
-                failures.append(f"the page's frame at update {u} differs from the native program's")
-                keep = os.environ.get("ORVO_WEB_TEST_KEEP")
-                if keep:
-                    os.makedirs(keep, exist_ok=True)
-                    with open(os.path.join(keep, f"page-at{u}.png"), "wb") as f:
-                        f.write(shot)
-                    with open(os.path.join(keep, f"native-at{u}.png"), "wb") as f:
-                        f.write(native[u])
+        compare_shots(browser, native, "1-1's run", failures)
 
         # What one visit saved is there in the next, after the browser was
         # closed: every file of the first visit's /save, read by the second
@@ -257,12 +291,12 @@ def main():
                 }
             })('/save');
             return found;"""
-        browser.open(url + "?video=headless&autoplay=1&arg=--virtual-clock"
-                     f"&arg=--input-script={os.path.basename(files)}/new-player.txt"
-                     "&arg=--quit-after=900")
+        browser.open(url + "?" + page_query(f"{os.path.basename(files)}/new-player.txt", NEW_PLAYER_QUIT_AFTER,
+                                            NEW_PLAYER_SHOTS))
         browser.wait_for("return window.Module && Module.orvoEnded !== null && Module.orvoSaves > 0", 600,
                          "the first visit's save")
         time.sleep(2)  # the last write to the browser's storage
+        compare_shots(browser, native_player_shots, "the new player's screens", failures)
         first = {path: bytes(data) for path, data in browser.run(saved_files).items()}
         browser.close()
         browser = Browser(profile)
@@ -277,8 +311,9 @@ def main():
         profiles = [path for path in first if path.endswith("/profile.dat")]
         if not profiles:
             failures.append("the first visit saved no profile.dat (its clicks made no player)")
-        elif b"Mia" not in first[profiles[0]]:
-            failures.append(f"the first visit's {profiles[0]} does not hold the player it made")
+        elif first[profiles[0]] != native_profile:
+            # On the virtual clock the same script makes the same profile.
+            failures.append(f"the first visit's {profiles[0]} is not the native program's (the player {NEW_PLAYER})")
     finally:
         if browser:
             browser.close()
@@ -290,7 +325,8 @@ def main():
     if failures:
         print("page_test: FAILED\n  " + "\n  ".join(failures))
         sys.exit(1)
-    print(f"page_test: {len(SHOT_UPDATES)} frames identical to the native program's; the saved files kept across visits")
+    print(f"page_test: {len(SHOT_UPDATES) + len(NEW_PLAYER_SHOTS)} frames identical to the native program's;"
+          " the saved files kept across visits")
 
 
 if __name__ == "__main__":
