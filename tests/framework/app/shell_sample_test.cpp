@@ -14,6 +14,7 @@
 #include "platform/files/png_file.hpp"
 #include "platform/files/settings_store.hpp"
 #include "tests/framework/app/sample_app_support.hpp"
+#include "tests/support/address_sanitizer.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -112,11 +113,11 @@ TEST(ShellSampleTest, RunsInARealWindowUnderXvfb)
 {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed";
-#if defined(__SANITIZE_ADDRESS__)
-    // The X11 and D-Bus libraries the real window loads keep allocations the
-    // leak checker of a sanitizer build reports in the child program.
-    GTEST_SKIP() << "the real-window run is checked in the normal build";
-#endif
+    if (kUnderAddressSanitizer) {
+        // The X11 and D-Bus libraries the real window loads keep allocations the
+        // leak checker of a sanitizer build reports in the child program.
+        GTEST_SKIP() << "the real-window run is checked in the normal build";
+    }
     TestSupport::TempDir dir;
     // SDL's software renderer loads no GL driver (whose own allocations a
     // sanitizer build would report as leaks).

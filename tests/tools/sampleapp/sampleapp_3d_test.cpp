@@ -11,6 +11,7 @@
 
 #include "framework/resources/image_lib.hpp"
 #include "tests/framework/app/sample_app_support.hpp"
+#include "tests/support/address_sanitizer.hpp"
 #include "tests/support/build_paths.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -75,11 +76,11 @@ TEST(SampleApp3DTest, DrawsItsWidgetsThroughTheSoftwareDeviceHeadless) {
 TEST(SampleApp3DTest, DrawsItsWidgetsIn3DInARealWindowUnderXvfb) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed";
-#if defined(__SANITIZE_ADDRESS__)
-    // The X11 and OpenGL libraries keep allocations the leak checker of a
-    // sanitizer build reports in the child program.
-    GTEST_SKIP() << "the real-window runs are checked in the normal build";
-#endif
+    if (kUnderAddressSanitizer) {
+        // The X11 and OpenGL libraries keep allocations the leak checker of a
+        // sanitizer build reports in the child program.
+        GTEST_SKIP() << "the real-window runs are checked in the normal build";
+    }
     // SDL's software renderer presents; the 3D device draws the frame.
     const std::string xvfb = "xvfb-run -a env SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 ";
     for (const char* device : {"soft", "gl"}) {
