@@ -29,6 +29,16 @@ export CTEST_OUTPUT_ON_FAILURE=1
 # cheaper.
 quick="-DORVO_DEBUG_INFO=lines -DORVO_UNITY_TESTS=ON -DORVO_UNITY_LIBS=ON"
 
+# The sanitizer and fuzz builds compile with clang where it is installed
+# (scripts/setup.sh installs it): it compiles the sanitizers' checks at -O1
+# in some two thirds of gcc's processor time (docs/building.md), and it
+# brings libFuzzer. The normal build, the one installed and packaged, keeps
+# the system's compiler.
+clang_compilers=
+if command -v clang >/dev/null 2>&1 && command -v clang++ >/dev/null 2>&1; then
+    clang_compilers="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++"
+fi
+
 status=0
 # A build's tests run while the next build compiles: the tests often wait
 # (on their programs, on the clock, on one long case), and the compiler
@@ -72,7 +82,7 @@ start_tests build 600
 # maps' test converts each map again, under the sanitizers.
 # shellcheck disable=SC2086
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVO_SANITIZE=ON -DORVO_BENCH=OFF \
-    -DORVO_SOURCE_CHECKS=OFF $quick >/dev/null
+    -DORVO_SOURCE_CHECKS=OFF $quick $clang_compilers >/dev/null
 cmake --build build-asan -j "$JOBS"
 end_tests
 start_tests build-asan 900
@@ -93,14 +103,10 @@ start_tests build-tsan 900
 # so that a target that stops compiling or a seed that crashes fails here.
 # clang brings libFuzzer; without it the targets only replay their seeds.
 # The targets read the data the plain build generated.
-fuzz_compilers=
-if command -v clang >/dev/null 2>&1 && command -v clang++ >/dev/null 2>&1; then
-    fuzz_compilers="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++"
-fi
 # shellcheck disable=SC2086
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_FUZZ=ON -DORVO_BENCH=OFF \
     -DORVO_DEBUG_INFO=lines -DORVO_UNITY_LIBS=ON "-DORVO_FUZZ_GAMEDATA_DIR=$PWD/build/gamedata" \
-    $fuzz_compilers >/dev/null
+    $clang_compilers >/dev/null
 if cmake --build build-fuzz -j "$JOBS" --target fuzz_targets; then
     end_tests
     ./scripts/fuzz_round.sh "${FUZZ_SECONDS:-3}" "$JOBS" build-fuzz || status=1
