@@ -200,7 +200,7 @@ template <SpanBlend Mode, bool Tinted>
     const __m256i centre = _mm256_set1_epi32(32768), minus1 = _mm256_set1_epi32(-1);
     const __m256i rowLength = _mm256_set1_epi32(width);
     const __m256i lastColumn = _mm256_set1_epi32(width - 1), lastRow = _mm256_set1_epi32(height - 1);
-    const __m256i byte = _mm256_set1_epi32(255), zero = O::Zero(), alpha = O::Set1x32(0xFF000000u);
+    const __m256i byte = _mm256_set1_epi32(255), zero = O::Zero();
     // Pixel numbers of the step, the last pixel before the second part and
     // the last of the span, and the second part's offsets.
     __m256i pixel = k;
@@ -323,7 +323,7 @@ template <SpanBlend Mode, bool Tinted>
             b0 = O::Evens32(b01, b23);
             b1 = O::Odds32(b01, b23);
         }
-        if (O::AllTrue(O::CmpEq32(O::And(O::Or(O::Or(a0, a1), O::Or(b0, b1)), alpha), zero)))
+        if (AllClearT<O>(O::Or(O::Or(a0, a1), O::Or(b0, b1))))
             continue;
         const bool opaque = AllOpaqueT<O>(O::And(O::And(a0, a1), O::And(b0, b1)));
         __m256i wxLo, wxHi, wyLo, wyHi;

@@ -109,7 +109,7 @@ inline typename O::V BlendPixelsT(typename O::V dst, typename O::V src) {
 template <typename O>
 inline typename O::V BlendOpaqueT(typename O::V dst, typename O::V src, const TintT<O>& tint) {
     const auto rgb = O::Set1x32(0x00FFFFFFu), zero = O::Zero();
-    if (tint.alpha == 254) {
+    if (tint.alpha == 254) [[likely]] {
         const auto down = O::CmpGt8(zero, O::SubSatU8(src, dst)), up = O::CmpGt8(zero, O::SubSatU8(dst, src));
         return O::And(O::Sub8(O::Add8(src, down), up), rgb);
     }
@@ -152,11 +152,24 @@ template <typename O, SpanBlend Mode, bool Tinted>
     }
 }
 
-// Whether every pixel's alpha is 255.
+// Whether every pixel's alpha is 255, and whether every pixel's is 0: by
+// one test of the alpha bits where O has one.
 template <typename O>
 [[gnu::always_inline]] inline bool AllOpaqueT(typename O::V v) {
     const auto alpha = O::Set1x32(0xFF000000u);
-    return O::AllTrue(O::CmpEq32(O::And(v, alpha), alpha));
+    if constexpr (requires { O::AllBitsSet(v, alpha); })
+        return O::AllBitsSet(v, alpha);
+    else
+        return O::AllTrue(O::CmpEq32(O::And(v, alpha), alpha));
+}
+
+template <typename O>
+[[gnu::always_inline]] inline bool AllClearT(typename O::V v) {
+    const auto alpha = O::Set1x32(0xFF000000u);
+    if constexpr (requires { O::NoBitsSet(v, alpha); })
+        return O::NoBitsSet(v, alpha);
+    else
+        return O::AllTrue(O::CmpEq32(O::And(v, alpha), O::Zero()));
 }
 
 // Source pixels modulated by the tint, then blended over the target pixels
@@ -181,7 +194,7 @@ template <typename O, SpanBlend Mode, bool Tinted>
 template <typename O, SpanBlend Mode, bool Tinted>
 [[gnu::always_inline]] inline typename O::V BlendLanesT(typename O::V dst, typename O::V lo, typename O::V hi,
                                                         bool opaque, const TintT<O>& tint) {
-    if (opaque && TakesOpaqueT<O, Mode, Tinted>(tint)) {
+    if (opaque && TakesOpaqueT<O, Mode, Tinted>(tint)) [[likely]] {
         if constexpr (Tinted)
             if (!tint.plainRgb)
                 return BlendOpaqueSampleT<O, Mode, Tinted>(
@@ -232,14 +245,13 @@ template <typename O, SpanBlend Mode, bool Tinted, typename Under = TargetUnderT
     int i = 0;
     for (; i + O::kPixels <= count; i += O::kPixels) {
         const auto src = O::Load(texels + i);
-        const auto a = O::And(src, alpha);
-        const auto clear = O::CmpEq32(a, zero);
-        if (O::AllTrue(clear)) {
+        if (AllClearT<O>(src)) {
             under.Keep(dst + i);
             continue;
         }
         if constexpr (!Tinted) {
-            const auto opaque = O::CmpEq32(a, alpha);
+            const auto a = O::And(src, alpha);
+            const auto clear = O::CmpEq32(a, zero), opaque = O::CmpEq32(a, alpha);
             if (O::AllTrue(opaque)) {
                 auto c = O::And(src, rgb);
                 if constexpr (Mode == SpanBlend::Additive)
@@ -335,7 +347,7 @@ template <typename O, SpanBlend Mode, bool Tinted, int Step, FilterLerps Lerps>
         }
     }
     const auto zero = O::Zero();
-    if (O::AllTrue(O::CmpEq32(O::And(any, O::Set1x32(0xFF000000u)), zero)))
+    if (AllClearT<O>(any))
         return;
     const bool opaque = AllOpaqueT<O>(all);
     if constexpr (Lerps == FilterLerps::Halves) {
