@@ -100,12 +100,13 @@ inline typename O::V BlendPixelsT(typename O::V dst, typename O::V src) {
     return BlendPixelLanesT<O, Mode>(dst, O::UnpackLo8(src, O::Zero()), O::UnpackHi8(src, O::Zero()));
 }
 
-// Opaque source pixels under a tint that changes only alpha, to a (1-254)
-// for every pixel: BlendPixelsT's normal blend with one alpha, which needs
-// no alpha lanes of its own and no modulation. At a = 254, the alpha every
-// world sprite has, (254 s + d + 127) / 255 is s less one where s - d >=
-// 128 and s plus one where d - s >= 128 (the sum lies 128 below to 382
-// above 255 s), which bytes give by saturating differences.
+// Opaque source pixels (their colour modulated already, where the tint
+// has a colour) under a tint whose alpha a (1-254) is then every pixel's:
+// BlendPixelsT's normal blend with one alpha, which needs no alpha lanes
+// of its own. At a = 254, the alpha every world sprite has, (254 s + d +
+// 127) / 255 is s less one where s - d >= 128 and s plus one where d - s
+// >= 128 (the sum lies 128 below to 382 above 255 s), which bytes give by
+// saturating differences.
 template <typename O>
 inline typename O::V BlendOpaqueT(typename O::V dst, typename O::V src, const TintT<O>& tint) {
     const auto rgb = O::Set1x32(0x00FFFFFFu), zero = O::Zero();
