@@ -1,12 +1,14 @@
-// The 8-pixel filtered span kernel of the software device on its own:
+// The 8-pixel span kernels of the software device on their own: filtered
 // spans of 64 pixels along one texture row, as world sprites drawn scaled
 // or at fractional positions give them, at texel steps of 0.8, 1.05, 1.8
-// and 3.1 a pixel, normal and tinted at alpha 254. Each case runs the span
+// and 3.1 a pixel, normal and tinted at alpha 254 (white, or a level's
+// light colour over a backdrop's opaque texels). Each case runs the span
 // along a row (down:0) and the same span with a step down of 1/65536
 // texel a pixel (down:1), which keeps every pixel on the same texture
 // rows but takes each step's texels by gathers: the two sides of the same
 // work in one run. Filtered runs (whole texels a pixel, fixed weights) by
-// their weights; texture rows mixed along for every column. Reports
+// their weights; texel runs over rectangles drawn 1:1; texture rows mixed
+// along for every column. Reports
 // Mpixel/s (Mtexel/s for the mixing).
 #include <benchmark/benchmark.h>
 
@@ -21,13 +23,14 @@ namespace {
 #if ORVO_SOFT_SPANS_AVX2
 constexpr int kTexture = 128, kSpan = 64, kRows = 32;
 
-// Opaque texels with a clear margin and a few soft ones, colours varying
-// on both axes.
-std::vector<uint32_t> Texels() {
+// Opaque texels with a clear margin and a few soft ones (none where
+// opaque, as a backdrop's or the ground's are), colours varying on both
+// axes.
+std::vector<uint32_t> Texels(bool opaque = false) {
     std::vector<uint32_t> t(size_t(kTexture) * kTexture);
     for (int y = 0; y < kTexture; ++y)
         for (int x = 0; x < kTexture; ++x) {
-            const uint32_t a = x < 2 || y < 2 ? 0u : (x * 7 + y) % 11 == 0 ? 128u : 255u;
+            const uint32_t a = opaque ? 255u : x < 2 || y < 2 ? 0u : (x * 7 + y) % 11 == 0 ? 128u : 255u;
             t[size_t(y) * kTexture + size_t(x)] =
                 a << 24 | uint32_t(x * 2) << 16 | uint32_t(y * 2) << 8 | uint32_t((x * y) & 255);
         }
@@ -40,8 +43,8 @@ void BM_BilinearRowSpan(benchmark::State& state) {
         return;
     }
     const int32_t dtx = int32_t(state.range(0)), dty = state.range(1) != 0 ? 1 : 0;
-    const bool tinted = state.range(2) != 0;
-    const std::vector<uint32_t> texels = Texels();
+    const bool tinted = state.range(2) != 0, coloured = state.range(2) == 2;
+    const std::vector<uint32_t> texels = Texels(coloured);
     std::vector<uint32_t> target(size_t(kSpan) * kRows, 0x00406080u);
     for (auto _ : state) {
         for (int j = 0; j < kRows; ++j) {
@@ -52,7 +55,7 @@ void BM_BilinearRowSpan(benchmark::State& state) {
             const int done =
                 tinted ? Platform::BilinearSpanAvx2<Platform::SpanBlend::Normal, true>(
                              row, texels.data(), kTexture, kTexture, tx, dtx, ty, dty, kSpan, kSpan, 0, 0, 254, 255,
-                             255, 255, false)
+                             coloured ? 238 : 255, coloured ? 220 : 255, false)
                        : Platform::BilinearSpanAvx2<Platform::SpanBlend::Normal, false>(
                              row, texels.data(), kTexture, kTexture, tx, dtx, ty, dty, kSpan, kSpan, 0, 0, 255, 255,
                              255, 255, false);
@@ -65,35 +68,77 @@ void BM_BilinearRowSpan(benchmark::State& state) {
 }
 
 // Steps of 0.8, 1.05, 1.8 and 3.1 texels a pixel; along a row or a step
-// down; untinted or at alpha 254.
+// down; untinted or at alpha 254; the opaque texels of a backdrop at a
+// coloured tint.
 BENCHMARK(BM_BilinearRowSpan)
     ->ArgNames({"dtx", "down", "tinted"})
-    ->ArgsProduct({{52429, 68759, 116914, 203360}, {0, 1}, {0, 1}});
+    ->ArgsProduct({{52429, 68759, 116914, 203360}, {0, 1}, {0, 1, 2}});
 
-// Filtered runs of 64 pixels, one texel a pixel, tinted at alpha 254, by
-// the weights across and down (0-255) of a sprite a fraction of a pixel off
-// the texel centres: half a pixel across only (the view scrolled by half
-// pixels), down only, and both.
+// The tints the world is drawn with: white at alpha 254, and a level's
+// light colour at alpha 254 (warm, as the first world's).
+struct BenchTint {
+    uint32_t a, r, g, b;
+};
+constexpr BenchTint kBenchTints[] = {{254, 255, 255, 255}, {254, 255, 238, 220}};
+
+// Filtered runs of 64 pixels, one texel a pixel, tinted at alpha 254 (white
+// or coloured), by the weights across and down (0-255) of a sprite a
+// fraction of a pixel off the texel centres: half a pixel across only (the
+// view scrolled by half pixels), down only, and both; over a sprite's
+// texels with soft ones or over opaque ones (a backdrop's).
 void BM_FilteredRunSpan(benchmark::State& state) {
     if (!__builtin_cpu_supports("avx2")) {
         state.SkipWithError("no AVX2");
         return;
     }
     const uint32_t wx = uint32_t(state.range(0)), wy = uint32_t(state.range(1));
-    const std::vector<uint32_t> texels = Texels();
+    const BenchTint tint = kBenchTints[state.range(2)];
+    const std::vector<uint32_t> texels = Texels(state.range(3) != 0);
     std::vector<uint32_t> target(size_t(kSpan) * kRows, 0x00406080u);
     for (auto _ : state) {
         for (int j = 0; j < kRows; ++j) {
             const uint32_t* rowA = texels.data() + size_t(j * 3 + 5) * kTexture + 3 + j;
             Platform::FilteredRunSpanAvx2<Platform::SpanBlend::Normal, true>(
-                target.data() + size_t(j) * kSpan, rowA, rowA + kTexture, kSpan, 1, wx, wy, 254, 255, 255, 255);
+                target.data() + size_t(j) * kSpan, rowA, rowA + kTexture, kSpan, 1, wx, wy, tint.a, tint.r, tint.g,
+                tint.b);
         }
         benchmark::ClobberMemory();
     }
     state.counters["Mpixel/s"] =
         benchmark::Counter(double(state.iterations()) * kSpan * kRows / 1e6, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FilteredRunSpan)->ArgNames({"wx", "wy"})->Args({128, 0})->Args({0, 128})->Args({77, 0})->Args({77, 150});
+BENCHMARK(BM_FilteredRunSpan)
+    ->ArgNames({"wx", "wy", "coloured", "opaque"})
+    ->Args({128, 0, 0, 0})
+    ->Args({0, 128, 0, 0})
+    ->Args({77, 0, 0, 0})
+    ->Args({77, 150, 0, 0})
+    ->Args({77, 150, 1, 0})
+    ->Args({77, 150, 1, 1});
+
+// Texel runs over a rectangle of 64 x 32 pixels, 1:1, tinted at alpha 254
+// (white or coloured), over the target or over a value owed to each row (a
+// fill not written yet); a sprite's texels with soft ones or opaque ones.
+void BM_RunRect(benchmark::State& state) {
+    if (!__builtin_cpu_supports("avx2")) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    const BenchTint tint = kBenchTints[state.range(0)];
+    const std::vector<uint32_t> texels = Texels(state.range(1) != 0);
+    const std::vector<uint32_t> owed(kRows, 0x00000000u);
+    const uint32_t* under = state.range(2) != 0 ? owed.data() : nullptr;
+    std::vector<uint32_t> target(size_t(kSpan) * kRows, 0x00406080u);
+    for (auto _ : state) {
+        Platform::RunRectAvx2<Platform::SpanBlend::Normal, true>(
+            reinterpret_cast<uint8_t*>(target.data()), kSpan * 4, texels.data() + 5 * kTexture + 3, kTexture, kSpan,
+            kRows, tint.a, tint.r, tint.g, tint.b, under);
+        benchmark::ClobberMemory();
+    }
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(state.iterations()) * kSpan * kRows / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RunRect)->ArgNames({"coloured", "opaque", "owed"})->ArgsProduct({{0, 1}, {0, 1}, {0, 1}});
 
 // A texture row mixed along for each of 400 columns, as a backdrop
 // stretched across the screen is drawn (each texture row once for all the

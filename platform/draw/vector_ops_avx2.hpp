@@ -59,6 +59,9 @@ struct OpsAvx2 {
     }
     static V CmpGt16(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
     static bool AllTrue(V m) { return _mm256_movemask_epi8(m) == -1; }
+    // Whether every bit of mask is set in v, and whether none is.
+    static bool AllBitsSet(V v, V mask) { return _mm256_testc_si256(v, mask) != 0; }
+    static bool NoBitsSet(V v, V mask) { return _mm256_testz_si256(v, mask) != 0; }
     static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
     static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V Mullo16(V a, V b) { return _mm256_mullo_epi16(a, b); }

@@ -185,28 +185,6 @@ ORVO_FILTERED_RUN(SpanBlend::Additive, false)
 ORVO_FILTERED_RUN(SpanBlend::Additive, true)
 #undef ORVO_FILTERED_RUN
 
-// TintPixelsT then BlendPixelsT's additive blend of samples whose channels
-// are given in 16-bit lanes (lo and hi: the low and the high byte unpack),
-// over the target pixels dst. Every value between the steps is a byte, so
-// leaving out the packing and unpacking between them changes nothing.
-inline __m256i AddTintedLanes(__m256i dst, __m256i lo, __m256i hi, const TintT<OpsAvx2>& tint) {
-    using O = OpsAvx2;
-    const auto mul = [&](__m256i s16) {
-        const __m256i t = O::Add16(O::Mullo16(s16, tint.lanes), O::Set1x16(128));
-        return O::Srli16(O::Add16(t, O::Srli16(t, 8)), 8);
-    };
-    const __m256i tintedLo = mul(lo), tintedHi = mul(hi);
-    const __m256i alphaLo = O::BroadcastAlpha16(tintedLo), alphaHi = O::BroadcastAlpha16(tintedHi);
-    const __m256i added = O::PackUs16(Div255RoundedT<O>(O::Mullo16(tintedLo, alphaLo)),
-                                      Div255RoundedT<O>(O::Mullo16(tintedHi, alphaHi)));
-    const __m256i rgb = O::Set1x32(0x00FFFFFFu), zero = O::Zero();
-    const __m256i out = O::And(O::AddSatU8(dst, O::And(added, rgb)), rgb);
-    // Alpha 0 keeps the target pixel: each pixel's alpha lanes are all
-    // alike, so their comparison packs to a whole pixel's bytes.
-    const __m256i keep = _mm256_packs_epi16(O::CmpEq16(alphaLo, zero), O::CmpEq16(alphaHi, zero));
-    return O::Select(keep, dst, out);
-}
-
 // BilinearSpanAvx2's span, inlined into the loops over one span and over
 // the rows of a rectangle, which sets the tint's lanes up once.
 template <SpanBlend Mode, bool Tinted>
@@ -222,7 +200,7 @@ template <SpanBlend Mode, bool Tinted>
     const __m256i centre = _mm256_set1_epi32(32768), minus1 = _mm256_set1_epi32(-1);
     const __m256i rowLength = _mm256_set1_epi32(width);
     const __m256i lastColumn = _mm256_set1_epi32(width - 1), lastRow = _mm256_set1_epi32(height - 1);
-    const __m256i byte = _mm256_set1_epi32(255), zero = O::Zero(), alpha = O::Set1x32(0xFF000000u);
+    const __m256i byte = _mm256_set1_epi32(255), zero = O::Zero();
     // Pixel numbers of the step, the last pixel before the second part and
     // the last of the span, and the second part's offsets.
     __m256i pixel = k;
@@ -345,8 +323,9 @@ template <SpanBlend Mode, bool Tinted>
             b0 = O::Evens32(b01, b23);
             b1 = O::Odds32(b01, b23);
         }
-        if (O::AllTrue(O::CmpEq32(O::And(O::Or(O::Or(a0, a1), O::Or(b0, b1)), alpha), zero)))
+        if (AllClearT<O>(O::Or(O::Or(a0, a1), O::Or(b0, b1))))
             continue;
+        const bool opaque = AllOpaqueT<O>(O::And(O::And(a0, a1), O::And(b0, b1)));
         __m256i wxLo, wxHi, wyLo, wyHi;
         WeightLanes(_mm256_and_si256(_mm256_srai_epi32(fx, 8), byte), wxLo, wxHi);
         WeightLanes(_mm256_and_si256(_mm256_srai_epi32(fy, 8), byte), wyLo, wyHi);
@@ -354,12 +333,7 @@ template <SpanBlend Mode, bool Tinted>
                                   Lerp16(O::UnpackLo8(b0, zero), O::UnpackLo8(b1, zero), wxLo), wyLo);
         const __m256i hi = Lerp16(Lerp16(O::UnpackHi8(a0, zero), O::UnpackHi8(a1, zero), wxHi),
                                   Lerp16(O::UnpackHi8(b0, zero), O::UnpackHi8(b1, zero), wxHi), wyHi);
-        const auto blend = [&](__m256i before) {
-            if constexpr (Mode == SpanBlend::Additive && Tinted)
-                return AddTintedLanes(before, lo, hi, tint);
-            else
-                return BlendT<O, Mode, Tinted>(before, O::PackUs16(lo, hi), tint);
-        };
+        const auto blend = [&](__m256i before) { return BlendLanesT<O, Mode, Tinted>(before, lo, hi, opaque, tint); };
         if (validMask == -1) {
             O::Store(dst + i, blend(O::Load(dst + i)));
         } else {

@@ -45,32 +45,40 @@ inline TintT<O> TintLanesT(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
             O::Set1x16(uint16_t(255 - a)), a, r == 255 && g == 255 && b == 255};
 }
 
-// Each channel x of the pixels times the tint's y, rounded, as
-// (t + (t >> 8)) >> 8 with t = x y + 128 (at most 65407: no overflow).
+// Each channel x of pixels in 16-bit lanes (as UnpackLo8 or UnpackHi8
+// lays them out) times the tint's y, rounded: (t + (t >> 8)) >> 8 with t =
+// x y + 128, which for every t below 65536 (t is at most 65153) is the high
+// half of t 257.
+template <typename O>
+[[gnu::always_inline]] inline typename O::V TintLanes16T(typename O::V s16, const TintT<O>& tint) {
+    return O::Mulhi16(O::Add16(O::Mullo16(s16, tint.lanes), O::Set1x16(128)), O::Set1x16(257));
+}
+
+// Each channel x of the pixels times the tint's y, rounded (see
+// TintLanes16T).
 template <typename O, bool Tinted>
 inline typename O::V TintPixelsT(typename O::V src, const TintT<O>& tint) {
     if constexpr (!Tinted) {
         return src;
     } else {
-        const auto mul = [&](typename O::V s16) {
-            const auto t = O::Add16(O::Mullo16(s16, tint.lanes), O::Set1x16(128));
-            return O::Srli16(O::Add16(t, O::Srli16(t, 8)), 8);
-        };
-        return O::PackUs16(mul(O::UnpackLo8(src, O::Zero())), mul(O::UnpackHi8(src, O::Zero())));
+        return O::PackUs16(TintLanes16T<O>(O::UnpackLo8(src, O::Zero()), tint),
+                           TintLanes16T<O>(O::UnpackHi8(src, O::Zero()), tint));
     }
 }
 
-// Source pixels (straight alpha) over target pixels: alpha 0 keeps the
-// target as it is, any other alpha leaves the top byte 0. Normal:
-// (s a + d (255 - a) + 127) / 255; additive: min(255, (s a + d 255 + 127) /
-// 255), which is d + (s a + 127) / 255 cut at 255.
+// Source pixels (straight alpha) in 16-bit lanes, slo and shi as
+// UnpackLo8 and UnpackHi8 lay them out, over the target pixels dst: alpha
+// 0 keeps the target as it is, any other alpha leaves the top byte 0.
+// Normal: (s a + d (255 - a) + 127) / 255; additive: min(255, (s a + d 255
+// + 127) / 255), which is d + (s a + 127) / 255 cut at 255.
 template <typename O, SpanBlend Mode>
-inline typename O::V BlendPixelsT(typename O::V dst, typename O::V src) {
+[[gnu::always_inline]] inline typename O::V BlendPixelLanesT(typename O::V dst, typename O::V slo,
+                                                             typename O::V shi) {
     const auto zero = O::Zero();
     const auto rgb = O::Set1x32(0x00FFFFFFu);
-    const auto keep = O::CmpEq32(O::Srli32(src, 24), zero);
-    const auto slo = O::UnpackLo8(src, zero), shi = O::UnpackHi8(src, zero);
     const auto alo = AlphaLanesT<O>(slo), ahi = AlphaLanesT<O>(shi);
+    // Each pixel's alpha in its four bytes: 0 where the target is kept.
+    const auto keep = O::CmpEq32(O::PackUs16(alo, ahi), zero);
     typename O::V out;
     if constexpr (Mode == SpanBlend::Normal) {
         const auto full = O::Set1x16(255);
@@ -86,16 +94,23 @@ inline typename O::V BlendPixelsT(typename O::V dst, typename O::V src) {
     return O::Or(O::And(keep, dst), O::AndNot(keep, out));
 }
 
-// Opaque source pixels under a tint that changes only alpha, to a (1-254)
-// for every pixel: BlendPixelsT's normal blend with one alpha, which needs
-// no alpha lanes of its own and no modulation. At a = 254, the alpha every
-// world sprite has, (254 s + d + 127) / 255 is s less one where s - d >=
-// 128 and s plus one where d - s >= 128 (the sum lies 128 below to 382
-// above 255 s), which bytes give by saturating differences.
+// BlendPixelLanesT of packed source pixels.
+template <typename O, SpanBlend Mode>
+inline typename O::V BlendPixelsT(typename O::V dst, typename O::V src) {
+    return BlendPixelLanesT<O, Mode>(dst, O::UnpackLo8(src, O::Zero()), O::UnpackHi8(src, O::Zero()));
+}
+
+// Opaque source pixels (their colour modulated already, where the tint
+// has a colour) under a tint whose alpha a (1-254) is then every pixel's:
+// BlendPixelsT's normal blend with one alpha, which needs no alpha lanes
+// of its own. At a = 254, the alpha every world sprite has, (254 s + d +
+// 127) / 255 is s less one where s - d >= 128 and s plus one where d - s
+// >= 128 (the sum lies 128 below to 382 above 255 s), which bytes give by
+// saturating differences.
 template <typename O>
 inline typename O::V BlendOpaqueT(typename O::V dst, typename O::V src, const TintT<O>& tint) {
     const auto rgb = O::Set1x32(0x00FFFFFFu), zero = O::Zero();
-    if (tint.alpha == 254) {
+    if (tint.alpha == 254) [[likely]] {
         const auto down = O::CmpGt8(zero, O::SubSatU8(src, dst)), up = O::CmpGt8(zero, O::SubSatU8(dst, src));
         return O::And(O::Sub8(O::Add8(src, down), up), rgb);
     }
@@ -107,16 +122,90 @@ inline typename O::V BlendOpaqueT(typename O::V dst, typename O::V src, const Ti
                   rgb);
 }
 
+// Whether samples of alpha 255 take BlendOpaqueSampleT: a tinted one's
+// alpha is then the tint's own (255 a / 255 rounds to a), one alpha for
+// every pixel, which a normal blend takes at any alpha but 0 and an
+// additive one at 255 only.
+template <typename O, SpanBlend Mode, bool Tinted>
+[[gnu::always_inline]] inline bool TakesOpaqueT(const TintT<O>& tint) {
+    if constexpr (!Tinted)
+        return true;
+    else if constexpr (Mode == SpanBlend::Normal)
+        return tint.alpha - 1 < 255;
+    else
+        return tint.alpha == 255;
+}
+
+// Samples of alpha 255, already modulated by the tint (its alpha one that
+// TakesOpaqueT takes), over the target pixels dst: as BlendPixelsT gives
+// them. At alpha 255 a normal blend gives the sample and an additive one
+// adds it; below, BlendOpaqueT.
+template <typename O, SpanBlend Mode, bool Tinted>
+[[gnu::always_inline]] inline typename O::V BlendOpaqueSampleT(typename O::V dst, typename O::V tinted,
+                                                               const TintT<O>& tint) {
+    const auto rgb = O::Set1x32(0x00FFFFFFu);
+    if constexpr (Mode == SpanBlend::Normal) {
+        if (Tinted && tint.alpha != 255)
+            return BlendOpaqueT<O>(dst, tinted, tint);
+        return O::And(tinted, rgb);
+    } else {
+        return O::And(O::AddSatU8(dst, O::And(tinted, rgb)), rgb);
+    }
+}
+
+// Whether every pixel's alpha is 255, and whether every pixel's is 0: by
+// one test of the alpha bits where O has one.
+template <typename O>
+[[gnu::always_inline]] inline bool AllOpaqueT(typename O::V v) {
+    const auto alpha = O::Set1x32(0xFF000000u);
+    if constexpr (requires { O::AllBitsSet(v, alpha); })
+        return O::AllBitsSet(v, alpha);
+    else
+        return O::AllTrue(O::CmpEq32(O::And(v, alpha), alpha));
+}
+
+template <typename O>
+[[gnu::always_inline]] inline bool AllClearT(typename O::V v) {
+    const auto alpha = O::Set1x32(0xFF000000u);
+    if constexpr (requires { O::NoBitsSet(v, alpha); })
+        return O::NoBitsSet(v, alpha);
+    else
+        return O::AllTrue(O::CmpEq32(O::And(v, alpha), O::Zero()));
+}
+
 // Source pixels modulated by the tint, then blended over the target pixels
-// dst: the pixels to store.
+// dst: the pixels to store. Steps all opaque blend by one alpha.
 template <typename O, SpanBlend Mode, bool Tinted>
 [[gnu::always_inline]] inline typename O::V BlendT(typename O::V dst, typename O::V src, const TintT<O>& tint) {
-    if constexpr (Mode == SpanBlend::Normal && Tinted) {
-        const auto alpha = O::Set1x32(0xFF000000u);
-        if (tint.plainRgb && tint.alpha - 1 < 254 && O::AllTrue(O::CmpEq32(O::And(src, alpha), alpha)))
-            return BlendOpaqueT<O>(dst, src, tint);
+    if (TakesOpaqueT<O, Mode, Tinted>(tint) && AllOpaqueT<O>(src)) {
+        // A white tint leaves the colour as it is.
+        if constexpr (Tinted)
+            if (!tint.plainRgb)
+                return BlendOpaqueSampleT<O, Mode, Tinted>(dst, TintPixelsT<O, Tinted>(src, tint), tint);
+        return BlendOpaqueSampleT<O, Mode, Tinted>(dst, src, tint);
     }
     return BlendPixelsT<O, Mode>(dst, TintPixelsT<O, Tinted>(src, tint));
+}
+
+// BlendT of samples given in 16-bit lanes (lo and hi, as UnpackLo8 and
+// UnpackHi8 lay them out); opaque: every sample's alpha is known to be
+// 255. The tint is taken in the lanes before they are packed: every value
+// between the steps is a byte, so leaving out a pack and an unpack changes
+// nothing.
+template <typename O, SpanBlend Mode, bool Tinted>
+[[gnu::always_inline]] inline typename O::V BlendLanesT(typename O::V dst, typename O::V lo, typename O::V hi,
+                                                        bool opaque, const TintT<O>& tint) {
+    if (opaque && TakesOpaqueT<O, Mode, Tinted>(tint)) [[likely]] {
+        if constexpr (Tinted)
+            if (!tint.plainRgb)
+                return BlendOpaqueSampleT<O, Mode, Tinted>(
+                    dst, O::PackUs16(TintLanes16T<O>(lo, tint), TintLanes16T<O>(hi, tint)), tint);
+        return BlendOpaqueSampleT<O, Mode, Tinted>(dst, O::PackUs16(lo, hi), tint);
+    }
+    if constexpr (Tinted)
+        return BlendPixelLanesT<O, Mode>(dst, TintLanes16T<O>(lo, tint), TintLanes16T<O>(hi, tint));
+    else
+        return BlendPixelLanesT<O, Mode>(dst, lo, hi);
 }
 
 template <typename O, SpanBlend Mode, bool Tinted>
@@ -143,11 +232,13 @@ struct ColourUnderT {
     [[gnu::always_inline]] void Keep(uint32_t* at) const { O::Store(at, colour); }
 };
 
-// A texel run over the target, one vector a step. Untinted, steps all
-// clear (outside a sprite) are skipped and steps all opaque (inside it)
-// copied or added whole; short steps keep the mixed ones at a sprite's rim
-// few. Draws from the start and returns how many pixels it drew; the caller
-// draws the rest. under: what it draws over (TargetUnderT, ColourUnderT).
+// A texel run over the target, one vector a step. Steps all clear (outside
+// a sprite) are skipped, under any tint (alpha 0 stays 0); untinted, steps
+// all opaque (inside it) are copied or added whole, and short steps keep
+// the mixed ones at a sprite's rim few; tinted, steps all opaque blend by
+// the tint's one alpha (see BlendT). Draws from the start and returns how
+// many pixels it drew; the caller draws the rest. under: what it draws
+// over (TargetUnderT, ColourUnderT).
 template <typename O, SpanBlend Mode, bool Tinted, typename Under = TargetUnderT<O>>
 [[gnu::always_inline]] inline int RunSpanT(uint32_t* dst, const uint32_t* texels, int count,
                                            const TintT<O>& tint, const Under& under = Under()) {
@@ -155,14 +246,13 @@ template <typename O, SpanBlend Mode, bool Tinted, typename Under = TargetUnderT
     int i = 0;
     for (; i + O::kPixels <= count; i += O::kPixels) {
         const auto src = O::Load(texels + i);
+        if (AllClearT<O>(src)) {
+            under.Keep(dst + i);
+            continue;
+        }
         if constexpr (!Tinted) {
             const auto a = O::And(src, alpha);
-            const auto clear = O::CmpEq32(a, zero);
-            if (O::AllTrue(clear)) {
-                under.Keep(dst + i);
-                continue;
-            }
-            const auto opaque = O::CmpEq32(a, alpha);
+            const auto clear = O::CmpEq32(a, zero), opaque = O::CmpEq32(a, alpha);
             if (O::AllTrue(opaque)) {
                 auto c = O::And(src, rgb);
                 if constexpr (Mode == SpanBlend::Additive)
@@ -186,59 +276,125 @@ template <typename O, SpanBlend Mode, bool Tinted, typename Under = TargetUnderT
     return i;
 }
 
+// Whether O has MulHrs16.
+template <typename O>
+constexpr bool kHasMulHrs16 = requires(typename O::V v) { O::MulHrs16(v, v); };
+
+// One lerp of a filtered run, (p (256 - w) + q w + 128) >> 8 in each
+// 16-bit lane, its weight w (0-255) set up once for the run.
+template <typename O>
+struct LerpT {
+    using V = typename O::V;
+    // With MulHrs16: w << 7; else 256 - w and w.
+    V first, second;
+    explicit LerpT(uint32_t w)
+        : first(O::Set1x16(uint16_t(kHasMulHrs16<O> ? w << 7 : 256 - w))), second(O::Set1x16(uint16_t(w))) {}
+    [[gnu::always_inline]] V operator()(V p, V q) const {
+        if constexpr (kHasMulHrs16<O>) {
+            // p + (((q - p) w + 128) >> 8), the second term being ((q - p)
+            // (w << 7) + 0x4000) >> 15.
+            return O::Add16(p, O::MulHrs16(O::Sub16(q, p), first));
+        } else {
+            return O::Srli16(O::Add16(O::Add16(O::Mullo16(p, first), O::Mullo16(q, second)), O::Set1x16(128)), 8);
+        }
+    }
+};
+
+// Which lerps a filtered run takes, from its weights: both, along the rows
+// only (wy 0), between the rows only (wx 0), or only weights of 0 or one
+// half, which the bytes' rounded-up averages give.
+enum class FilterLerps { Both, Along, Down, Halves };
+
 // One step of a filtered run (see FilteredRunSpanT) at dst, its first
-// texels at a (upper row) and b (lower row).
-template <typename O, SpanBlend Mode, bool Tinted, int Step>
-[[gnu::always_inline]] inline void FilteredStepT(uint32_t* dst, const uint32_t* a, const uint32_t* b, uint32_t wx,
-                                                 uint32_t wy, const TintT<O>& tint) {
-    typename O::V a0, a1, b0, b1;
-    if constexpr (Step == 1) {
-        a0 = O::Load(a);
-        a1 = O::Load(a + 1);
-        b0 = O::Load(b);
-        b1 = O::Load(b + 1);
-    } else {
-        // Each pixel's texel pair lies side by side: the even texels are
-        // the first of each pair, the odd ones the second.
-        const auto a01 = O::Load(a), a23 = O::Load(a + O::kPixels);
-        const auto b01 = O::Load(b), b23 = O::Load(b + O::kPixels);
-        a0 = O::Evens32(a01, a23);
-        a1 = O::Odds32(a01, a23);
-        b0 = O::Evens32(b01, b23);
-        b1 = O::Odds32(b01, b23);
+// texels at a (upper row) and b (lower row). The texels a lerp leaves out
+// are not read.
+template <typename O, SpanBlend Mode, bool Tinted, int Step, FilterLerps Lerps>
+[[gnu::always_inline]] inline void FilteredStepT(uint32_t* dst, const uint32_t* a, const uint32_t* b,
+                                                 const LerpT<O>& lx, const LerpT<O>& ly, uint32_t wx, uint32_t wy,
+                                                 const TintT<O>& tint) {
+    constexpr bool kAlong = Lerps != FilterLerps::Down, kDown = Lerps != FilterLerps::Along;
+    using V = typename O::V;
+    const auto load = [&](const uint32_t* row, V& first, V& second, bool both) {
+        if constexpr (Step == 1) {
+            first = O::Load(row);
+            if (both)
+                second = O::Load(row + 1);
+        } else {
+            // Each pixel's texel pair lies side by side: the even texels are
+            // the first of each pair, the odd ones the second.
+            const auto p01 = O::Load(row), p23 = O::Load(row + O::kPixels);
+            first = O::Evens32(p01, p23);
+            if (both)
+                second = O::Odds32(p01, p23);
+        }
+    };
+    V a0, a1 = O::Zero(), b0 = O::Zero(), b1 = O::Zero();
+    load(a, a0, a1, kAlong);
+    if constexpr (kDown)
+        load(b, b0, b1, kAlong);
+    // The texels the step's samples take, OR-ed and AND-ed: all clear, the
+    // samples are clear (and nothing is drawn); all opaque, they are opaque.
+    V any = a0, all = a0;
+    if constexpr (kAlong) {
+        any = O::Or(any, a1);
+        all = O::And(all, a1);
+    }
+    if constexpr (kDown) {
+        any = O::Or(any, b0);
+        all = O::And(all, b0);
+        if constexpr (kAlong) {
+            any = O::Or(any, b1);
+            all = O::And(all, b1);
+        }
     }
     const auto zero = O::Zero();
-    if (O::AllTrue(O::CmpEq32(O::And(O::Or(O::Or(a0, a1), O::Or(b0, b1)), O::Set1x32(0xFF000000u)), zero)))
+    if (AllClearT<O>(any))
         return;
-    if ((wx & 127) == 0 && (wy & 127) == 0) {
+    const bool opaque = AllOpaqueT<O>(all);
+    if constexpr (Lerps == FilterLerps::Halves) {
         // Weights of 0 or one half: (128 p + 128 q + 128) >> 8 is the
         // rounded-up average (p + q + 1) >> 1, taken on the bytes as they are.
         const auto top = wx == 0 ? a0 : O::AvgU8(a0, a1);
-        BlendStoreT<O, Mode, Tinted>(dst, wy == 0 ? top : O::AvgU8(top, wx == 0 ? b0 : O::AvgU8(b0, b1)), tint);
+        const auto sample = wy == 0 ? top : O::AvgU8(top, wx == 0 ? b0 : O::AvgU8(b0, b1));
+        O::Store(dst, BlendLanesT<O, Mode, Tinted>(O::Load(dst), O::UnpackLo8(sample, zero),
+                                                   O::UnpackHi8(sample, zero), opaque, tint));
         return;
     }
-    const auto lerp = [&](typename O::V p, typename O::V q, uint32_t w) {
-        if constexpr (requires { O::MulHrs16(p, q); }) {
-            // (p (256 - w) + q w + 128) >> 8 = p + (((q - p) w + 128) >> 8),
-            // the second term being ((q - p) (w << 7) + 0x4000) >> 15.
-            return O::Add16(p, O::MulHrs16(O::Sub16(q, p), O::Set1x16(uint16_t(w << 7))));
-        } else {
-            const auto keep = O::Set1x16(uint16_t(256 - w)), take = O::Set1x16(uint16_t(w));
-            return O::Srli16(O::Add16(O::Add16(O::Mullo16(p, keep), O::Mullo16(q, take)), O::Set1x16(128)), 8);
-        }
-    };
     // The samples of the step's pixels in 16-bit lanes (its low or its high
     // half) from their texels p0 p1 over q0 q1.
-    const auto along = [&](typename O::V p, typename O::V q) { return wx == 0 ? p : lerp(p, q, wx); };
-    const auto mix = [&](typename O::V p0, typename O::V p1, typename O::V q0, typename O::V q1) {
-        const auto top = along(p0, p1);
-        return wy == 0 ? top : lerp(top, along(q0, q1), wy);
+    const auto mix = [&](V p0, V p1, V q0, V q1) {
+        const auto top = kAlong ? lx(p0, p1) : p0;
+        if constexpr (!kDown)
+            return top;
+        else
+            return ly(top, kAlong ? lx(q0, q1) : q0);
     };
     const auto low = mix(O::UnpackLo8(a0, zero), O::UnpackLo8(a1, zero), O::UnpackLo8(b0, zero),
                          O::UnpackLo8(b1, zero));
     const auto high = mix(O::UnpackHi8(a0, zero), O::UnpackHi8(a1, zero), O::UnpackHi8(b0, zero),
                           O::UnpackHi8(b1, zero));
-    BlendStoreT<O, Mode, Tinted>(dst, O::PackUs16(low, high), tint);
+    O::Store(dst, BlendLanesT<O, Mode, Tinted>(O::Load(dst), low, high, opaque, tint));
+}
+
+// FilteredRunSpanT's loop for the lerps its weights take.
+template <typename O, SpanBlend Mode, bool Tinted, int Step, FilterLerps Lerps>
+void FilteredRunT(uint32_t* dst, const uint32_t* rowA, const uint32_t* rowB, int count, uint32_t wx, uint32_t wy,
+                  const TintT<O>& tint) {
+    const LerpT<O> lx(wx), ly(wy);
+    int i = 0;
+    for (; i + O::kPixels <= count; i += O::kPixels)
+        FilteredStepT<O, Mode, Tinted, Step, Lerps>(dst + i, rowA + Step * i, rowB + Step * i, lx, ly, wx, wy, tint);
+    if (i < count) {
+        // Clear texels after the last ones, and only the span's own pixels
+        // copied back.
+        const size_t n = size_t(count - i), texels = size_t(Step) * (n - 1) + 2;
+        uint32_t a[Step * O::kPixels + 1] = {}, b[Step * O::kPixels + 1] = {}, d[O::kPixels] = {};
+        std::memcpy(a, rowA + Step * i, texels * 4);
+        std::memcpy(b, rowB + Step * i, texels * 4);
+        std::memcpy(d, dst + i, n * 4);
+        FilteredStepT<O, Mode, Tinted, Step, Lerps>(d, a, b, lx, ly, wx, wy, tint);
+        std::memcpy(dst + i, d, n * 4);
+    }
 }
 
 // A filtered run: pixel i mixes texels Step i and Step i + 1 of the row
@@ -251,23 +407,16 @@ template <typename O, SpanBlend Mode, bool Tinted, int Step>
 // are skipped (their samples have alpha 0). Draws the whole span, the last
 // pixels as one step over copies.
 template <typename O, SpanBlend Mode, bool Tinted, int Step>
-[[gnu::always_inline]] inline void FilteredRunSpanT(uint32_t* dst, const uint32_t* rowA, const uint32_t* rowB,
-                                                    int count, uint32_t wx, uint32_t wy,
-                                                    const TintT<O>& tint) {
-    int i = 0;
-    for (; i + O::kPixels <= count; i += O::kPixels)
-        FilteredStepT<O, Mode, Tinted, Step>(dst + i, rowA + Step * i, rowB + Step * i, wx, wy, tint);
-    if (i < count) {
-        // Clear texels after the last ones, and only the span's own pixels
-        // copied back.
-        const size_t n = size_t(count - i), texels = size_t(Step) * (n - 1) + 2;
-        uint32_t a[Step * O::kPixels + 1] = {}, b[Step * O::kPixels + 1] = {}, d[O::kPixels] = {};
-        std::memcpy(a, rowA + Step * i, texels * 4);
-        std::memcpy(b, rowB + Step * i, texels * 4);
-        std::memcpy(d, dst + i, n * 4);
-        FilteredStepT<O, Mode, Tinted, Step>(d, a, b, wx, wy, tint);
-        std::memcpy(dst + i, d, n * 4);
-    }
+inline void FilteredRunSpanT(uint32_t* dst, const uint32_t* rowA, const uint32_t* rowB, int count, uint32_t wx,
+                             uint32_t wy, const TintT<O>& tint) {
+    if ((wx & 127) == 0 && (wy & 127) == 0)
+        FilteredRunT<O, Mode, Tinted, Step, FilterLerps::Halves>(dst, rowA, rowB, count, wx, wy, tint);
+    else if (wy == 0)
+        FilteredRunT<O, Mode, Tinted, Step, FilterLerps::Along>(dst, rowA, rowB, count, wx, wy, tint);
+    else if (wx == 0)
+        FilteredRunT<O, Mode, Tinted, Step, FilterLerps::Down>(dst, rowA, rowB, count, wx, wy, tint);
+    else
+        FilteredRunT<O, Mode, Tinted, Step, FilterLerps::Both>(dst, rowA, rowB, count, wx, wy, tint);
 }
 
 // An opaque colour rgb blended over the target at alpha 254, as a texel
