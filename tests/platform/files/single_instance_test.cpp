@@ -344,3 +344,49 @@ TEST(SingleInstance, AStartRefusedByTheRuntimeLockLetsGoOfTheFoldersLock)
     EXPECT_EQ(elsewhere.Acquire("Game", game, PrivateDir(dir, "run2")), SingleInstance::Outcome::First);
     close(held);
 }
+
+// A run that was killed leaves its socket file behind: the next first start
+// listens all the same (it holds the lock, so the file is no live run's),
+// and a later start's request reaches it.
+TEST(SingleInstance, ASocketLeftByARunThatWasKilledIsListenedOnAgain)
+{
+    TestSupport::TempDir dir;
+    const std::string folder = PrivateDir(dir);
+    std::atomic<int> notified{0};
+    SingleInstance first;
+    ASSERT_EQ(first.Acquire("Game", GameDir(dir), folder), SingleInstance::Outcome::First);
+    const std::string path = SingleInstance::SocketPath(first.Name(), folder);
+    {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        const int left = socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(bind(left, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+        close(left);  // the file stays, as a killed run leaves it
+    }
+    ASSERT_TRUE(first.Listen([&] { ++notified; }));
+    ASSERT_TRUE(SingleInstance::NotifyRunning(first.Name(), folder));
+    EXPECT_TRUE(WaitFor([&] { return notified == 1; }));
+}
+
+// The runtime folder must be the user's alone: one the user's group or
+// others may enter gets no socket (a later start then only fails to bring
+// the first forward; the folder's lock still refuses it).
+TEST(SingleInstance, NoSocketInARuntimeFolderTheGroupOrOthersMayEnter)
+{
+    TestSupport::TempDir dir;
+    for (const mode_t mode : {mode_t(0750), mode_t(0710), mode_t(0705), mode_t(0701), mode_t(0777)}) {
+        SCOPED_TRACE(mode);
+        const std::string runtime = dir.File("run" + std::to_string(mode));
+        ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(runtime.c_str(), mode), 0);
+        SingleInstance first;
+        ASSERT_EQ(first.Acquire("Game", GameDir(dir), runtime), SingleInstance::Outcome::First);
+        EXPECT_FALSE(first.Listen([] {}));
+        struct stat st;
+        EXPECT_NE(lstat(SingleInstance::SocketPath(first.Name(), runtime).c_str(), &st), 0);
+    }
+    SingleInstance own;
+    ASSERT_EQ(own.Acquire("Game", GameDir(dir), PrivateDir(dir)), SingleInstance::Outcome::First);
+    EXPECT_TRUE(own.Listen([] {}));
+}
