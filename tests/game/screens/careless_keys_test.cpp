@@ -581,6 +581,47 @@ TEST_F(CarelessKeys, KeysHeldAcrossAResetOrPressedUnderTheBoxDriveTheCatAsTheirP
     Run(3);
 }
 
+// A direction key steers the cat by the keys: pressed in the play, or
+// pressed under the pause box and held as it closes, it takes the steering
+// from the pointer, and the keys' cursor shows, whichever of the four it is.
+TEST_F(CarelessKeys, ADirectionKeyPressedUnderTheBoxTakesTheSteeringFromThePointerAsItsPressWould)
+{
+    cGame* game = Play();
+    cHero& cat = *game->Hero();
+    const PlayerProfile& p = game->Profile();
+    constexpr int kKeysCursor = 11;
+    const auto pointerAway = [&](int side) {
+        const vec2 at = cat.ToScreen(cat.GetX(), cat.GetY());
+        for (const int away : {100, 200}) {
+            app.headless->InjectMouseMove(std::max(0, int(at.x) + side * away), int(at.y) - 20);
+            Run(2);
+        }
+        ASSERT_NE(app.cursorKind, kKeysCursor) << "the pointer moved far takes the steering";
+    };
+    const char* const names[4] = {"Left", "Right", "Up", "Down"};
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t key = uint8_t(p.keys[i]);
+        for (const bool underTheBox : {false, true}) {
+            SCOPED_TRACE(std::string(names[i]) + (underTheBox ? " pressed under the box" : " pressed in the play"));
+            game->Level().Reset();
+            Run(150);
+            ASSERT_NO_FATAL_FAILURE(pointerAway(i == 0 ? 1 : -1));
+            if (underTheBox) {
+                Open(Opener::Escape);
+                WaitForPauseBox();
+            }
+            app.headless->InjectKeyDown(key);
+            Run(3);
+            if (underTheBox)
+                ClosePauseBox();
+            Run(2);
+            EXPECT_EQ(app.cursorKind, kKeysCursor);
+            app.headless->InjectKeyUp(key);
+            Run(3);
+        }
+    }
+}
+
 // Escape pressed on the box and held while its Continue is clicked: its
 // repeats on the play open no other box; a fresh Escape does.
 TEST_F(CarelessKeys, EscapeHeldFromThePauseBoxIntoThePlayOpensNoOtherBox)
