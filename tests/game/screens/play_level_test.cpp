@@ -78,6 +78,20 @@ TEST_F(PlayLevelTest, EitherPairOfBootsAloneCounts)
     }
 }
 
+// A sleep taken tells the level's objects its own time, and no freeze.
+TEST_F(PlayLevelTest, ASleepTakenTellsItsOwnTimeAndNoFreeze)
+{
+    std::vector<cStaticCoin*> coins = Coins();
+    ASSERT_EQ(coins.size(), 2u);
+    cContext& level = game->Level();
+    StaticCoinOf(coins[0]).kind = BONUS_SLEEP;
+    level.OnItemCollected(coins[0]);
+    EXPECT_TRUE(level.IsSleepActive());
+    EXPECT_GT(level.GetSleepTime(), 0);
+    EXPECT_FALSE(level.IsFreezeActive());
+    EXPECT_EQ(level.GetFreezeTime(), 0);
+}
+
 // Reaching the gate stops the level's music.
 TEST_F(PlayLevelTest, TheMusicStopsAtTheGate)
 {
