@@ -188,3 +188,33 @@ TEST(FormatScoreTest, GroupsOfThreeDigits)
 }
 
 }  // namespace
+
+namespace {
+
+// A clear takes out each entry this process saw once: an equal entry (the
+// same name and score) another process entered since stays.
+TEST_F(HighscoreTest, AClearTakesOutWhatItSawOnceAndAnEqualEntryEnteredElsewhereStays)
+{
+    Fill({900, 500});
+    ASSERT_TRUE(SaveHighscores(Path()));
+    ASSERT_TRUE(LoadHighscores(Path()));
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        LoadHighscores(Path());
+        std::strcpy(player.name, "E0");
+        player.score = 900;
+        _exit(AddHighscore(Path()) == 2 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(other, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ClearHighscores();
+    EXPECT_EQ(Add(300), 2);
+    ASSERT_TRUE(LoadHighscores(Path()));
+    EXPECT_EQ(Scores(), (std::vector<uint32_t>{900, 300, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_STREQ(gHighscores[0].name, "E0");
+    EXPECT_STREQ(gHighscores[1].name, "New");
+}
+
+}  // namespace

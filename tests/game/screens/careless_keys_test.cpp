@@ -581,6 +581,89 @@ TEST_F(CarelessKeys, KeysHeldAcrossAResetOrPressedUnderTheBoxDriveTheCatAsTheirP
     Run(3);
 }
 
+// A direction key steers the cat by the keys: pressed in the play, or
+// pressed under the pause box and held as it closes, it takes the steering
+// from the pointer, and the keys' cursor shows, whichever of the four it is.
+TEST_F(CarelessKeys, ADirectionKeyPressedUnderTheBoxTakesTheSteeringFromThePointerAsItsPressWould)
+{
+    cGame* game = Play();
+    cHero& cat = *game->Hero();
+    const PlayerProfile& p = game->Profile();
+    constexpr int kKeysCursor = 11;
+    const auto pointerAway = [&](int side) {
+        const vec2 at = cat.ToScreen(cat.GetX(), cat.GetY());
+        for (const int away : {100, 200}) {
+            app.headless->InjectMouseMove(std::max(0, int(at.x) + side * away), int(at.y) - 20);
+            Run(2);
+        }
+        ASSERT_NE(app.cursorKind, kKeysCursor) << "the pointer moved far takes the steering";
+    };
+    const char* const names[4] = {"Left", "Right", "Up", "Down"};
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t key = uint8_t(p.keys[i]);
+        for (const bool underTheBox : {false, true}) {
+            SCOPED_TRACE(std::string(names[i]) + (underTheBox ? " pressed under the box" : " pressed in the play"));
+            game->Level().Reset();
+            Run(150);
+            ASSERT_NO_FATAL_FAILURE(pointerAway(i == 0 ? 1 : -1));
+            if (underTheBox) {
+                Open(Opener::Escape);
+                WaitForPauseBox();
+            }
+            app.headless->InjectKeyDown(key);
+            Run(3);
+            if (underTheBox)
+                ClosePauseBox();
+            Run(2);
+            EXPECT_EQ(app.cursorKind, kKeysCursor);
+            app.headless->InjectKeyUp(key);
+            Run(3);
+        }
+    }
+}
+
+// A mouse button pressed on the play before it has the keys (as during the
+// fade into it) and held as it gets them is held in the play, and no other
+// button with it: let go, nothing stays held, and Right then runs the cat
+// at full speed (a right button left held would make him slink along at a
+// crawl).
+TEST_F(CarelessKeys, AButtonHeldAsThePlayGetsTheKeysHoldsNoOtherButton)
+{
+    cGame* game = Play();
+    cHero& cat = *game->Hero();
+    const auto runDistance = [&] {
+        const float x = cat.GetX();
+        app.headless->InjectKeyDown(Vk::Right);
+        Run(30);
+        app.headless->InjectKeyUp(Vk::Right);
+        return cat.GetX() - x;
+    };
+    game->Level().Reset();
+    ExpectCatStands("before");
+    const float running = runDistance();
+    EXPECT_GT(running, 40.0f) << "Right runs the cat";
+
+    for (const int button : {1, 2}) {
+        SCOPED_TRACE(button == 1 ? "the left button" : "the right button");
+        game->Level().Reset();
+        ExpectCatStands("before the press");
+        app.widgetManager->SetFocus(nullptr);
+        Run(1);
+        const vec2 at = cat.ToScreen(cat.GetX(), cat.GetY());
+        const int x = int(at.x) + 120, y = int(at.y) - 40;
+        app.headless->InjectMouseMove(x, y);
+        Run(1);
+        app.headless->InjectMouseButton(button, true, x, y);
+        Run(3);
+        app.widgetManager->SetFocus(game);
+        Run(3);
+        app.headless->InjectMouseButton(button, false, x, y);
+        Run(3);
+        ExpectCatStands("after the button was let go");
+        EXPECT_GT(runDistance(), running * 0.8f);
+    }
+}
+
 // Escape pressed on the box and held while its Continue is clicked: its
 // repeats on the play open no other box; a fresh Escape does.
 TEST_F(CarelessKeys, EscapeHeldFromThePauseBoxIntoThePlayOpensNoOtherBox)

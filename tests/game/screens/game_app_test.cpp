@@ -135,22 +135,28 @@ TEST(GameApp, LoadingFillsTheBarAndCompletesOnTheMainThread)
     EXPECT_EQ(app.cursorImages[0], gCursorImage);
 }
 
-// A stop asked of the loading (the player closed the window while it
-// loaded) ends it at the next sound: nothing more is loaded and the bar is
-// never full.
-TEST(GameApp, LoadingAskedToStopEndsAtTheNextSound)
+// A stop asked of the loading (its end asked for), or the application
+// shutting down (the player closed the window while it loaded), ends it at
+// the next sound: nothing more is loaded and the bar is never full.
+TEST(GameApp, LoadingAskedToStopOrShutDownEndsAtTheNextSound)
 {
-    DataFolder folder;
-    TestGameApp app(folder);
-    app.Init();
-    ASSERT_TRUE(app.exitCodes.empty());
-    app.loadingStopRequested = true;
-    app.LoadingThreadProc();  // here on the test's thread
-    EXPECT_EQ(app.loadingProgress.load(), 1);
-    ASSERT_FALSE(app.progress.empty());
-    EXPECT_LT(app.progress.back(), 1.0f);
-    EXPECT_FALSE(app.shutdownRequested.load());
-    EXPECT_TRUE(app.LoadingError().empty());
+    for (const bool shuttingDown : {false, true}) {
+        SCOPED_TRACE(shuttingDown ? "the application shutting down" : "the loading asked to stop");
+        DataFolder folder;
+        TestGameApp app(folder);
+        app.Init();
+        ASSERT_TRUE(app.exitCodes.empty());
+        if (shuttingDown)
+            app.Shutdown();
+        else
+            app.loadingStopRequested = true;
+        app.LoadingThreadProc();  // here on the test's thread
+        EXPECT_EQ(app.loadingProgress.load(), 1);
+        ASSERT_FALSE(app.progress.empty());
+        EXPECT_LT(app.progress.back(), 1.0f);
+        EXPECT_FALSE(app.shutdownRequested.load());
+        EXPECT_TRUE(app.LoadingError().empty());
+    }
 }
 
 TEST(GameApp, RandomThemesAndTrackChanges)

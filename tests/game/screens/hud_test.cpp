@@ -38,10 +38,11 @@ public:
     struct Blit {
         Image* source;
         int x, y, width;
+        int alpha;  // of the colour the image is drawn with
     };
-    void Blt(Image* source, int x, int y, const Rect& srcRect, const Color&, int) override
+    void Blt(Image* source, int x, int y, const Rect& srcRect, const Color& color, int) override
     {
-        blits.push_back({source, x, y, srcRect.mWidth});
+        blits.push_back({source, x, y, srcRect.mWidth, color.GetAlpha()});
     }
     std::vector<Blit> Of(const Image* source) const
     {
@@ -231,4 +232,138 @@ TEST(Hud, ARegularLevelShowsItsStars)
     ASSERT_EQ(font.drawn.size(), 1u);
     EXPECT_EQ(font.drawn[0].text, "2");
     EXPECT_EQ(font.drawn[0].x, 73);
+}
+
+// The score reads seven digits and the lives their count, each at its place.
+TEST(Hud, TheScoreReadsSevenDigitsAndTheLivesTheirCount)
+{
+    FixedFont font;
+    HudLayout hud;
+    hud.score.font = hud.level.font = hud.life.font = &font;
+    BonusLayout bonus;
+    HudView view;
+    view.score = 1234;
+    view.lives = 3;
+    Frame frame;
+    DrawHud(frame.graphics, hud, bonus, view);
+    ASSERT_EQ(font.drawn.size(), 3u);
+    EXPECT_EQ(font.drawn[0].text, "0001234");
+    EXPECT_EQ(font.drawn[2].text, "x 3");
+}
+
+// One heart a whole point of health, each the layout's space after the one
+// before, and the last cut to its share, rounded to the pixel.
+TEST(Hud, HeartsStandByTheirSpaceAndTheLastIsCutToItsShare)
+{
+    std::unique_ptr<Image> heart = WorldTest::SizedImage(9, 8);
+    HudLayout hud;
+    hud.heart = heart.get();
+    hud.heartX = 20;
+    hud.heartY = 4;
+    hud.heartSpace = 2;
+    BonusLayout bonus;
+    struct Case {
+        float health;
+        std::vector<int> places;
+        int lastWidth;  // 0: no cut heart
+    };
+    const Case cases[] = {
+        {3.5f, {20, 31, 42, 53}, 5},  // 4.5 pixels: rounded up
+        {2.0f, {20, 31}, 0},
+        {0.3f, {20}, 3},              // 2.7 pixels
+        {0.0f, {}, 0},
+    };
+    for (const Case& c : cases) {
+        HudView view;
+        view.health = c.health;
+        Frame frame;
+        DrawHud(frame.graphics, hud, bonus, view);
+        const std::vector<BlitTarget::Blit> drawn = frame.target.Of(heart.get());
+        ASSERT_EQ(drawn.size(), c.places.size()) << c.health;
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            EXPECT_EQ(drawn[i].x, c.places[i]) << c.health;
+            EXPECT_EQ(drawn[i].y, 4);
+            const bool cut = c.lastWidth > 0 && i + 1 == drawn.size();
+            EXPECT_EQ(drawn[i].width, cut ? c.lastWidth : 9) << c.health << " heart " << i;
+        }
+    }
+}
+
+// A power-up plate fades in over its first 200 ms and blinks through its
+// last second, 80 ms shown and 80 ms not; the air gauge fades with the
+// hero's time in water, in twentieths.
+TEST(Hud, PlatesFadeInAndBlinkAndTheAirGaugeFadesByItsTwentieths)
+{
+    FixedFont font;
+    std::unique_ptr<Image> plateImage = WorldTest::SizedImage(30, 20);
+    HudLayout hud;
+    BonusLayout bonus;
+    struct Case {
+        int totalTime, timeLeft;
+        int alpha;
+    };
+    for (const Case& c : {Case{10000, 9900, 127}, Case{10000, 9800, 255}, Case{10000, 5000, 255},
+                          Case{10000, 900, 0}, Case{10000, 850, 255}, Case{10000, 1000, 255}}) {
+        PowerUpPlate plate;
+        SetupAnimatedSprite(nullptr, plate.icon, 0, 0, 24, 24, 2, 3, plateImage.get(), 4, 5, &font);
+        plate.totalTime = c.totalTime;
+        plate.timeLeft = c.timeLeft;
+        HudView view;
+        view.powerUps[0] = &plate;
+        view.powerUpCount = 1;
+        Frame frame;
+        DrawHud(frame.graphics, hud, bonus, view);
+        const std::vector<BlitTarget::Blit> drawn = frame.target.Of(plateImage.get());
+        ASSERT_EQ(drawn.size(), 1u) << c.timeLeft;
+        EXPECT_EQ(drawn[0].alpha, c.alpha) << c.timeLeft << " ms left";
+    }
+
+    std::unique_ptr<Image> back = WorldTest::SizedImage(60, 10);
+    hud.oxygenBack = back.get();
+    for (const auto& [fade, alpha] : {std::pair{20, 255}, std::pair{10, 127}, std::pair{1, 12}}) {
+        HudView view;
+        view.oxygenFade = fade;
+        view.maxAir = 40000;
+        view.air = 40000;
+        Frame frame;
+        DrawHud(frame.graphics, hud, bonus, view);
+        const std::vector<BlitTarget::Blit> drawn = frame.target.Of(back.get());
+        ASSERT_EQ(drawn.size(), 1u) << fade;
+        EXPECT_EQ(drawn[0].alpha, alpha) << fade << " twentieths";
+    }
+}
+
+// A bonus level without a time limit shows its item plate at the plate's
+// place: the items out of all for a goal, the items taken alone for a rain
+// of coins.
+TEST(Hud, ABonusLevelWithoutATimeLimitShowsItsItemPlate)
+{
+    FixedFont font;
+    std::unique_ptr<Image> timePlate = WorldTest::SizedImage(30, 20);
+    std::unique_ptr<Image> itemPlate = WorldTest::SizedImage(30, 20);
+    HudLayout hud;
+    hud.conditionFont = &font;
+    hud.timePlate = timePlate.get();
+    hud.itemPlate = itemPlate.get();
+    hud.plateX = 5;
+    hud.plateY = 6;
+    BonusLayout bonus;
+    for (const bool rain : {false, true}) {
+        HudView view;
+        view.bonusLevel = true;
+        view.itemsGoal = !rain;
+        view.coinRain = rain;
+        view.coinsTaken = 3;
+        view.coinsTotal = 12;
+        font.drawn.clear();
+        Frame frame;
+        DrawHud(frame.graphics, hud, bonus, view);
+        EXPECT_TRUE(frame.target.Of(timePlate.get()).empty());
+        const std::vector<BlitTarget::Blit> items = frame.target.Of(itemPlate.get());
+        ASSERT_EQ(items.size(), 1u) << rain;
+        EXPECT_EQ(items[0].x, 5);
+        EXPECT_EQ(items[0].y, 6);
+        ASSERT_EQ(font.drawn.size(), 1u) << rain;
+        EXPECT_EQ(font.drawn[0].text, rain ? "03" : "03/12");
+    }
 }

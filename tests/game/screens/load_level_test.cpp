@@ -4,11 +4,15 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/screens/fade.hpp"
 #include "game/screens/load_level.hpp"
 #include "game/screens/pending_level.hpp"
 #include "game/screens/play_screen.hpp"
+#include "game/ui/object_bar.hpp"
+#include "game/world/map_file.hpp"
 #include "game/world/level_links.hpp"
 #include "tests/game/screens/screens_test_support.hpp"
 #include "tests/support/screens_test_access.hpp"
@@ -70,4 +74,51 @@ TEST(LoadLevel, EnterDuringTheFadeDoesNotGoOnToThePlayScreenLeftFromBefore)
     EXPECT_EQ(app.Fade()->To(), SCREEN_PLAY);
     app.TickUntilIdle();
     EXPECT_EQ(app.Screen(SCREEN_PLAY), play);
+}
+
+namespace {
+
+// The loading screen's bar at each step of the level's loading, as the
+// screen shows it.
+CLoadLevel* gWatched = nullptr;
+std::vector<std::pair<int, float>> gBarAtPercent;
+
+void WatchProgress(int32_t percent)
+{
+    gWatched->SetProgress(percent);
+    gBarAtPercent.push_back({percent, gWatched->Bar()->Target()});
+}
+
+}  // namespace
+
+// The bar fills by the share of the level built: half at 50 per cent, full
+// only at the end.
+TEST(LoadLevel, TheBarFillsByTheShareOfTheLevelBuilt)
+{
+    DataFolder folder;
+    TestGameApp app{folder};
+    ScreensTest::StartWithPlayer(app, "Mia");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    gPendingMapFile = WriteLevel(folder, "level.map");
+    gPendingBonusLevel = gPendingLastOfMap = gPendingLastOfStage = 0;
+    SwitchScreen(-1, SCREEN_LOAD_LEVEL);
+    auto* loading = dynamic_cast<CLoadLevel*>(app.Screen(SCREEN_LOAD_LEVEL));
+    ASSERT_NE(loading, nullptr);
+    ASSERT_NE(loading->Bar(), nullptr);
+    gWatched = loading;
+    gBarAtPercent.clear();
+    SetLoadProgressHandler(WatchProgress);
+    ScreensTestAccess::SetFadeState(*app.Fade(), FADE_IDLE);
+    loading->Update();
+    SetLoadProgressHandler(nullptr);
+    gWatched = nullptr;
+    ASSERT_EQ(loading->State(), LOAD_DONE);
+    ASSERT_FALSE(gBarAtPercent.empty());
+    bool between = false;
+    for (const auto& [percent, filled] : gBarAtPercent) {
+        EXPECT_FLOAT_EQ(filled, float(percent) / 100.0f) << percent << " per cent";
+        between = between || (percent > 0 && percent < 100);
+    }
+    EXPECT_TRUE(between) << "the loading tells steps between its start and end";
+    EXPECT_EQ(gBarAtPercent.back().first, 100);
 }

@@ -78,6 +78,20 @@ TEST_F(PlayLevelTest, EitherPairOfBootsAloneCounts)
     }
 }
 
+// A sleep taken tells the level's objects its own time, and no freeze.
+TEST_F(PlayLevelTest, ASleepTakenTellsItsOwnTimeAndNoFreeze)
+{
+    std::vector<cStaticCoin*> coins = Coins();
+    ASSERT_EQ(coins.size(), 2u);
+    cContext& level = game->Level();
+    StaticCoinOf(coins[0]).kind = BONUS_SLEEP;
+    level.OnItemCollected(coins[0]);
+    EXPECT_TRUE(level.IsSleepActive());
+    EXPECT_GT(level.GetSleepTime(), 0);
+    EXPECT_FALSE(level.IsFreezeActive());
+    EXPECT_EQ(level.GetFreezeTime(), 0);
+}
+
 // Reaching the gate stops the level's music.
 TEST_F(PlayLevelTest, TheMusicStopsAtTheGate)
 {
@@ -103,12 +117,13 @@ public:
 };
 
 // Where the first piece of a floating text lands with the view at (x, y).
-std::pair<int, int> FloatingTextAt(cContext& level, float viewX, float viewY, vec2 factor)
+std::pair<int, int> FloatingTextAt(cContext& level, float viewX, float viewY, vec2 factor, float halfWidth = 400,
+                                   float halfHeight = 300)
 {
     gViewCenterX = viewX;
     gViewCenterY = viewY;
-    gViewHalfWidth = 400;
-    gViewHalfHeight = 300;
+    gViewHalfWidth = halfWidth;
+    gViewHalfHeight = halfHeight;
     PlaceTarget target;
     Graphics graphics{&target};
     gCurrentGraphics = &graphics;
@@ -132,4 +147,13 @@ TEST_F(PlayLevelTest, AFloatingTextFollowsTheViewByItsLayersFactorOnEachAxis)
     EXPECT_EQ(right.second, start.second);
     EXPECT_EQ(down.first, start.first);
     EXPECT_EQ(down.second - start.second, -50);
+    // The view's centre is the screen's middle: a narrower screen moves the
+    // text left by half the width it lost, a shorter one up by half the
+    // height.
+    const std::pair<int, int> narrower = FloatingTextAt(game->Level(), 0, 0, factor, 350, 300);
+    const std::pair<int, int> shorter = FloatingTextAt(game->Level(), 0, 0, factor, 400, 260);
+    EXPECT_EQ(narrower.first - start.first, -50);
+    EXPECT_EQ(narrower.second, start.second);
+    EXPECT_EQ(shorter.first, start.first);
+    EXPECT_EQ(shorter.second - start.second, -40);
 }

@@ -38,6 +38,57 @@ std::string GameDir(const TestSupport::TempDir& dir)
 
 }  // namespace
 
+namespace {
+
+// Waits on the real clock, generously for a loaded machine, until the
+// condition holds; false when it never did.
+template <typename Condition>
+bool WaitFor(Condition done, std::chrono::seconds limit = std::chrono::seconds(20))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+}
+
+// A peer connected to the listener's socket that has sent nothing yet.
+int ConnectSilently(const std::string& path)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Stops the listener, and fails rather than hangs when the stop does not
+// end the listening thread: peers that connect and go then let its loop
+// come round to the stop.
+void StopWithin(SingleInstance& instance, const std::string& folder)
+{
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        instance.StopListening();
+        stopped = true;
+    });
+    if (!WaitFor([&] { return stopped.load(); }, std::chrono::seconds(10))) {
+        ADD_FAILURE() << "the stop did not end the listening thread";
+        while (!stopped) {
+            const int fd = ConnectSilently(SingleInstance::SocketPath(instance.Name(), folder));
+            if (fd >= 0)
+                close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    stopper.join();
+}
+
+}  // namespace
+
 // The first start of a game: it holds the lock and listens, counting the
 // requests it is told of.
 class SingleInstanceListening : public ::testing::Test {
@@ -47,6 +98,7 @@ protected:
         ASSERT_EQ(first.Acquire("Game", GameDir(dir), folder), SingleInstance::Outcome::First);
         ASSERT_TRUE(first.Listen([this] { ++notified; }));
     }
+    void TearDown() override { StopWithin(first, folder); }
 
     TestSupport::TempDir dir;
     const std::string folder = PrivateDir(dir);
@@ -81,6 +133,7 @@ TEST(SingleInstance, SecondStartNotifiesTheFirstThroughAMessage)
     ASSERT_TRUE(got);
     EXPECT_EQ(m.kind, MessageKind::Notify);
     EXPECT_EQ(m.window, window);
+    StopWithin(first, folder);
 }
 
 TEST(SingleInstance, LockIsFreedWhenTheFirstEndsAndOtherNamesAreIndependent)
@@ -95,6 +148,7 @@ TEST(SingleInstance, LockIsFreedWhenTheFirstEndsAndOtherNamesAreIndependent)
         EXPECT_EQ(other.Acquire("OtherGame", GameDir(dir), folder), SingleInstance::Outcome::First);
         SingleInstance elsewhere;
         EXPECT_EQ(elsewhere.Acquire("Game", dir.Path(), folder), SingleInstance::Outcome::First);
+        StopWithin(first, folder);
     }
     SingleInstance again;
     EXPECT_EQ(again.Acquire("Game", GameDir(dir), folder), SingleInstance::Outcome::First);
@@ -127,7 +181,7 @@ TEST_F(SingleInstanceListening, GarbageFromAPeerIsNotARequest)
 // reaches it afterwards, and the locks still hold off a second start.
 TEST_F(SingleInstanceListening, AStoppedListenerCallsNothingAndKeepsTheLocks)
 {
-    first.StopListening();
+    StopWithin(first, folder);
     EXPECT_FALSE(SingleInstance::NotifyRunning(first.Name(), folder));
     EXPECT_EQ(notified, 0);
     SingleInstance second;
@@ -187,34 +241,6 @@ TEST(SingleInstance, AFolderLockThatCannotBeUsedFailsWithItsReason)
     }
 }
 
-namespace {
-
-// Waits on the real clock, generously for a loaded machine, until the
-// condition holds; false when it never did.
-template <typename Condition>
-bool WaitFor(Condition done, std::chrono::seconds limit = std::chrono::seconds(20))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return done();
-}
-
-// A peer connected to the listener's socket that has sent nothing yet.
-int ConnectSilently(const std::string& path)
-{
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-}  // namespace
 
 // A peer that connects and says nothing is given up after a while: a
 // later start's request is still answered, and the listener still stops
@@ -237,9 +263,15 @@ TEST_F(SingleInstanceListening, ASilentPeerHoldsNeitherALaterRequestNorTheStop)
         stopped = true;
     });
     EXPECT_TRUE(WaitFor([&] { return stopped.load(); })) << "the stop waited for the silent peer";
-    // Let a stop that hangs end, so that the test reports rather than hangs.
     close(silentAgain);
     close(silent);
+    // A stop that never ends the thread is ended by peers coming and going.
+    while (!stopped) {
+        const int fd = ConnectSilently(SingleInstance::SocketPath(first.Name(), folder));
+        if (fd >= 0)
+            close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     stopper.join();
 }
 
@@ -281,7 +313,7 @@ TEST_F(SingleInstanceListening, APeerSendingAByteNowAndThenHoldsNeitherALaterReq
     ASSERT_TRUE(WaitFor([&] { return connected == 2; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto stopping = Clock::now();
-    first.StopListening();
+    StopWithin(first, folder);
     EXPECT_LT(Clock::now() - stopping, std::chrono::seconds(2)) << "the stop waited for the slow peer";
     overAgain = true;
     peerAgain.join();
@@ -304,6 +336,7 @@ TEST(SingleInstance, ARequestMadeBeforeTheFirstListensArrivesOnceItDoes)
     later.join();
     EXPECT_TRUE(delivered);
     EXPECT_TRUE(WaitFor([&] { return notified == 1; }));
+    StopWithin(first, folder);
 }
 
 // The socket is there, the user's alone, while the first listens, and gone
@@ -320,7 +353,7 @@ TEST(SingleInstance, TheSocketIsTheUsersAloneAndGoesWhenListeningStops)
     ASSERT_EQ(lstat(socketPath.c_str(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    first.StopListening();
+    StopWithin(first, folder);
     EXPECT_NE(lstat(socketPath.c_str(), &st), 0) << socketPath;
     EXPECT_EQ(lstat((GameDir(dir) + "/" + SingleInstance::FolderLockName("Game")).c_str(), &st), 0);
 }
@@ -343,4 +376,53 @@ TEST(SingleInstance, AStartRefusedByTheRuntimeLockLetsGoOfTheFoldersLock)
     SingleInstance elsewhere;
     EXPECT_EQ(elsewhere.Acquire("Game", game, PrivateDir(dir, "run2")), SingleInstance::Outcome::First);
     close(held);
+}
+
+// A run that was killed leaves its socket file behind: the next first start
+// listens all the same (it holds the lock, so the file is no live run's),
+// and a later start's request reaches it.
+TEST(SingleInstance, ASocketLeftByARunThatWasKilledIsListenedOnAgain)
+{
+    TestSupport::TempDir dir;
+    const std::string folder = PrivateDir(dir);
+    std::atomic<int> notified{0};
+    SingleInstance first;
+    ASSERT_EQ(first.Acquire("Game", GameDir(dir), folder), SingleInstance::Outcome::First);
+    const std::string path = SingleInstance::SocketPath(first.Name(), folder);
+    {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        const int left = socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(bind(left, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+        close(left);  // the file stays, as a killed run leaves it
+    }
+    ASSERT_TRUE(first.Listen([&] { ++notified; }));
+    ASSERT_TRUE(SingleInstance::NotifyRunning(first.Name(), folder));
+    EXPECT_TRUE(WaitFor([&] { return notified == 1; }));
+    StopWithin(first, folder);
+}
+
+// The runtime folder must be the user's alone: one the user's group or
+// others may enter gets no socket (a later start then only fails to bring
+// the first forward; the folder's lock still refuses it).
+TEST(SingleInstance, NoSocketInARuntimeFolderTheGroupOrOthersMayEnter)
+{
+    TestSupport::TempDir dir;
+    for (const mode_t mode : {mode_t(0750), mode_t(0710), mode_t(0705), mode_t(0701), mode_t(0777)}) {
+        SCOPED_TRACE(mode);
+        const std::string runtime = dir.File("run" + std::to_string(mode));
+        ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(runtime.c_str(), mode), 0);
+        SingleInstance first;
+        ASSERT_EQ(first.Acquire("Game", GameDir(dir), runtime), SingleInstance::Outcome::First);
+        EXPECT_FALSE(first.Listen([] {}));
+        struct stat st;
+        EXPECT_NE(lstat(SingleInstance::SocketPath(first.Name(), runtime).c_str(), &st), 0);
+    }
+    SingleInstance own;
+    const std::string ownFolder = PrivateDir(dir);
+    ASSERT_EQ(own.Acquire("Game", GameDir(dir), ownFolder), SingleInstance::Outcome::First);
+    EXPECT_TRUE(own.Listen([] {}));
+    StopWithin(own, ownFolder);
 }

@@ -171,3 +171,21 @@ TEST(UserFoldersTest, ALockInAFolderThatCannotBeWrittenNamesThePermissionError)
 }
 
 }  // namespace
+
+// Every folder made on the way to the player's folder is the user's alone:
+// the player's files are no one else's to read.
+TEST(UserFoldersTest, TheFoldersMadeOnTheWayAreTheUsersAlone)
+{
+    TestSupport::TempDir dir;
+    const mode_t mask = umask(0022);
+    std::string why;
+    const bool made = Platform::MakeWritableFolder(dir.File("a/b/Orvo Cat"), why);
+    umask(mask);
+    ASSERT_TRUE(made) << why;
+    for (const char* folder : {"a", "a/b", "a/b/Orvo Cat"}) {
+        struct stat st;
+        ASSERT_EQ(stat(dir.File(folder).c_str(), &st), 0) << folder;
+        EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
+}

@@ -26,6 +26,7 @@
 #ifdef ORVO_X11_TESTS
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #endif
 
 using namespace Platform;
@@ -221,6 +222,38 @@ TEST(X11SharedImages, PresentsBackToBackWaitForTheServerNoLongerThanItReads)
     EXPECT_EQ(At(shown, w, kWidth - 1, kHeight - 1), colour & 0xFFFFFF);
 }
 
+// Small presents go in the requests themselves: nothing is left for the
+// server to read from the image, so the next present writes it at once. A
+// present that then waited for a completion event no put asked for would
+// take a second each.
+TEST(X11SharedImages, SmallPresentsBackToBackWaitForNothing)
+{
+    PrivateXServer x;
+    SKIP_WITHOUT_XVFB(x);
+    SharedImageWindow win;
+    std::string why;
+    ASSERT_TRUE(win.Open(why)) << why;
+    const SurfaceRect spot{kWidth - 8, kHeight - 8, kWidth, kHeight};
+    constexpr int kPresents = 24;
+    uint32_t colour = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kPresents; ++i) {
+        OutputPicture out;
+        ASSERT_TRUE(win.present->Pixels(kWidth, kHeight, out));
+        colour = 0xFF000000u | uint32_t(i * 10) << 8 | 0x50;
+        Fill(out, spot, colour);
+        ASSERT_TRUE(win.present->Send({spot}));
+    }
+    OutputPicture out;
+    ASSERT_TRUE(win.present->Pixels(kWidth, kHeight, out));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 8.0) << kPresents << " presents";
+    std::vector<uint32_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(win.present->ReadBack(shown, w, h));
+    EXPECT_EQ(At(shown, w, kWidth - 1, kHeight - 1), colour & 0xFFFFFF);
+}
+
 namespace {
 
 // A window system's small window on the private server, shown, its frames
@@ -292,6 +325,33 @@ TEST(X11SharedImages, AFramePresentedAfterTheWindowGrewTallerShowsWhole)
     }
 }
 
+// A window that grew wider (only wider) is shown through a shared image
+// made at its new width: the frame shows whole at its new place, and the
+// window system keeps its own images rather than falling back to SDL's.
+TEST(X11SharedImages, AFramePresentedAfterTheWindowGrewWiderShowsWholeThroughTheSharedImage)
+{
+    PrivateXServer x;
+    SKIP_WITHOUT_XVFB(x);
+    {
+        ShownWindow sw;
+        ASSERT_NO_FATAL_FAILURE(sw.Open());
+        const PixelFormat& f = sw.primary->Format();
+        Surface frame(kWidth, kHeight, f);
+        ASSERT_NO_FATAL_FAILURE(sw.PresentFilled(frame, 0xFF408060u));
+        SDL_SetWindowSize(sw.window, kWidth * 2, kHeight);
+        ASSERT_NO_FATAL_FAILURE(sw.PresentFilled(frame, 0xFF604080u));
+        std::vector<uint32_t> shown;
+        int w = 0, h = 0;
+        ASSERT_NO_FATAL_FAILURE(sw.Shown(shown, w, h));
+        ASSERT_EQ(w, kWidth * 2);
+        ASSERT_EQ(h, kHeight);
+        EXPECT_EQ(sw.ws.Abilities().present.find("failed"), std::string::npos) << sw.ws.Abilities().present;
+        const SurfaceRect at = FrameOutput::Placement(kWidth, kHeight, w, h);
+        EXPECT_EQ(At(shown, w, at.left + 2, at.top + 2), 0x604080u);
+        EXPECT_EQ(At(shown, w, at.right - 3, at.bottom - 3), 0x604080u);
+    }
+}
+
 // A click on the window lands on the picture's pixel under it: the output's
 // size is the shared image's, its width and height each its own.
 TEST(X11SharedImages, AClickLandsOnThePicturesPixelUnderIt)
@@ -332,7 +392,86 @@ TEST(X11SharedImages, AClickLandsOnThePicturesPixelUnderIt)
     }
 }
 
+// Nothing is read back from a window no frame was shown on yet, as with
+// every other way of showing frames: what it holds then is the server's.
+TEST(X11SharedImages, NothingIsReadBackBeforeAFrameIsShown)
+{
+    PrivateXServer x;
+    SKIP_WITHOUT_XVFB(x);
+    {
+        ShownWindow sw;
+        ASSERT_NO_FATAL_FAILURE(sw.Open());
+        std::vector<uint32_t> shown;
+        int w = 0, h = 0;
+        EXPECT_FALSE(sw.ws.ReadBackOutput(shown, w, h));
+        Surface frame(kWidth, kHeight, sw.primary->Format());
+        ASSERT_NO_FATAL_FAILURE(sw.PresentFilled(frame, 0xFF30A050u));
+        ASSERT_NO_FATAL_FAILURE(sw.Shown(shown, w, h));
+        EXPECT_EQ(At(shown, w, 5, 5), 0x30A050u);
+    }
+}
+
 #ifdef ORVO_X11_TESTS
+namespace {
+
+// The window's pixels as another client of the server reads them: what a
+// user sees, whatever the present's own connection still holds unsent.
+bool ReadFromAnotherClient(const std::string& display, ::Window window, int x, int y, uint32_t& rgb)
+{
+    ::Display* other = XOpenDisplay(display.c_str());
+    if (other == nullptr)
+        return false;
+    XImage* image = XGetImage(other, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    const bool ok = image != nullptr;
+    if (ok) {
+        rgb = uint32_t(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+        XDestroyImage(image);
+    }
+    XCloseDisplay(other);
+    return ok;
+}
+
+}  // namespace
+
+// A present reaches the server by itself: another client sees the frame
+// without the present's side doing anything more (no later present, no
+// read back of its own that would send what it kept).
+TEST(X11SharedImages, APresentReachesTheServerWithoutAnotherRequest)
+{
+    PrivateXServer x;
+    SKIP_WITHOUT_XVFB(x);
+    SharedImageWindow win;
+    std::string why;
+    ASSERT_TRUE(win.Open(why)) << why;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(win.window, &info));
+    const SurfaceRect spot{kWidth - 4, kHeight - 4, kWidth, kHeight};  // in the request
+    const SurfaceRect all{0, 0, kWidth, kHeight};                      // through the shared image
+    struct Case {
+        const char* what;
+        SurfaceRect rect;
+        uint32_t colour;
+    };
+    for (const Case& c : {Case{"through the shared image", all, 0xFF2080C0u}, Case{"in the request", spot, 0xFFC08020u}}) {
+        SCOPED_TRACE(c.what);
+        OutputPicture out;
+        ASSERT_TRUE(win.present->Pixels(kWidth, kHeight, out));
+        Fill(out, c.rect, c.colour);
+        ASSERT_TRUE(win.present->Send({c.rect}));
+        uint32_t rgb = 0;
+        bool seen = false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!seen && std::chrono::steady_clock::now() < until) {
+            ASSERT_TRUE(ReadFromAnotherClient(x.Display(), info.info.x11.window, kWidth - 1, kHeight - 1, rgb));
+            seen = rgb == (c.colour & 0xFFFFFF);
+            if (!seen)
+                SDL_Delay(10);
+        }
+        EXPECT_TRUE(seen) << "another client sees " << std::hex << rgb;
+    }
+}
+
 // Another program draws over the window (as a window over it would hide
 // it) and the server tells the window to show itself again: the window
 // system draws the last frame whole again through the shared image.

@@ -87,6 +87,14 @@ TEST(Decorations, APieceWithoutAKnownNameOrOutsideTheMapIsRefusedWithItsIdAndPla
         EXPECT_FALSE(Read(c.piece, &level, &error)) << c.piece;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
+    // The map's edges are on it: a piece at any of its corners is taken.
+    for (const char* place : {"x=\"0\" y=\"0\"", "x=\"1000\" y=\"0\"", "x=\"0\" y=\"600\"", "x=\"1000\" y=\"600\""}) {
+        TmxLevel level;
+        std::string error;
+        EXPECT_TRUE(Read(std::string("<object id=\"9\" name=\"rock\" ") + place + "><point/></object>", &level, &error))
+            << place << ": " << error;
+        EXPECT_EQ(level.decorations.size(), 1u) << place;
+    }
 }
 
 }  // namespace

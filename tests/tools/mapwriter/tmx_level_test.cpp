@@ -670,3 +670,43 @@ TEST(TmxLevel, ACornerMapPlacesEachObjectByItsKindsAnchor)
     EXPECT_FALSE(ReadText(text, &level, &error));
     EXPECT_NE(error.find("'object_places' must be 'corner'"), std::string::npos) << error;
 }
+
+// The edges of what a map names: a map side of 0 is refused, a tile set's
+// tiles are numbered below its count, and a tile the editor flipped (the
+// three high bits of its id) is still its set's tile.
+TEST(TmxLevel, TheEdgesOfAMapsSidesTileSetsAndTileIds)
+{
+    for (const char* side : {"map_width", "map_height"}) {
+        std::string text = SmallMap();
+        const std::string from = std::string("<property name=\"") + side + "\" type=\"int\" value=\"";
+        const size_t at = text.find(from) + from.size();
+        text.replace(at, text.find('"', at) - at, "0");
+        TmxLevel level;
+        std::string error;
+        EXPECT_FALSE(ReadText(text, &level, &error)) << side;
+        EXPECT_NE(error.find(std::string("the map property '") + side + "' is out of its range"), std::string::npos)
+            << error;
+    }
+
+    const std::string set = "tilecount=\"4\" tilewidth=\"32\" tileheight=\"32\"/>";
+    for (const auto& [id, taken] : {std::pair{"3", true}, std::pair{"4", false}}) {
+        std::string text = SmallMap();
+        text.replace(text.find(set), set.size(),
+                     "tilecount=\"4\" tilewidth=\"32\" tileheight=\"32\"><tile id=\"" + std::string(id) +
+                         "\"><image source=\"a.png\"/></tile></tileset>");
+        TmxLevel level;
+        std::string error;
+        EXPECT_EQ(ReadText(text, &level, &error), taken) << "tile " << id << ": " << error;
+        if (!taken) {
+            EXPECT_NE(error.find("a tile set's tile lies outside its count"), std::string::npos) << error;
+        }
+    }
+
+    // Tile 4 flipped across, upside down and on its diagonal.
+    for (const char* gid : {"2147483652", "1073741828", "536870916", "3758096388"}) {
+        TmxLevel level;
+        std::string error;
+        EXPECT_TRUE(ReadText(SmallMap("kind", "1", std::string("gid=\"") + gid + "\""), &level, &error))
+            << gid << ": " << error;
+    }
+}
