@@ -1234,6 +1234,63 @@ private:
     uint64_t mUses = 0;
     Key mAsked;  // asked for once, not made yet
     uint64_t mAskedScene = 0;
+
+public:
+    // The texture's row means at one weight down the columns (see
+    // RowMeansRun), one set kept; made when asked for again in a later
+    // scene (a weight that changes every frame, as a backdrop moves up or
+    // down, would make one a frame). Null until made.
+    const uint32_t* RowMeans(const Texture3D& texture, bool wrapU, bool wrapV, uint32_t wy, uint64_t scene) {
+        const MeansKey key{texture.ContentVersion(), (wrapU ? 1 : 0) | (wrapV ? 2 : 0), wy};
+        if (key == mMeans)
+            return mMeansTexels.data();
+        if (!(key == mMeansAsked) || scene == mMeansAskedScene) {
+            mMeansAsked = key;
+            mMeansAskedScene = scene;
+            return nullptr;
+        }
+        BuildRowMeans(texture, wrapU, wrapV, wy);
+        mMeans = key;
+        return mMeansTexels.data();
+    }
+
+private:
+    // Of texels T (w x h), the (w + 1) x (h + 1) values
+    //   M[j][i] = Bilinear(T[j-1][i-1], T[j-1][i], T[j][i-1], T[j][i], 128, wy),
+    // the indices addressed as Sample addresses them: the lerp along each
+    // row at one half first, then the one between the rows at wy.
+    void BuildRowMeans(const Texture3D& texture, bool wrapU, bool wrapV, uint32_t wy) {
+        const int w = texture.Width(), h = texture.Height();
+        const uint32_t* t = texture.ArgbPixels();
+        const size_t pitch = size_t(w) + 1;
+        std::vector<uint32_t> across(pitch * size_t(h));
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* row = t + size_t(y) * size_t(w);
+            uint32_t* out = across.data() + size_t(y) * pitch;
+            for (int i = 0; i <= w; ++i)
+                out[i] = LerpTexels(row[Address(i - 1, w, wrapU)], row[Address(i, w, wrapU)], 128);
+        }
+        mMeansTexels.resize(pitch * (size_t(h) + 1));
+        for (int j = 0; j <= h; ++j) {
+            const uint32_t* upper = across.data() + size_t(Address(j - 1, h, wrapV)) * pitch;
+            const uint32_t* lower = across.data() + size_t(Address(j, h, wrapV)) * pitch;
+            uint32_t* out = mMeansTexels.data() + size_t(j) * pitch;
+            for (size_t i = 0; i < pitch; ++i)
+                out[i] = LerpTexels(upper[i], lower[i], wy);
+        }
+    }
+
+    struct MeansKey {
+        uint64_t version = 0;
+        int addressing = -1;
+        uint32_t wy = 0;
+        bool operator==(const MeansKey& o) const {
+            return version == o.version && addressing == o.addressing && wy == o.wy;
+        }
+    };
+    MeansKey mMeans, mMeansAsked;
+    uint64_t mMeansAskedScene = 0;
+    std::vector<uint32_t> mMeansTexels;
 };
 
 // The blend planes of width x height texels from the source of the
@@ -1241,10 +1298,8 @@ private:
 // (rgb; kWhiteTint: as they are), and the texels their runs read. Planes
 // null for a texture too large, and until the set is made; scene tells the
 // scene asking.
-BlendPlanes BlendPlanesOf(const Texture3D& texture, int source, uint32_t alpha, uint32_t tint, uint64_t scene,
-                          const uint32_t* texels, int width, int height) {
-    if (size_t(width) * size_t(height) > kMaxPlaneTexels)
-        return {};
+// The software device's data kept with a texture, made when first asked for.
+BlendPlaneSets& SetsOf(const Texture3D& texture) {
     Texture3D::DeviceData* data = texture.GetDeviceData();
     auto* sets = data && data->owner == &kSoftDeviceData ? static_cast<BlendPlaneSets*>(data) : nullptr;
     if (sets == nullptr) {
@@ -1252,7 +1307,49 @@ BlendPlanes BlendPlanesOf(const Texture3D& texture, int source, uint32_t alpha, 
         sets = made.get();
         texture.SetDeviceData(std::move(made));
     }
-    return sets->Get(texture.ContentVersion(), source, alpha, tint, scene, texels, width, height);
+    return *sets;
+}
+
+BlendPlanes BlendPlanesOf(const Texture3D& texture, int source, uint32_t alpha, uint32_t tint, uint64_t scene,
+                          const uint32_t* texels, int width, int height) {
+    if (size_t(width) * size_t(height) > kMaxPlaneTexels)
+        return {};
+    return SetsOf(texture).Get(texture.ContentVersion(), source, alpha, tint, scene, texels, width, height);
+}
+
+// Which texels a set of planes is made of, for the row means at weight wy.
+inline int RowMeansSource(bool wrapU, bool wrapV, uint32_t wy) {
+    return 5 + (wrapU ? 1 : 0) + (wrapV ? 2 : 0) + 4 * int(wy);
+}
+
+// A texel run over the texture's row means at one weight down the columns
+// (see BlendPlaneSets::RowMeans) for a bilinear span that steps one texel
+// a pixel along a texture row at one half between texels across and any
+// weight down: each of its samples is one of those means, and so is every
+// sample of a rectangle whose rows step whole texture rows. As HalfTexelRun
+// otherwise, with wy the weight down; null also until the means are made.
+inline const uint32_t* RowMeansRun(const StageSetup& s, bool linear, int64_t tx, int64_t ty, int64_t dtx,
+                                   int64_t dty, int count, uint64_t scene, const uint32_t*& texels, int& width,
+                                   int& height, int64_t& centre, uint32_t& wy, bool mayReverse) {
+    if (!linear || s.texture == nullptr || (dtx != 65536 && !(mayReverse && dtx == -65536)) || dty != 0)
+        return nullptr;
+    if (((tx >> 8) & 255) != 0 || size_t(s.width + 1) * size_t(s.height + 1) > kMaxPlaneTexels)
+        return nullptr;
+    // Sampling at row r + 1/2 + wy/256 mixes texel rows r and r + 1: row
+    // r + 1 of the means, so a coordinate's row is that of ty + 1/2.
+    const int64_t x = tx >> 16, y = (ty + 32768) >> 16;
+    const int64_t lowest = dtx > 0 ? x : x - (count - 1);
+    if (lowest < 0 || lowest + count > s.width + 1 || y < 0 || y > s.height)
+        return nullptr;
+    wy = uint32_t((ty - 32768) >> 8) & 255;
+    const uint32_t* means = SetsOf(*s.texture).RowMeans(*s.texture, s.wrapU, s.wrapV, wy, scene);
+    if (means == nullptr)
+        return nullptr;
+    texels = means;
+    width = s.width + 1;
+    height = s.height + 1;
+    centre = -32768;
+    return texels + size_t(y) * size_t(width) + size_t(x);
 }
 
 // Texel runs over the rows of a rectangle through blend planes, a texture
@@ -2433,6 +2530,13 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
             first = HalfTexelRun(stage, a.linear[0], u0, vFirst, a.fastDtx, a.fastDty, x1 - x0, runTexels, runWidth,
                                  runHeight, centre, mayReverse);
             source = MeansSource(stage.wrapU, stage.wrapV);
+            // Half between texels across but not down: the row means at the
+            // weight down, where the rows take whole texture rows a step.
+            uint32_t wy = 0;
+            if (!first && std::abs(vStep) == 65536 &&
+                (first = RowMeansRun(stage, a.linear[0], u0, vFirst, a.fastDtx, a.fastDty, x1 - x0, p.scene,
+                                     runTexels, runWidth, runHeight, centre, wy, mayReverse)) != nullptr)
+                source = RowMeansSource(stage.wrapU, stage.wrapV, wy);
         }
         if (vSteps && first && vStep % 65536 == 0) {
             // Whole texture rows a step: where the first and the last row
