@@ -2192,14 +2192,31 @@ bool DrawMixedRows(const Target& t, const StageSetup& s, FastBlend mode, const C
     // Rows that sample one mixed row as it is, one after the other, go
     // together: the whole 8-pixel steps of them all in one call, then
     // what is left of each row. Drawn before that mixed row changes.
+    // Over values owed a row, each pixel comes from its sample and its
+    // row's value alone: rows owed the same value as the row above (a sky
+    // of one colour a row, its colour changing every few rows) come out as
+    // that row, and are copied from it.
     int together = 0, slot = 0;
     const auto drawTogether = [&](int below) {
         if (together == 0)
             return;
         const int top = below - together;
         under.Cover(top, below, rect != nullptr, [&](int from, int to, const uint32_t* values) {
-            RunRows(t.pixels + size_t(from) * size_t(t.pitch) + size_t(x0) * 4, t.pitch, mixed[slot], 0, n, to - from,
-                    d, rect, run, values);
+            uint8_t* const corner = t.pixels + size_t(from) * size_t(t.pitch) + size_t(x0) * 4;
+            if (values == nullptr) {
+                RunRows(corner, t.pitch, mixed[slot], 0, n, to - from, d, rect, run, values);
+                return;
+            }
+            for (int j = 0; j < to - from;) {
+                int end = j + 1;
+                while (end < to - from && values[end] == values[j])
+                    ++end;
+                uint8_t* const row = corner + ptrdiff_t(j) * t.pitch;
+                RunRows(row, t.pitch, mixed[slot], 0, n, 1, d, rect, run, values + j);
+                for (int k = j + 1; k < end; ++k)
+                    std::memcpy(corner + ptrdiff_t(k) * t.pitch, row, size_t(n) * 4);
+                j = end;
+            }
         });
         together = 0;
     };
