@@ -135,6 +135,8 @@ struct Pipeline {
     int writeLeft = INT_MIN, writeRight = INT_MAX;
     // Whether those columns leave out some of the clip's.
     bool windowed = false;
+    // The scene the draw belongs to, counted by the device.
+    uint64_t scene = 0;
 };
 
 Pipeline BuildPipeline(const Device3DState& state, uint32_t vertexFormat, const PixelFormat& target) {
@@ -1089,11 +1091,15 @@ RunRectFn PickRunRect(FastBlend mode, bool tinted) {
 
 // ---- blend planes -------------------------------------------------------------------
 
-// Texel runs blended normally under a white tint of alpha 255 or 254 (as
-// the world's sprites are drawn) take each texel's blend terms from the
-// texture's blend planes (see PlanesSpanT), made once per texture and kept
-// with it. Any other tint would make a set of planes per colour, so those
-// runs blend as before; so do textures too large to double.
+// Texel runs blended normally under a tint of alpha 255 or 254 (as the
+// world's sprites and its tinted backdrops are drawn) take each texel's
+// blend terms from the texture's blend planes (see PlanesSpanT), made once
+// per texture and tint and kept with it; textures too large to double
+// blend as before. A tint with a colour other than white is applied to the
+// texels once, where the planes are made: the planes and the runs then read
+// tinted texels under a white tint of the same alpha, which blends to the
+// same pixels, each channel being tinted (Mul255) before it is blended
+// either way.
 constexpr size_t kMaxPlaneTexels = size_t(1) << 20;
 
 // Which texels a set of planes is made of: the texture's own, or its
@@ -1107,6 +1113,21 @@ inline int MeansSource(bool wrapU, bool wrapV) { return 1 + (wrapU ? 1 : 0) + (w
 // of PlanesSpanT saves work; other rows go by the loop without checks.
 inline size_t BlendPlaneWords(int width, int height) {
     return 2 * size_t(width) * size_t(height) + size_t(height);
+}
+
+// The colour of a tint whose alpha the planes take (their texels tinted by
+// the rest): white leaves the texels as they are.
+constexpr uint32_t kWhiteTint = 0x00FFFFFF;
+
+// texels tinted in colour by the rgb of tint (their alpha kept: the planes
+// apply the tint's alpha), as FastPixel tints each texel it blends.
+void TintTexels(const uint32_t* texels, size_t count, uint32_t tint, uint32_t* out) {
+    const int tr = int((tint >> 16) & 255), tg = int((tint >> 8) & 255), tb = int(tint & 255);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t t = texels[i];
+        out[i] = (t & 0xFF000000u) | uint32_t(Mul255(int((t >> 16) & 255), tr)) << 16 |
+                 uint32_t(Mul255(int((t >> 8) & 255), tg)) << 8 | uint32_t(Mul255(int(t & 255), tb));
+    }
 }
 
 void BuildBlendPlanes(const uint32_t* texels, int width, int height, uint32_t tintAlpha, uint32_t* planes) {
@@ -1138,64 +1159,147 @@ void BuildBlendPlanes(const uint32_t* texels, int width, int height, uint32_t ti
 // device's.
 const char kSoftDeviceData = 0;
 
+// A set of blend planes (see BlendPlaneWords) and the texels its runs
+// read: the source's own under a white tint, else a tinted copy of them.
+struct BlendPlanes {
+    const uint32_t* planes = nullptr;
+    const uint32_t* texels = nullptr;
+};
+
 // The sets of blend planes a texture's runs have used, two kept (a texture
-// drawn both 1:1 on texel corners and on texel centres, or at both alphas);
-// a third replaces the one used least recently. A set is made the second
-// time it is asked for with the same texels: a texture whose texels change
-// before every draw (drawn once a frame) is never worth it.
+// drawn both 1:1 on texel corners and on texel centres, at both alphas, or
+// in two tints); a third replaces the one used least recently. A set is
+// made the second time it is asked for with the same texels: a texture
+// whose texels change before every draw (drawn once a frame) is never worth
+// it. A tinted set, which costs a copy of the texels more, is made only when
+// asked for again in a later scene: a tint that changes every frame (a
+// backdrop fading) would make one a frame.
 class BlendPlaneSets : public Texture3D::DeviceData {
 public:
     BlendPlaneSets() : DeviceData(&kSoftDeviceData) {}
 
-    // Null until a set is made.
-    const uint32_t* Get(uint64_t version, int source, uint32_t alpha, const uint32_t* texels, int width, int height) {
+    // Planes null until a set is made.
+    BlendPlanes Get(uint64_t version, int source, uint32_t alpha, uint32_t tint, uint64_t scene,
+                    const uint32_t* texels, int width, int height) {
         ++mUses;
         Set* pick = &mSets[0];
+        const Key key{version, source, alpha, tint};
         for (Set& set : mSets) {
-            if (set.version == version && set.source == source && set.alpha == alpha) {
+            if (set.key == key) {
                 set.used = mUses;
-                return set.words.data();
+                return Planes(set, texels, width, height);
             }
             if (set.used < pick->used)
                 pick = &set;
         }
-        if (mAsked.version != version || mAsked.source != source || mAsked.alpha != alpha) {
-            mAsked = {version, source, alpha};
-            return nullptr;
+        if (!(mAsked == key) || (tint != kWhiteTint && mAskedScene == scene)) {
+            mAsked = key;
+            mAskedScene = scene;
+            return {};
         }
-        pick->words.resize(BlendPlaneWords(width, height));
-        BuildBlendPlanes(texels, width, height, alpha, pick->words.data());
-        pick->version = version;
-        pick->source = source;
-        pick->alpha = alpha;
+        const size_t count = size_t(width) * size_t(height);
+        pick->words.resize(BlendPlaneWords(width, height) + (tint != kWhiteTint ? count : 0));
+        const uint32_t* from = texels;
+        if (tint != kWhiteTint) {
+            uint32_t* tinted = pick->words.data() + BlendPlaneWords(width, height);
+            TintTexels(texels, count, tint, tinted);
+            from = tinted;
+        }
+        BuildBlendPlanes(from, width, height, alpha, pick->words.data());
+        pick->key = key;
         pick->used = mUses;
-        return pick->words.data();
+        return Planes(*pick, texels, width, height);
     }
 
 private:
-    struct Set {
+    struct Key {
         uint64_t version = 0;
         int source = -1;
         uint32_t alpha = 0;
+        uint32_t tint = kWhiteTint;
+        bool operator==(const Key& o) const {
+            return version == o.version && source == o.source && alpha == o.alpha && tint == o.tint;
+        }
+    };
+    struct Set {
+        Key key;
         uint64_t used = 0;
         std::vector<uint32_t> words;
     };
+    static BlendPlanes Planes(const Set& set, const uint32_t* texels, int width, int height) {
+        const uint32_t* planes = set.words.data();
+        return {planes, set.key.tint == kWhiteTint ? texels : planes + BlendPlaneWords(width, height)};
+    }
     Set mSets[2];
     uint64_t mUses = 0;
-    struct {
+    Key mAsked;  // asked for once, not made yet
+    uint64_t mAskedScene = 0;
+
+public:
+    // The texture's row means at one weight down the columns (see
+    // RowMeansRun), one set kept; made when asked for again in a later
+    // scene (a weight that changes every frame, as a backdrop moves up or
+    // down, would make one a frame). Null until made.
+    const uint32_t* RowMeans(const Texture3D& texture, bool wrapU, bool wrapV, uint32_t wy, uint64_t scene) {
+        const MeansKey key{texture.ContentVersion(), (wrapU ? 1 : 0) | (wrapV ? 2 : 0), wy};
+        if (key == mMeans)
+            return mMeansTexels.data();
+        if (!(key == mMeansAsked) || scene == mMeansAskedScene) {
+            mMeansAsked = key;
+            mMeansAskedScene = scene;
+            return nullptr;
+        }
+        BuildRowMeans(texture, wrapU, wrapV, wy);
+        mMeans = key;
+        return mMeansTexels.data();
+    }
+
+private:
+    // Of texels T (w x h), the (w + 1) x (h + 1) values
+    //   M[j][i] = Bilinear(T[j-1][i-1], T[j-1][i], T[j][i-1], T[j][i], 128, wy),
+    // the indices addressed as Sample addresses them: the lerp along each
+    // row at one half first, then the one between the rows at wy.
+    void BuildRowMeans(const Texture3D& texture, bool wrapU, bool wrapV, uint32_t wy) {
+        const int w = texture.Width(), h = texture.Height();
+        const uint32_t* t = texture.ArgbPixels();
+        const size_t pitch = size_t(w) + 1;
+        std::vector<uint32_t> across(pitch * size_t(h));
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* row = t + size_t(y) * size_t(w);
+            uint32_t* out = across.data() + size_t(y) * pitch;
+            for (int i = 0; i <= w; ++i)
+                out[i] = LerpTexels(row[Address(i - 1, w, wrapU)], row[Address(i, w, wrapU)], 128);
+        }
+        mMeansTexels.resize(pitch * (size_t(h) + 1));
+        for (int j = 0; j <= h; ++j) {
+            const uint32_t* upper = across.data() + size_t(Address(j - 1, h, wrapV)) * pitch;
+            const uint32_t* lower = across.data() + size_t(Address(j, h, wrapV)) * pitch;
+            uint32_t* out = mMeansTexels.data() + size_t(j) * pitch;
+            for (size_t i = 0; i < pitch; ++i)
+                out[i] = LerpTexels(upper[i], lower[i], wy);
+        }
+    }
+
+    struct MeansKey {
         uint64_t version = 0;
-        int source = -1;
-        uint32_t alpha = 0;
-    } mAsked;  // asked for once, not made yet
+        int addressing = -1;
+        uint32_t wy = 0;
+        bool operator==(const MeansKey& o) const {
+            return version == o.version && addressing == o.addressing && wy == o.wy;
+        }
+    };
+    MeansKey mMeans, mMeansAsked;
+    uint64_t mMeansAskedScene = 0;
+    std::vector<uint32_t> mMeansTexels;
 };
 
 // The blend planes of width x height texels from the source of the
-// texture, at the tint's alpha (see BlendPlaneWords). Null for a texture
-// too large, and until the set is made.
-const uint32_t* BlendPlanesOf(const Texture3D& texture, int source, uint32_t alpha, const uint32_t* texels,
-                              int width, int height) {
-    if (size_t(width) * size_t(height) > kMaxPlaneTexels)
-        return nullptr;
+// texture, at the tint's alpha, with the texels tinted by the tint's colour
+// (rgb; kWhiteTint: as they are), and the texels their runs read. Planes
+// null for a texture too large, and until the set is made; scene tells the
+// scene asking.
+// The software device's data kept with a texture, made when first asked for.
+BlendPlaneSets& SetsOf(const Texture3D& texture) {
     Texture3D::DeviceData* data = texture.GetDeviceData();
     auto* sets = data && data->owner == &kSoftDeviceData ? static_cast<BlendPlaneSets*>(data) : nullptr;
     if (sets == nullptr) {
@@ -1203,7 +1307,49 @@ const uint32_t* BlendPlanesOf(const Texture3D& texture, int source, uint32_t alp
         sets = made.get();
         texture.SetDeviceData(std::move(made));
     }
-    return sets->Get(texture.ContentVersion(), source, alpha, texels, width, height);
+    return *sets;
+}
+
+BlendPlanes BlendPlanesOf(const Texture3D& texture, int source, uint32_t alpha, uint32_t tint, uint64_t scene,
+                          const uint32_t* texels, int width, int height) {
+    if (size_t(width) * size_t(height) > kMaxPlaneTexels)
+        return {};
+    return SetsOf(texture).Get(texture.ContentVersion(), source, alpha, tint, scene, texels, width, height);
+}
+
+// Which texels a set of planes is made of, for the row means at weight wy.
+inline int RowMeansSource(bool wrapU, bool wrapV, uint32_t wy) {
+    return 5 + (wrapU ? 1 : 0) + (wrapV ? 2 : 0) + 4 * int(wy);
+}
+
+// A texel run over the texture's row means at one weight down the columns
+// (see BlendPlaneSets::RowMeans) for a bilinear span that steps one texel
+// a pixel along a texture row at one half between texels across and any
+// weight down: each of its samples is one of those means, and so is every
+// sample of a rectangle whose rows step whole texture rows. As HalfTexelRun
+// otherwise, with wy the weight down; null also until the means are made.
+inline const uint32_t* RowMeansRun(const StageSetup& s, bool linear, int64_t tx, int64_t ty, int64_t dtx,
+                                   int64_t dty, int count, uint64_t scene, const uint32_t*& texels, int& width,
+                                   int& height, int64_t& centre, uint32_t& wy, bool mayReverse) {
+    if (!linear || s.texture == nullptr || (dtx != 65536 && !(mayReverse && dtx == -65536)) || dty != 0)
+        return nullptr;
+    if (((tx >> 8) & 255) != 0 || size_t(s.width + 1) * size_t(s.height + 1) > kMaxPlaneTexels)
+        return nullptr;
+    // Sampling at row r + 1/2 + wy/256 mixes texel rows r and r + 1: row
+    // r + 1 of the means, so a coordinate's row is that of ty + 1/2.
+    const int64_t x = tx >> 16, y = (ty + 32768) >> 16;
+    const int64_t lowest = dtx > 0 ? x : x - (count - 1);
+    if (lowest < 0 || lowest + count > s.width + 1 || y < 0 || y > s.height)
+        return nullptr;
+    wy = uint32_t((ty - 32768) >> 8) & 255;
+    const uint32_t* means = SetsOf(*s.texture).RowMeans(*s.texture, s.wrapU, s.wrapV, wy, scene);
+    if (means == nullptr)
+        return nullptr;
+    texels = means;
+    width = s.width + 1;
+    height = s.height + 1;
+    centre = -32768;
+    return texels + size_t(y) * size_t(width) + size_t(x);
 }
 
 // Texel runs over the rows of a rectangle through blend planes, a texture
@@ -1211,7 +1357,7 @@ const uint32_t* BlendPlanesOf(const Texture3D& texture, int source, uint32_t alp
 // texels and planes at j * texelPitch from texels, planeA and planeB, and
 // whether it goes by the checked loop at rowChecks[j * checkStep]. Reverse:
 // pixel i takes texel -i. tint: the white tint (its alpha 255 or 254) the
-// planes were made at. under: null, or the values the rows are owed (see
+// planes were made at, over texels tinted in colour where the planes were. under: null, or the values the rows are owed (see
 // RunRectAvx2), which only the 8-pixel kernels take.
 using PlanesRectFn = void (*)(uint8_t*, int32_t, const uint32_t*, const uint32_t*, const uint32_t*, ptrdiff_t,
                               const uint32_t*, ptrdiff_t, int, int, const Color4&, const uint32_t*);
@@ -1414,7 +1560,7 @@ struct Triangle {
     FastBlend uniformBlend = FastBlend::None;
     PairSpanFn pair = nullptr;  // filtered sprite spans of one diffuse colour, 8 pixels a step
     // Texel runs may blend through blend planes at this tint alpha (255 or
-    // 254, the tint's colour white); 0: they may not.
+    // 254), their texels tinted by the tint's colour; 0: they may not.
     uint32_t planeAlpha = 0;
     int64_t fastDtx = 0, fastDty = 0;
     RVertex v0, v1, v2;  // sorted by y
@@ -1524,8 +1670,8 @@ bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, R
             tri.uniform = p.stage[0].uniformRows && tri.fastDty == 0;
             tri.uniformBlend = fastMode;
             const Color4& f = tri.flat;
-            if (p.blendPlanes && fastMode == FastBlend::Normal && p.stage[0].texture != nullptr && f.r == 255 &&
-                f.g == 255 && f.b == 255 && (f.a == 255 || f.a == 254))
+            if (p.blendPlanes && fastMode == FastBlend::Normal && p.stage[0].texture != nullptr &&
+                (f.a == 255 || f.a == 254))
                 tri.planeAlpha = uint32_t(f.a);
 #if ORVO_SOFT_SPANS_AVX2
             if (linear)
@@ -2046,14 +2192,31 @@ bool DrawMixedRows(const Target& t, const StageSetup& s, FastBlend mode, const C
     // Rows that sample one mixed row as it is, one after the other, go
     // together: the whole 8-pixel steps of them all in one call, then
     // what is left of each row. Drawn before that mixed row changes.
+    // Over values owed a row, each pixel comes from its sample and its
+    // row's value alone: rows owed the same value as the row above (a sky
+    // of one colour a row, its colour changing every few rows) come out as
+    // that row, and are copied from it.
     int together = 0, slot = 0;
     const auto drawTogether = [&](int below) {
         if (together == 0)
             return;
         const int top = below - together;
         under.Cover(top, below, rect != nullptr, [&](int from, int to, const uint32_t* values) {
-            RunRows(t.pixels + size_t(from) * size_t(t.pitch) + size_t(x0) * 4, t.pitch, mixed[slot], 0, n, to - from,
-                    d, rect, run, values);
+            uint8_t* const corner = t.pixels + size_t(from) * size_t(t.pitch) + size_t(x0) * 4;
+            if (values == nullptr) {
+                RunRows(corner, t.pitch, mixed[slot], 0, n, to - from, d, rect, run, values);
+                return;
+            }
+            for (int j = 0; j < to - from;) {
+                int end = j + 1;
+                while (end < to - from && values[end] == values[j])
+                    ++end;
+                uint8_t* const row = corner + ptrdiff_t(j) * t.pitch;
+                RunRows(row, t.pitch, mixed[slot], 0, n, 1, d, rect, run, values + j);
+                for (int k = j + 1; k < end; ++k)
+                    std::memcpy(corner + ptrdiff_t(k) * t.pitch, row, size_t(n) * 4);
+                j = end;
+            }
         });
         together = 0;
     };
@@ -2384,6 +2547,13 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
             first = HalfTexelRun(stage, a.linear[0], u0, vFirst, a.fastDtx, a.fastDty, x1 - x0, runTexels, runWidth,
                                  runHeight, centre, mayReverse);
             source = MeansSource(stage.wrapU, stage.wrapV);
+            // Half between texels across but not down: the row means at the
+            // weight down, where the rows take whole texture rows a step.
+            uint32_t wy = 0;
+            if (!first && std::abs(vStep) == 65536 &&
+                (first = RowMeansRun(stage, a.linear[0], u0, vFirst, a.fastDtx, a.fastDty, x1 - x0, p.scene,
+                                     runTexels, runWidth, runHeight, centre, wy, mayReverse)) != nullptr)
+                source = RowMeansSource(stage.wrapU, stage.wrapV, wy);
         }
         if (vSteps && first && vStep % 65536 == 0) {
             // Whole texture rows a step: where the first and the last row
@@ -2395,22 +2565,26 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
                 const ptrdiff_t rowStep = ptrdiff_t(vStep / 65536) * runWidth;
                 const int n = x1 - x0;
                 uint8_t* const corner = t.pixels + size_t(yStart) * size_t(t.pitch) + size_t(x0) * 4;
-                const uint32_t* planes =
-                    a.planeAlpha != 0
-                        ? BlendPlanesOf(*stage.texture, source, a.planeAlpha, runTexels, runWidth, runHeight)
-                        : nullptr;
-                if (planes) {
+                const uint32_t tint = uint32_t(a.flat.r) << 16 | uint32_t(a.flat.g) << 8 | uint32_t(a.flat.b);
+                const BlendPlanes blendPlanes =
+                    a.planeAlpha != 0 ? BlendPlanesOf(*stage.texture, source, a.planeAlpha, tint, p.scene, runTexels,
+                                                      runWidth, runHeight)
+                                      : BlendPlanes{};
+                if (const uint32_t* planes = blendPlanes.planes) {
                     const size_t count = size_t(runWidth) * size_t(runHeight);
                     const ptrdiff_t at = first - runTexels;
                     const uint32_t* rowChecks = planes + 2 * count + at / runWidth;
                     const ptrdiff_t checkStep = rowStep / runWidth;
                     const bool wide = WideSpans();
                     const PlanesRectFn draw = PickPlanesRect(a.fastDtx < 0, wide);
+                    // The texels the runs read carry the tint's colour.
+                    const uint32_t* runFirst = blendPlanes.texels + at;
+                    const Color4 white{a.flat.a, 255, 255, 255};
                     under.Cover(yStart, yEnd, wide, [&](int from, int to, const uint32_t* values) {
                         const int j = from - yStart;
-                        draw(corner + ptrdiff_t(j) * t.pitch, t.pitch, first + j * rowStep, planes + at + j * rowStep,
+                        draw(corner + ptrdiff_t(j) * t.pitch, t.pitch, runFirst + j * rowStep, planes + at + j * rowStep,
                              planes + count + at + j * rowStep, rowStep, rowChecks + j * checkStep, checkStep, n,
-                             to - from, a.flat, values);
+                             to - from, white, values);
                     });
                     return true;
                 }
@@ -2690,6 +2864,7 @@ SoftDevice3D::SoftDevice3D(const Device3DCaps& caps) : Device3D(caps) {}
 void SoftDevice3D::AllowWideSpans(bool allowed) { gWideSpansAllowed.store(allowed); }
 
 D3DResult SoftDevice3D::EndScene() {
+    ++mScenes;
     if (mTarget)
         mTarget->SettleFill();
     return Device3D::EndScene();
@@ -2763,6 +2938,7 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
     pipeline.writeLeft = writeLeft;
     pipeline.writeRight = writeRight;
     pipeline.windowed = writeLeft > clip.left || writeRight < clip.right;
+    pipeline.scene = mScenes;
     const auto vertex = [&](int i) { return ReadVertex(vertexFormat, vertices, i); };
     // One rectangle may draw over the owed fill, or leave a fill of its own
     // to the target; whatever else is drawn finds the owed fill written.

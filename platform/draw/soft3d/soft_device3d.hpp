@@ -51,6 +51,7 @@ private:
     bool mHalfTexelMeans = true;
     bool mBlendPlanes = true;
     int mColumnsLeft = INT_MIN, mColumnsRight = INT_MAX;
+    uint64_t mScenes = 0;  // scenes ended
 };
 
 }  // namespace Platform

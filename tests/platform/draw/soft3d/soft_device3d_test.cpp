@@ -528,8 +528,14 @@ TEST(SoftDevice3DTest, SpritesDrawn1To1GiveThePixelsOfTheGeneralPipeline) {
         {"flipped upside down", 4, 5, 4 + kTw, 5 + kTh, 0, 1, 1, 0},
         {"flipped both ways", 30, 20, 30 + kTw, 20 + kTh, 1, 1, 0, 0},
         {"part of the texture, flipped", 10, 12, 10 + 17, 12 + 9, 25 / kTw, 4 / kTh, 8 / kTw, 13 / kTh},
+        // Half between texels across, a quarter or three down.
+        {"on texel corners across, not down", 4, 5.25f, 4 + kTw, 5.25f + kTh, 0, 0, 1, 1},
+        {"on texel corners across, not down, flipped left to right", 4, 5.75f, 4 + kTw, 5.75f + kTh, 1, 0, 0, 1},
+        {"on texel corners across, not down, cut at the top and left", -6, -6.75f, -6 + kTw, -6.75f + kTh, 0, 0, 1,
+         1},
+        {"on texel corners across, not down, flipped upside down", 8, 9.75f, 8 + kTw, 9.75f + kTh, 0, 1, 1, 0},
     };
-    const uint32_t tints[] = {kWhite, 0xFEFFFFFF, 0xC0FFFFFF, 0xFE80FF40};
+    const uint32_t tints[] = {kWhite, 0xFEFFFFFF, 0xC0FFFFFF, 0xFE80FF40, 0xFFC0E0A0};
     for (const auto& texture : textures) {
         Rig untouched(false, texture.texels);
         for (const Placement& at : placements) {
@@ -550,14 +556,17 @@ TEST(SoftDevice3DTest, SpritesDrawn1To1GiveThePixelsOfTheGeneralPipeline) {
                                                  << kShapeNames[int(shape)] << (wide ? " wide" : " narrow"));
                                     SoftDevice3D::AllowWideSpans(wide);
                                     Rig fast(true, texture.texels), general(false, texture.texels);
-                                    // Twice: the planes are made the second time, which
-                                    // draws over the background again (over the first
-                                    // draw, a nearly opaque one would match the
-                                    // pixels it drew).
+                                    // Twice, in two scenes: the planes and the means
+                                    // are made the second time (those of a tint with a
+                                    // colour in a later scene), which draws over the
+                                    // background again (over the first draw, a nearly
+                                    // opaque one would match the pixels it drew).
                                     for (Rig* rig : {&fast, &general}) {
                                         SetSampling(*rig, linear, wrap, destBlend);
                                         DrawCase(*rig, c, shape);
+                                        rig->device.EndScene();
                                         rig->PaintBackground();
+                                        rig->device.BeginScene();
                                         DrawCase(*rig, c, shape);
                                     }
                                     if (&texture.texels == &clear) {
@@ -1009,7 +1018,8 @@ TEST(SoftDevice3DTest, AFillLeftToTheTargetGivesThePixelsOfTheGeneralPipelineWha
         for (int x = 0; x < kTexW; ++x)
             bands.argb.push_back(alphas[y % 9] << 24 | uint32_t(y * 10) << 16 | uint32_t(255 - y * 7) << 8 |
                                  uint32_t(y * 37 & 255));
-    enum class Kind { Fill, Blended, Bands, Added, Sprite, Line, Turned, Kept, EndScene };
+    // Strip: a texture of one texel row, stretched down over the rows.
+    enum class Kind { Fill, Blended, Bands, Added, Sprite, Line, Turned, Strip, Kept, EndScene };
     struct Step {
         Kind kind;
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -1113,6 +1123,22 @@ TEST(SoftDevice3DTest, AFillLeftToTheTargetGivesThePixelsOfTheGeneralPipelineWha
           {Kind::Fill, 40.5f, kT, kR, kB, black},
           {.kind = Kind::Kept, .kept = {41, 0, kW, kH}},
           {Kind::Bands, kL, kT, kR, kB, sky}}},
+        // Each row of a texture of one row (1:1 across, half between texels)
+        // comes from its sample and the value the row is owed: rows owed
+        // the same value come out alike.
+        {"a texture of one row stretched down over a fill",
+         {{Kind::Fill, kL, kT, kR, kB, black},
+          {Kind::Strip, 4, 3.5f, 4 + kTexW, 60.5f, tint},
+          {Kind::Strip, 30, 1.5f, 30 + kTexW, 50.5f, sky},
+          {Kind::EndScene},
+          {Kind::Kept}}},
+        {"a texture of one row stretched down over a sky kept as one value a row",
+         {{Kind::Fill, kL, kT, kR, kB, black},
+          {Kind::Bands, kL, kT, kR, kB, sky},
+          {Kind::Strip, 4, 3.5f, 4 + kTexW, 60.5f, tint},
+          {Kind::Strip, 40, 0.5f, 40 + kTexW, 62.5f, sky},
+          {Kind::EndScene},
+          {Kind::Kept}}},
         {"a fill of part of a fill",
          {{Kind::Fill, kL, kT, kR, kB, black},
           {Kind::Fill, 20.5f, 10.5f, 60.5f, 50.5f, 0xFF445566},
@@ -1135,6 +1161,16 @@ TEST(SoftDevice3DTest, AFillLeftToTheTargetGivesThePixelsOfTheGeneralPipelineWha
                 for (int y = 0; y < kTexH; ++y)
                     std::memcpy(lock.pixels + y * lock.pitch, &texels[size_t(y * kTexW)], size_t(kTexW) * 4);
                 sprite->Unlock();
+                // A texture of one texel row, of varied alpha and colour.
+                std::shared_ptr<Texture3D> oneRow;
+                ASSERT_EQ(rig->device.CreateTexture(kTexW, 1, TextureA8R8G8B8, oneRow), D3DCode::Ok);
+                ASSERT_EQ(oneRow->Lock(lock), D3DCode::Ok);
+                for (int x = 0; x < kTexW; ++x) {
+                    const uint32_t texel = alphas[x % 9] << 24 | uint32_t(x * 9) << 16 | uint32_t(200 - x * 3) << 8 |
+                                           uint32_t(x * 53 & 255);
+                    std::memcpy(lock.pixels + x * 4, &texel, 4);
+                }
+                oneRow->Unlock();
                 for (size_t i = 0; i < c.steps.size(); ++i) {
                     const Step& s = c.steps[i];
                     SCOPED_TRACE(testing::Message() << "step " << i << (rig == &fast ? " fast" : " general"));
@@ -1147,6 +1183,7 @@ TEST(SoftDevice3DTest, AFillLeftToTheTargetGivesThePixelsOfTheGeneralPipelineWha
                     device.SetTexture(0, s.kind == Kind::Fill || s.kind == Kind::Blended || s.kind == Kind::Line
                                              ? nullptr
                                          : s.kind == Kind::Sprite || s.kind == Kind::Turned ? sprite.get()
+                                         : s.kind == Kind::Strip                            ? oneRow.get()
                                                                                             : rig->texture.get());
                     device.SetRenderState(RenderState::DestBlend, s.kind == Kind::Added ? BlendOne : BlendInvSrcAlpha);
                     switch (s.kind) {
@@ -1155,6 +1192,7 @@ TEST(SoftDevice3DTest, AFillLeftToTheTargetGivesThePixelsOfTheGeneralPipelineWha
                     case Kind::Bands:
                     case Kind::Added:
                     case Kind::Sprite:
+                    case Kind::Strip:
                     case Kind::Turned: quad(s.colour); break;
                     case Kind::Line: {
                         const TLVertex line[] = {{s.x0, s.y0, 0, 1, 0xFF20C040, 0, 0, 0},
