@@ -52,14 +52,12 @@ target_link_options(orvogame PRIVATE ${ORVO_WEB_LINK_OPTIONS})
 set_target_properties(orvogame PROPERTIES SUFFIX ".js"
   LINK_DEPENDS "${PROJECT_SOURCE_DIR}/platform/web/web_audio.js")
 
-# WebAssembly's 128-bit vector instructions: the program's SSE2 code paths
-# (the software device's 4-pixel span loops, the blits, the frame copies)
-# compile as they are to them through the compiler's SSE2 header, so they
-# compute what they compute natively, and the compiler vectorises loops.
-# Browsers without them (before 2021) cannot run the page.
-foreach(target IN LISTS ORVO_LAYER_TARGETS ITEMS orvogame)
-  target_compile_options(${target} PRIVATE -msimd128 -msse2)
-endforeach()
+# WebAssembly's 128-bit vector instructions for the platform layer: its
+# SSE2 code paths (the software device's 4-pixel span loops, where the
+# frames' time goes) compile as they are to them through the compiler's
+# SSE2 header, so they compute what they compute natively. Browsers without
+# them (before 2021) cannot run the page.
+target_compile_options(platform PRIVATE -msimd128 -msse2)
 target_link_options(orvogame PRIVATE -msimd128)
 
 # The module player's header includes the compiler's emscripten.h inside its
