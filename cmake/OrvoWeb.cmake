@@ -55,9 +55,10 @@ set_target_properties(orvogame PROPERTIES SUFFIX ".js"
 # WebAssembly's 128-bit vector instructions for the platform layer: its
 # SSE2 code paths (the software device's 4-pixel span loops, where the
 # frames' time goes) compile as they are to them through the compiler's
-# SSE2 header, so they compute what they compute natively. Browsers without
+# SSE2 header, so they compute what they compute natively; at -O3, which
+# the compiler's loop unrolling takes from. Browsers without
 # them (before 2021) cannot run the page.
-target_compile_options(platform PRIVATE -msimd128 -msse2)
+target_compile_options(platform PRIVATE -msimd128 -msse2 -O3)
 target_link_options(orvogame PRIVATE -msimd128)
 
 # The module player's header includes the compiler's emscripten.h inside its
