@@ -32,7 +32,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import page_test  # noqa: E402
 
 CORE = int(os.environ.get("ORVO_BENCH_CORE", str(max(os.sched_getaffinity(0)))))
-SHORT, LONG = 700, 2700
+# The recorded run ends at update 4790; the long runs take nearly all of it,
+# so that the noise of the start (loading, mostly) weighs least per update.
+SHORT, LONG = 700, 4700
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
