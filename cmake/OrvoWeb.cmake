@@ -8,7 +8,8 @@
 #   the cross-origin isolation headers (scripts/web.sh --serve sends them).
 #   A pool of workers is started with the page: a thread can only start on
 #   a worker that is already there while the game's loop holds the browser's
-#   main thread.
+#   main thread. Six: the loading, cursor and sound mixer threads and the
+#   single instance listener, with room to spare.
 # - The main loop: the game keeps its own loop; the compiler's asynchronous
 #   unwinding lets a call inside it give the browser its turn and resume
 #   (platform/web).
@@ -21,7 +22,7 @@
 set(ORVO_WEB_LINK_OPTIONS
   -pthread
   -fexceptions
-  -sPTHREAD_POOL_SIZE=4
+  -sPTHREAD_POOL_SIZE=6
   -sASYNCIFY=1
   -sASYNCIFY_STACK_SIZE=262144
   -sALLOW_MEMORY_GROWTH=1
@@ -38,9 +39,27 @@ set(ORVO_WEB_LINK_OPTIONS
   # library, which are linked only when named; their names begin with a
   # dollar sign, which the build's shell would take, so they are in a file.
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/web_library_functions.json"
-  -sMINIFY_HTML=0)
+  -sMINIFY_HTML=0
+  # The page's side of the sound output (platform/web/web_audio.cpp).
+  "--js-library=${PROJECT_SOURCE_DIR}/platform/web/web_audio.js")
+# ORVO_WEB_PROFILING=ON keeps the functions' names in the program, so that
+# the browser's profiler names them (the code is the same).
+option(ORVO_WEB_PROFILING "Keep function names in the browser program for profiling" OFF)
+if(ORVO_WEB_PROFILING)
+  list(APPEND ORVO_WEB_LINK_OPTIONS --profiling-funcs)
+endif()
 target_link_options(orvogame PRIVATE ${ORVO_WEB_LINK_OPTIONS})
-set_target_properties(orvogame PROPERTIES SUFFIX ".js")
+set_target_properties(orvogame PROPERTIES SUFFIX ".js"
+  LINK_DEPENDS "${PROJECT_SOURCE_DIR}/platform/web/web_audio.js")
+
+# WebAssembly's 128-bit vector instructions for the platform layer: its
+# SSE2 code paths (the software device's 4-pixel span loops, where the
+# frames' time goes) compile as they are to them through the compiler's
+# SSE2 header, so they compute what they compute natively; at -O3, which
+# the compiler's loop unrolling takes from. Browsers without
+# them (before 2021) cannot run the page.
+target_compile_options(platform PRIVATE -msimd128 -msse2 -O3)
+target_link_options(orvogame PRIVATE -msimd128)
 
 # The module player's header includes the compiler's emscripten.h inside its
 # extern "C" block, which C++ refuses; read first, it is not read again there.

@@ -10,6 +10,9 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 
 namespace Platform {
 namespace {
@@ -92,6 +95,11 @@ struct OpsSse2 {
     static V Select(V mask, V a, V b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
     // The 32-bit lanes in reverse order.
     static V Reverse32(V v) { return _mm_shuffle_epi32(v, 0x1B); }
+#ifdef __wasm_simd128__
+    // (a b + 0x4000) >> 15 per 16-bit lane, rounded as SSSE3's pmulhrsw: one
+    // instruction in WebAssembly (saturating only for -32768 times -32768).
+    static V MulHrs16(V a, V b) { return wasm_i16x8_q15mulr_sat(a, b); }
+#endif
 };
 
 }  // namespace

@@ -136,7 +136,7 @@ bool AtomicFileWriter::Commit()
 {
     if (mFile == nullptr)
         return false;
-    bool ok = !mFailed && fflush(mFile) == 0 && fsync(fileno(mFile)) == 0;
+    bool ok = !mFailed && fflush(mFile) == 0 && Web::SyncFile(fileno(mFile));
     if (!ok)
         Fail();
     if (fclose(mFile) != 0) {

@@ -14,6 +14,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/web/browser_page.hpp"
+
 namespace Platform {
 
 namespace {
@@ -325,7 +327,7 @@ bool WriteAllAndSync(int fd, const std::vector<uint8_t>& bytes)
         }
         done += size_t(n);
     }
-    return fsync(fd) == 0;
+    return Web::SyncFile(fd);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/web/browser_page.hpp"
+#include "platform/web/web_audio.hpp"
+
 namespace Platform {
 
 bool IsSupportedFormat(const PcmFormat& format)
@@ -343,6 +346,9 @@ std::unique_ptr<AudioDevice> OpenAudioDevice()
         return nullptr;
     if (kind == "offline")
         return std::make_unique<OfflineAudioDevice>();
+    // The browser's audio events must not run the mixer (platform/web).
+    if (Web::InBrowser())
+        return Web::OpenBrowserAudioDevice();
     return OpenSdlAudioDevice();
 }
 

@@ -234,7 +234,8 @@ public:
 std::unique_ptr<AudioDevice> OpenSdlAudioDevice();
 
 // The device the program uses: ORVO_AUDIO=offline gives an offline device,
-// ORVO_AUDIO=none gives null (no sound); otherwise the SDL device.
+// ORVO_AUDIO=none gives null (no sound); otherwise the SDL device (in the
+// browser, the browser's own: platform/web/web_audio.hpp).
 std::unique_ptr<AudioDevice> OpenAudioDevice();
 
 }  // namespace Platform

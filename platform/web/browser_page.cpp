@@ -5,6 +5,8 @@
 #include <emscripten/threading.h>
 
 #include <cstring>
+#else
+#include <unistd.h>
 #endif
 
 namespace Platform::Web {
@@ -50,9 +52,26 @@ void PersistFolder(const std::string& folder)
         name);
 }
 
+bool SyncFile(int fd)
+{
+    // The file's folder is persisted as after an atomic write (the page
+    // takes it when it is under the persisted folder). The file system is
+    // the main thread's, so the name is looked up there.
+    MAIN_THREAD_EM_ASM(
+        {
+            const stream = FS.getStream($0);
+            if (stream && stream.path && Module.orvoPersist)
+                Module.orvoPersist(PATH.dirname(stream.path));
+        },
+        fd);
+    return true;
+}
+
 #else
 
 bool InBrowser() { return false; }
+
+bool SyncFile(int fd) { return fsync(fd) == 0; }
 
 bool WaitOnPage(uint32_t) { return false; }
 

@@ -37,4 +37,12 @@ void EndProgram(int status);
 // file. Returns at once; the page writes after the game's next turn.
 void PersistFolder(const std::string& folder);
 
+// fsync of an open file: natively the call itself. In the browser a file
+// reaches the disk when the page writes its folder to IndexedDB, which it
+// is asked to do here; the compiler's own fsync would instead put the
+// caller's call stack aside until the whole storage is written, from
+// wherever it is called (also from inside a wait of the main thread that
+// runs another thread's file calls, which cannot be put aside).
+bool SyncFile(int fd);
+
 }  // namespace Platform::Web

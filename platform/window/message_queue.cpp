@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/system/clock.hpp"
+#include "platform/web/browser_page.hpp"
 
 namespace Platform {
 
@@ -100,6 +101,21 @@ void MessageQueue::Wait(uint32_t ms)
         // lasts its full length.
         AdvanceVirtualClock(ms);
         return;
+    }
+    if (Web::InBrowser()) {
+        // On the browser's main thread a condition variable's wait spins
+        // and gives the page no turn: the wait is the browser's turn, cut
+        // short by nothing but a message already posted or a wake already
+        // asked for.
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            const bool ready = mWakePending || !mPosted.empty();
+            mWakePending = false;
+            if (ready)
+                return;
+        }
+        if (Web::WaitOnPage(ms))
+            return;
     }
     std::unique_lock<std::mutex> lock(mMutex);
     mCondition.wait_for(lock, std::chrono::milliseconds(ms),
