@@ -39,6 +39,24 @@ if command -v clang >/dev/null 2>&1 && command -v clang++ >/dev/null 2>&1; then
     clang_compilers="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++"
 fi
 
+# fresh_if_compiler_changed FOLDER: a build folder configured with another
+# C++ compiler than this run asks for starts afresh. CMake itself would drop
+# its whole cache on the change and configure again without the options
+# given (a sanitizer build would quietly become a plain one).
+fresh_if_compiler_changed() {
+    cache=$1/CMakeCache.txt
+    [ -f "$cache" ] || return 0
+    case $clang_compilers in
+        *clang++*) wanted=$(command -v clang++) ;;
+        *) wanted=$(command -v c++) ;;
+    esac
+    had=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$cache")
+    had=$(command -v "$had" 2>/dev/null || echo "$had")
+    if [ "$(readlink -f "$had")" != "$(readlink -f "$wanted")" ]; then
+        rm -rf "$1/CMakeCache.txt" "$1/CMakeFiles"
+    fi
+}
+
 status=0
 # A build's tests run while the next build compiles: the tests often wait
 # (on their programs, on the clock, on one long case), and the compiler
@@ -80,6 +98,7 @@ start_tests build 600
 # plain build: they read no program of this one. Its generator still
 # converts every level map as it makes this build's data, and the edited
 # maps' test converts each map again, under the sanitizers.
+fresh_if_compiler_changed build-asan
 # shellcheck disable=SC2086
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVO_SANITIZE=ON -DORVO_BENCH=OFF \
     -DORVO_SOURCE_CHECKS=OFF $quick $clang_compilers >/dev/null
@@ -103,6 +122,7 @@ start_tests build-tsan 900
 # so that a target that stops compiling or a seed that crashes fails here.
 # clang brings libFuzzer; without it the targets only replay their seeds.
 # The targets read the data the plain build generated.
+fresh_if_compiler_changed build-fuzz
 # shellcheck disable=SC2086
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_FUZZ=ON -DORVO_BENCH=OFF \
     -DORVO_DEBUG_INFO=lines -DORVO_UNITY_LIBS=ON "-DORVO_FUZZ_GAMEDATA_DIR=$PWD/build/gamedata" \
