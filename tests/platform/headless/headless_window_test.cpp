@@ -244,6 +244,45 @@ TEST_F(HeadlessWindowTest, PresentedFramesAreKeptAndSavedAsPng)
     EXPECT_EQ(ws.PresentCount(), 1);
 }
 
+TEST_F(HeadlessWindowTest, APresentAfterPartialChangesHoldsExactlyTheFrame)
+{
+    // The window keeps only the parts the frame marks changed; what it
+    // holds must still be the whole frame at every present, whatever the
+    // parts (several apart, at the edges, one pixel, overlapping).
+    std::unique_ptr<PrimarySurface> primary;
+    ASSERT_EQ(ws.CreatePrimary(false, primary), SurfaceCode::Ok);
+    Surface frame(64, 48, PixelFormat::Xrgb8888());
+    ASSERT_EQ(frame.ColorFill(nullptr, 0x203040), SurfaceCode::Ok);
+    const std::vector<std::vector<SurfaceRect>> rounds = {
+        {{0, 0, 64, 48}},
+        {{3, 4, 20, 9}},
+        {{0, 0, 1, 1}, {63, 47, 64, 48}, {30, 10, 34, 40}},
+        {{10, 10, 30, 30}, {20, 20, 40, 40}, {0, 46, 64, 48}},
+        {{60, 0, 64, 48}, {0, 20, 64, 21}},
+        {},
+    };
+    uint32_t colour = 0x010203;
+    int presents = 0;
+    for (size_t round = 0; round < rounds.size(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (const SurfaceRect& r : rounds[round]) {
+            colour = colour * 2654435761u + 0x9E3779u;
+            ASSERT_EQ(frame.ColorFill(&r, colour & 0xFFFFFF), SurfaceCode::Ok);
+        }
+        ASSERT_EQ(primary->ShowFrame(frame), SurfaceCode::Ok);
+        frame.ForgetChanged();
+        if (!rounds[round].empty())
+            ++presents;
+        EXPECT_EQ(ws.PresentCount(), presents);
+        std::vector<uint32_t> shown;
+        int w = 0, h = 0;
+        ASSERT_TRUE(ws.CaptureFrame(shown, w, h));
+        ASSERT_EQ(w, 64);
+        ASSERT_EQ(h, 48);
+        EXPECT_EQ(shown, SurfaceToArgb(frame));
+    }
+}
+
 TEST(PngFile, RefusesMismatchedSizesAndLeavesTheOldFile)
 {
     TestSupport::TempDir dir;
