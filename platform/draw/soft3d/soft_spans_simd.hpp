@@ -153,24 +153,27 @@ template <typename O, SpanBlend Mode, bool Tinted>
     }
 }
 
-// Whether every pixel's alpha is 255, and whether every pixel's is 0: by
+// Whether every pixel's alpha is 255 (Opaque), or every pixel's is 0: by
 // one test of the alpha bits where O has one.
+template <typename O, bool Opaque>
+[[gnu::always_inline]] inline bool AllAlphaT(typename O::V v) {
+    const auto alpha = O::Set1x32(0xFF000000u);
+    if constexpr (Opaque && requires { O::AllBitsSet(v, alpha); })
+        return O::AllBitsSet(v, alpha);
+    else if constexpr (!Opaque && requires { O::NoBitsSet(v, alpha); })
+        return O::NoBitsSet(v, alpha);
+    else
+        return O::AllTrue(O::CmpEq32(O::And(v, alpha), Opaque ? alpha : O::Zero()));
+}
+
 template <typename O>
 [[gnu::always_inline]] inline bool AllOpaqueT(typename O::V v) {
-    const auto alpha = O::Set1x32(0xFF000000u);
-    if constexpr (requires { O::AllBitsSet(v, alpha); })
-        return O::AllBitsSet(v, alpha);
-    else
-        return O::AllTrue(O::CmpEq32(O::And(v, alpha), alpha));
+    return AllAlphaT<O, true>(v);
 }
 
 template <typename O>
 [[gnu::always_inline]] inline bool AllClearT(typename O::V v) {
-    const auto alpha = O::Set1x32(0xFF000000u);
-    if constexpr (requires { O::NoBitsSet(v, alpha); })
-        return O::NoBitsSet(v, alpha);
-    else
-        return O::AllTrue(O::CmpEq32(O::And(v, alpha), O::Zero()));
+    return AllAlphaT<O, false>(v);
 }
 
 // Source pixels modulated by the tint, then blended over the target pixels
