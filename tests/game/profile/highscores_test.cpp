@@ -46,6 +46,22 @@ protected:
         return AddHighscore(Path());
     }
     std::string Path() const { return dir.File("highscore.dat"); }
+    // Another process reads the file, then enters NAME with SCORE at place 2
+    // (its child fails the check otherwise).
+    void AnotherProcessEnters(const char* name, uint32_t score)
+    {
+        const pid_t other = fork();
+        ASSERT_GE(other, 0);
+        if (other == 0) {
+            LoadHighscores(Path());
+            std::strcpy(player.name, name);
+            player.score = score;
+            _exit(AddHighscore(Path()) == 2 ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(other, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
 
     PlayerProfile player;
     TestSupport::TempDir dir;
@@ -151,17 +167,7 @@ TEST_F(HighscoreTest, AScoreEnteredByAnotherProcessIsKept)
         Fill({900, 500});
         ASSERT_TRUE(SaveHighscores(Path()));
         ASSERT_TRUE(LoadHighscores(Path()));
-        const pid_t other = fork();
-        ASSERT_GE(other, 0);
-        if (other == 0) {
-            LoadHighscores(Path());
-            std::strcpy(player.name, "Other");
-            player.score = 700;
-            _exit(AddHighscore(Path()) == 2 ? 0 : 1);
-        }
-        int status = 0;
-        waitpid(other, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_NO_FATAL_FAILURE(AnotherProcessEnters("Other", 700));
         if (c.clearedHere)
             ClearHighscores();
         EXPECT_EQ(Add(c.score), c.place);
@@ -198,17 +204,7 @@ TEST_F(HighscoreTest, AClearTakesOutWhatItSawOnceAndAnEqualEntryEnteredElsewhere
     Fill({900, 500});
     ASSERT_TRUE(SaveHighscores(Path()));
     ASSERT_TRUE(LoadHighscores(Path()));
-    const pid_t other = fork();
-    ASSERT_GE(other, 0);
-    if (other == 0) {
-        LoadHighscores(Path());
-        std::strcpy(player.name, "E0");
-        player.score = 900;
-        _exit(AddHighscore(Path()) == 2 ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(other, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_NO_FATAL_FAILURE(AnotherProcessEnters("E0", 900));
     ClearHighscores();
     EXPECT_EQ(Add(300), 2);
     ASSERT_TRUE(LoadHighscores(Path()));

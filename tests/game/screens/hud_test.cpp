@@ -164,21 +164,38 @@ TEST(Hud, PowerUpPlatesStandByTheStepAndTellMinutesAndSeconds)
     }
 }
 
+namespace {
+
+// The condition font and the two plates a bonus level's HUD draws, the
+// plates at x 5, y 6 unless a test places one elsewhere.
+struct BonusPlates {
+    BonusPlates()
+    {
+        hud.conditionFont = &font;
+        hud.timePlate = timePlate.get();
+        hud.itemPlate = itemPlate.get();
+        hud.plateX = 5;
+        hud.plateY = 6;
+    }
+    FixedFont font;
+    std::unique_ptr<Image> timePlate = WorldTest::SizedImage(30, 20);
+    std::unique_ptr<Image> itemPlate = WorldTest::SizedImage(30, 20);
+    HudLayout hud;
+};
+
+}  // namespace
+
 // A bonus level's plates: with a time limit and an item goal the time plate
 // and the item plate stand at their own places, the items counted out of
 // all; with a time limit only the time plate stands at the plate's place.
 // A time run out reads 00:00.
 TEST(Hud, ABonusLevelsPlatesStandAtTheirPlacesAndTellTheTimeAndItems)
 {
-    FixedFont font;
-    std::unique_ptr<Image> timePlate = WorldTest::SizedImage(30, 20);
-    std::unique_ptr<Image> itemPlate = WorldTest::SizedImage(30, 20);
-    HudLayout hud;
-    hud.conditionFont = &font;
-    hud.timePlate = timePlate.get();
-    hud.itemPlate = itemPlate.get();
-    hud.plateX = 5;
-    hud.plateY = 6;
+    BonusPlates plates;
+    FixedFont& font = plates.font;
+    const std::unique_ptr<Image>& timePlate = plates.timePlate;
+    const std::unique_ptr<Image>& itemPlate = plates.itemPlate;
+    HudLayout& hud = plates.hud;
     hud.timePlateX = 100;
     hud.timePlateY = 7;
     hud.itemPlateX = 200;
@@ -338,15 +355,11 @@ TEST(Hud, PlatesFadeInAndBlinkAndTheAirGaugeFadesByItsTwentieths)
 // of coins.
 TEST(Hud, ABonusLevelWithoutATimeLimitShowsItsItemPlate)
 {
-    FixedFont font;
-    std::unique_ptr<Image> timePlate = WorldTest::SizedImage(30, 20);
-    std::unique_ptr<Image> itemPlate = WorldTest::SizedImage(30, 20);
-    HudLayout hud;
-    hud.conditionFont = &font;
-    hud.timePlate = timePlate.get();
-    hud.itemPlate = itemPlate.get();
-    hud.plateX = 5;
-    hud.plateY = 6;
+    BonusPlates plates;
+    FixedFont& font = plates.font;
+    const std::unique_ptr<Image>& timePlate = plates.timePlate;
+    const std::unique_ptr<Image>& itemPlate = plates.itemPlate;
+    HudLayout& hud = plates.hud;
     BonusLayout bonus;
     for (const bool rain : {false, true}) {
         HudView view;
