@@ -191,15 +191,11 @@ struct BonusPlates {
 // A time run out reads 00:00.
 TEST(Hud, ABonusLevelsPlatesStandAtTheirPlacesAndTellTheTimeAndItems)
 {
-    BonusPlates plates;
-    FixedFont& font = plates.font;
-    const std::unique_ptr<Image>& timePlate = plates.timePlate;
-    const std::unique_ptr<Image>& itemPlate = plates.itemPlate;
-    HudLayout& hud = plates.hud;
-    hud.timePlateX = 100;
-    hud.timePlateY = 7;
-    hud.itemPlateX = 200;
-    hud.itemPlateY = 8;
+    BonusPlates p;
+    p.hud.timePlateX = 100;
+    p.hud.timePlateY = 7;
+    p.hud.itemPlateX = 200;
+    p.hud.itemPlateY = 8;
     BonusLayout bonus;
     struct Case {
         bool itemsGoal;
@@ -220,17 +216,17 @@ TEST(Hud, ABonusLevelsPlatesStandAtTheirPlacesAndTellTheTimeAndItems)
         view.itemsGoal = c.itemsGoal;
         view.coinsTaken = 3;
         view.coinsTotal = 12;
-        font.drawn.clear();
+        p.font.drawn.clear();
         Frame frame;
-        DrawHud(frame.graphics, hud, bonus, view);
-        const std::vector<BlitTarget::Blit> time = frame.target.Of(timePlate.get());
+        DrawHud(frame.graphics, p.hud, bonus, view);
+        const std::vector<BlitTarget::Blit> time = frame.target.Of(p.timePlate.get());
         ASSERT_EQ(time.size(), 1u);
         EXPECT_EQ(time[0].x, c.timeX) << c.itemsGoal;
         EXPECT_EQ(time[0].y, c.timeY) << c.itemsGoal;
-        EXPECT_EQ(frame.target.Of(itemPlate.get()).size(), c.itemsGoal ? 1u : 0u);
-        ASSERT_EQ(font.drawn.size(), c.texts.size()) << c.timeLeftMs;
+        EXPECT_EQ(frame.target.Of(p.itemPlate.get()).size(), c.itemsGoal ? 1u : 0u);
+        ASSERT_EQ(p.font.drawn.size(), c.texts.size()) << c.timeLeftMs;
         for (size_t i = 0; i < c.texts.size(); ++i)
-            EXPECT_EQ(font.drawn[i].text, c.texts[i]) << c.timeLeftMs;
+            EXPECT_EQ(p.font.drawn[i].text, c.texts[i]) << c.timeLeftMs;
     }
 }
 
@@ -355,11 +351,7 @@ TEST(Hud, PlatesFadeInAndBlinkAndTheAirGaugeFadesByItsTwentieths)
 // of coins.
 TEST(Hud, ABonusLevelWithoutATimeLimitShowsItsItemPlate)
 {
-    BonusPlates plates;
-    FixedFont& font = plates.font;
-    const std::unique_ptr<Image>& timePlate = plates.timePlate;
-    const std::unique_ptr<Image>& itemPlate = plates.itemPlate;
-    HudLayout& hud = plates.hud;
+    BonusPlates p;
     BonusLayout bonus;
     for (const bool rain : {false, true}) {
         HudView view;
@@ -368,15 +360,15 @@ TEST(Hud, ABonusLevelWithoutATimeLimitShowsItsItemPlate)
         view.coinRain = rain;
         view.coinsTaken = 3;
         view.coinsTotal = 12;
-        font.drawn.clear();
+        p.font.drawn.clear();
         Frame frame;
-        DrawHud(frame.graphics, hud, bonus, view);
-        EXPECT_TRUE(frame.target.Of(timePlate.get()).empty());
-        const std::vector<BlitTarget::Blit> items = frame.target.Of(itemPlate.get());
+        DrawHud(frame.graphics, p.hud, bonus, view);
+        EXPECT_TRUE(frame.target.Of(p.timePlate.get()).empty());
+        const std::vector<BlitTarget::Blit> items = frame.target.Of(p.itemPlate.get());
         ASSERT_EQ(items.size(), 1u) << rain;
         EXPECT_EQ(items[0].x, 5);
         EXPECT_EQ(items[0].y, 6);
-        ASSERT_EQ(font.drawn.size(), 1u) << rain;
-        EXPECT_EQ(font.drawn[0].text, rain ? "03" : "03/12");
+        ASSERT_EQ(p.font.drawn.size(), 1u) << rain;
+        EXPECT_EQ(p.font.drawn[0].text, rain ? "03" : "03/12");
     }
 }
