@@ -98,10 +98,14 @@ start_tests build 600
 # plain build: they read no program of this one. Its generator still
 # converts every level map as it makes this build's data, and the edited
 # maps' test converts each map again, under the sanitizers.
+# The same build makes the fuzz targets (ORVO_FUZZ): its libraries, compiled
+# once for the tests and the targets, count the edges they pass for
+# libFuzzer. A fuzz build of its own (-DORVO_FUZZ alone, scripts/fuzz.sh's
+# build-fuzz) adds the comparisons' hooks for long runs.
 fresh_if_compiler_changed build-asan
 # shellcheck disable=SC2086
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVO_SANITIZE=ON -DORVO_BENCH=OFF \
-    -DORVO_SOURCE_CHECKS=OFF $quick $clang_compilers >/dev/null
+    -DORVO_SOURCE_CHECKS=OFF -DORVO_FUZZ=ON $quick $clang_compilers >/dev/null
 cmake --build build-asan -j "$JOBS"
 end_tests
 start_tests build-asan 900
@@ -118,22 +122,12 @@ cmake --build build-tsan -j "$JOBS"
 end_tests
 start_tests build-tsan 900
 
-# Every fuzz target is built and run for a few seconds from its seed corpus,
-# so that a target that stops compiling or a seed that crashes fails here.
-# clang brings libFuzzer; without it the targets only replay their seeds.
-# The targets read the data the plain build generated.
-fresh_if_compiler_changed build-fuzz
-# shellcheck disable=SC2086
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_FUZZ=ON -DORVO_BENCH=OFF \
-    -DORVO_DEBUG_INFO=lines -DORVO_UNITY_LIBS=ON "-DORVO_FUZZ_GAMEDATA_DIR=$PWD/build/gamedata" \
-    $clang_compilers >/dev/null
-if cmake --build build-fuzz -j "$JOBS" --target fuzz_targets; then
-    end_tests
-    ./scripts/fuzz_round.sh "${FUZZ_SECONDS:-3}" "$JOBS" build-fuzz || status=1
-else
-    end_tests
-    status=1
-fi
+# Every fuzz target, built with the sanitizer build, runs for a few seconds
+# from its seed corpus beside the ThreadSanitizer tests, so that a target
+# that stops compiling or a seed that crashes fails here. clang brings
+# libFuzzer; without it the targets only replay their seeds.
+./scripts/fuzz_round.sh "${FUZZ_SECONDS:-3}" "$JOBS" build-asan || status=1
+end_tests
 
 # The browser build (scripts/web.sh: its libraries are built once into a
 # cache named after their versions, ~/.cache/orvo-web) and its page played
