@@ -54,9 +54,21 @@ if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
 # (DPkg::Lock::Timeout); the lists and archive locks it does not wait for,
 # so a run refused for a lock is tried again until the time is up.
 lock_wait=${ORVO_SETUP_LOCK_WAIT:-600}
+# The browser build's setup ends with status 75 when the package archive
+# cannot be reached (no network): scripts/web.sh passes it on, and
+# scripts/test.sh reports its browser test as skipped, not failed. apt-get
+# update only warns when it cannot fetch the lists; the install that then
+# finds no package, or cannot download one, is the failure.
+unreachable=75
+lists_unfetched=""
 deadline=$(( $(date +%s) + lock_wait ))
 errors=$(mktemp)
 trap 'rm -f "$errors"' EXIT
+
+fetch_failed() {
+  grep -q -e 'Failed to fetch' -e 'Unable to fetch' -e 'Temporary failure resolving' -e 'Could not resolve' \
+    -e 'Could not connect' -e 'Unable to connect' "$1"
+}
 
 apt_get() {
   while :; do
@@ -69,6 +81,11 @@ apt_get() {
     if ! grep -q -i -e 'could not get lock' -e 'unable to lock' -e 'unable to acquire' "$errors"; then
       cat "$errors" >&2
       echo "setup: apt-get $1 failed" >&2
+      if [ "$web" = 1 ] && { fetch_failed "$errors" ||
+           { [ -n "$lists_unfetched" ] && grep -q -e 'Unable to locate package' -e 'has no installation candidate' "$errors"; }; }; then
+        echo "setup: the package archive could not be reached" >&2
+        exit "$unreachable"
+      fi
       exit 1
     fi
     if [ "$(date +%s)" -ge "$deadline" ]; then
@@ -95,6 +112,10 @@ if [ -n "$need_sources" ]; then
 fi
 echo "setup: installing$missing"
 apt_get update -qq
+if fetch_failed "$errors"; then
+  cat "$errors" >&2
+  lists_unfetched=1
+fi
 if [ -n "$missing" ]; then
   # shellcheck disable=SC2086
   apt_get install -y -qq --no-install-recommends $missing

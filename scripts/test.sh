@@ -132,20 +132,21 @@ end_tests
 # The browser build (scripts/web.sh: its libraries are built once into a
 # cache named after their versions, ~/.cache/orvo-web) and its page played
 # in headless Chromium: level 1-1's recorded run must show the normal
-# build's frames byte for byte, and a player made in one visit must be there
-# in the next (tests/web/page_test.py). Only with ORVO_WEB_TEST=1: cold, it
-# costs far more than the time CI allows (docs/web.md has the figures).
-# Where the libraries' source packages cannot be fetched (web.sh's status
-# 75) the test is skipped, not failed.
-if [ "${ORVO_WEB_TEST:-0}" = 1 ]; then
+# build's frames byte for byte, a player made in one visit must be there in
+# the next, and the page must make sound (tests/web/page_test.py). On by
+# default (docs/web.md has its cost, cold and cached); ORVO_WEB_TEST=0 leaves
+# it out. Where the browser build's packages or the libraries' source
+# packages cannot be fetched (web.sh's status 75) the test is skipped, not
+# failed.
+if [ "${ORVO_WEB_TEST:-1}" != 0 ]; then
     mkdir -p build-web
     web_status=0
     ORVO_WEB_DATA_BUILD="$PWD/build" JOBS="$JOBS" ./scripts/web.sh >build-web/web.log 2>&1 || web_status=$?
     if [ "$web_status" = 0 ]; then
         python3 tests/web/page_test.py build-web/page build/orvogame build/gamedata data/levels/runs || status=1
     elif [ "$web_status" = 75 ]; then
-        grep '^web.sh: no source package' build-web/web.log || true
-        echo "test: the browser test skipped: the browser libraries' source packages could not be fetched (build-web/web.log)"
+        grep -e '^web.sh: no source package' -e '^web.sh: .*could not be fetched' build-web/web.log || true
+        echo "test: the browser test skipped: what the browser build needs could not be fetched (build-web/web.log)"
     else
         tail -n 40 build-web/web.log
         echo "test: the browser build failed (build-web/web.log)"

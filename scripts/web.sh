@@ -34,7 +34,14 @@ for arg in "$@"; do
     esac
 done
 
-./scripts/setup.sh --web
+# Its status 75: the package archive could not be reached, as for a source
+# package below.
+setup_status=0
+./scripts/setup.sh --web || setup_status=$?
+if [ "$setup_status" != 0 ]; then
+    [ "$setup_status" = 75 ] && echo "web.sh: the browser build's packages could not be fetched (scripts/setup.sh --web)" >&2
+    exit "$setup_status"
+fi
 
 # Debian's emscripten finds acorn among the distribution's node modules,
 # and runs on the distribution's python (started once for every compile: a
@@ -53,22 +60,91 @@ JOBS=${JOBS:-$(nproc)}
 CACHE=${ORVO_WEB_CACHE:-$HOME/.cache/orvo-web}
 BUILD=${ORVO_WEB_BUILD:-$ROOT/build-web}
 # The recipe's own number: raise it when a library is built differently.
-RECIPE=3
+RECIPE=4
 # Everything is compiled for browser threads (shared memory): the game's
 # loading and cursor threads run as web workers.
 WEB_CFLAGS="-O2 -pthread"
-# The libraries are static: only their configure checks link programs, and
-# those need no optimising (the compiler's optimiser at link time costs
-# twice the processor time of the rest of a check).
-CHECK_LDFLAGS="-O0"
 mkdir -p "$CACHE"
 
 # The status of a run that could not fetch a source package.
 FETCH_FAILED=75
 
 # Debian's compiler comes with its system libraries (C, C++, threaded or
-# not) built: nothing of its own is built here.
+# not) built, and its cache of them frozen: nothing of its own is built here.
 EMCC_VERSION=$(emcc -dumpversion)
+
+# Where the time of a cold build went (two cores): the compiler driver is a
+# python program, and every call of it costs half a second to a second of
+# processor time before its compiler starts (its archiver is one too); a
+# link also writes the program's JavaScript in node, some 2 s more.
+# Configure steps, whose every check is such a call or two, took most of
+# the libraries' time. So:
+# - the libraries are compiled by the driver's own compiler with the flags
+#   the driver gives it for a compile (emcc --cflags): the compile the
+#   driver runs, without the driver around it. A wrapper (web-cc in the
+#   cache) does that for every call with -c and hands the rest (links,
+#   version queries) to the driver; the archiver is the compiler's own;
+# - the libraries with a CMake build are configured with CMake's checks
+#   compiled, not linked into programs (the libraries are static, and a
+#   function a check takes for present that the compiler's C library lacks
+#   fails the game's link, loudly);
+# - those whose only build is a configure script are compiled from the
+#   source lists of their own makefiles, with what their configure finds
+#   for this compiler.
+EMSCRIPTEN_ROOT=$(dirname "$(readlink -f "$(command -v emcc)")")
+tool() {
+    "${EMSDK_PYTHON:-python3}" -c 'import sys; sys.path.insert(0, sys.argv[1]); from tools import shared; print(getattr(shared, sys.argv[2]))' \
+        "$EMSCRIPTEN_ROOT" "$1" 2>/dev/null || true
+}
+WEB_CLANG=$(tool CLANG_CC)
+WEB_AR=$(tool LLVM_AR)
+[ -n "$WEB_AR" ] && [ -x "$WEB_AR" ] || WEB_AR=$(command -v emar)
+WEB_RANLIB=$(dirname "$WEB_AR")/$(basename "$WEB_AR" | sed 's/-ar/-ranlib/')
+[ -x "$WEB_RANLIB" ] && [ "$WEB_RANLIB" != "$WEB_AR" ] || WEB_RANLIB=$(command -v emranlib)
+# The compiler's CMake setup runs again for every check of a CMake build,
+# and asks the driver (by its name, emcc) for its version twice and
+# em-config for its cache folder each time: three more python starts for
+# each check. In the CMake builds the driver's name is the wrapper, which
+# answers the version from the driver's answer taken once here, and
+# em-config one of the same kind (both in web-bin) that answers the cache
+# folder.
+WEB_CC_WRAPPER="$CACHE/web-cc"
+WEB_BIN="$CACHE/web-bin"
+mkdir -p "$WEB_BIN"
+emcc -v 2> "$WEB_CC_WRAPPER.v.$$" >/dev/null && mv "$WEB_CC_WRAPPER.v.$$" "$WEB_CC_WRAPPER.v"
+{
+    echo '#!/bin/sh'
+    echo '# The compiler'"'"'s cache folder, for its CMake setup (scripts/web.sh).'
+    echo "[ \"\$*\" = CACHE ] && { echo '$(em-config CACHE)'; exit 0; }"
+    echo "exec $(command -v em-config) \"\$@\""
+} > "$WEB_BIN/em-config.$$" && chmod +x "$WEB_BIN/em-config.$$" && mv "$WEB_BIN/em-config.$$" "$WEB_BIN/em-config"
+if [ -n "$WEB_CLANG" ] && [ -x "$WEB_CLANG" ]; then
+    {
+        echo '#!/bin/sh'
+        echo '# The browser compiler for the libraries (scripts/web.sh): compiles with'
+        echo "# the driver's compiler and flags, hands anything else to the driver."
+        echo "[ \"\$*\" = -v ] && { cat '$WEB_CC_WRAPPER.v' >&2; exit 0; }"
+        echo 'for a in "$@"; do'
+        echo '    if [ "$a" = -c ]; then'
+        echo "        exec $WEB_CLANG $(emcc --cflags $WEB_CFLAGS) \"\$@\""
+        echo '    fi'
+        echo 'done'
+        echo "exec $(command -v emcc) \"\$@\""
+    } > "$WEB_CC_WRAPPER.$$"
+else
+    printf '#!/bin/sh\nexec %s "$@"\n' "$(command -v emcc)" > "$WEB_CC_WRAPPER.$$"
+fi
+chmod +x "$WEB_CC_WRAPPER.$$" && mv "$WEB_CC_WRAPPER.$$" "$WEB_CC_WRAPPER"
+ln -sf "$WEB_CC_WRAPPER" "$WEB_BIN/emcc"
+export WEB_CC="$WEB_CC_WRAPPER $WEB_CFLAGS"
+
+# compile_all DIR FLAGS: compiles the C files named on standard input
+# (relative to DIR) into DIR/web-objects, JOBS at a time.
+compile_all() {
+    (cd "$1" && mkdir -p web-objects &&
+        xargs -P "$JOBS" -I{} sh -c '$WEB_CC $0 -c "{}" -o "web-objects/$(echo "{}" | tr / _).o"' "$2" \
+        >>web-build.log 2>&1)
+}
 
 # ------------------------------------------------------------- source packages
 # The source package of each library, the package whose installed version
@@ -145,42 +221,61 @@ PREFIX="$CACHE/sysroot-$key"
 export PKG_CONFIG_LIBDIR="$PREFIX/lib/pkgconfig:$PREFIX/share/pkgconfig"
 unset PKG_CONFIG_PATH
 
+# cmake_lib DIR [CMAKE_SOURCE] ARGS: configures, builds and installs a
+# library with its own CMake build; its checks are compiled only
+# (CMAKE_TRY_COMPILE_TARGET_TYPE), a program's link being the driver's
+# dearest call.
 cmake_lib() {
-    srcdir=$1
+    dir=$1 cmsrc=$1
     shift
-    CFLAGS="$WEB_CFLAGS" CXXFLAGS="$WEB_CFLAGS" LDFLAGS="$CHECK_LDFLAGS" \
-        emcmake cmake -S "$srcdir" -B "$srcdir/web-build" -G Ninja \
+    case ${1:-} in -*) ;; ?*) cmsrc=$1; shift ;; esac
+    PATH="$WEB_BIN:$PATH" CFLAGS="$WEB_CFLAGS" CXXFLAGS="$WEB_CFLAGS" \
+        emcmake cmake -S "$cmsrc" -B "$dir/web-build" -G Ninja \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" \
         -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DBUILD_SHARED_LIBS=OFF \
-        -DCMAKE_CROSSCOMPILING_EMULATOR="$NODE" "$@" >"$srcdir/web-build.log" 2>&1 &&
-        cmake --build "$srcdir/web-build" -j "$JOBS" >>"$srcdir/web-build.log" 2>&1 &&
-        cmake --install "$srcdir/web-build" >>"$srcdir/web-build.log" 2>&1
+        -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY -DCMAKE_C_COMPILER="$WEB_CC_WRAPPER" \
+        -DCMAKE_AR="$WEB_AR" -DCMAKE_RANLIB="$WEB_RANLIB" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$NODE" "$@" >"$dir/web-build.log" 2>&1 &&
+        cmake --build "$dir/web-build" -j "$JOBS" >>"$dir/web-build.log" 2>&1 &&
+        cmake --install "$dir/web-build" >>"$dir/web-build.log" 2>&1
 }
 
-configure_lib() {
-    srcdir=$1
-    shift
-    (cd "$srcdir" && CFLAGS="$WEB_CFLAGS" LDFLAGS="$CHECK_LDFLAGS" emconfigure ./configure --prefix="$PREFIX" \
-        --host="${HOST:-wasm32-unknown-emscripten}" --disable-shared --enable-static "$@" >web-build.log 2>&1 &&
-        emmake make -j "$JOBS" >>web-build.log 2>&1 && emmake make install >>web-build.log 2>&1)
+# write_pc NAME DESCRIPTION VERSION LIBS [LINE]: a pkg-config file for a
+# library installed without one.
+write_pc() {
+    mkdir -p "$PREFIX/lib/pkgconfig"
+    printf '%s\n' "prefix=$PREFIX" "libdir=\${prefix}/lib" "includedir=\${prefix}/include" "" \
+        "Name: $1" "Description: $2" "Version: $3" "Libs: -L\${libdir} $4" ${5:+"$5"} \
+        "Cflags: -I\${includedir}${6:-}" > "$PREFIX/lib/pkgconfig/$1.pc"
 }
 
 build_lib() {
     src=$1 dir=$2
     case $src in
         zlib)
-            (cd "$dir" && CFLAGS="$WEB_CFLAGS" emconfigure ./configure --static --prefix="$PREFIX" >web-build.log 2>&1 &&
-                emmake make -j "$JOBS" libz.a >>web-build.log 2>&1 && emmake make install >>web-build.log 2>&1) ;;
+            # Its library is the C files at its top. Its configure marks in
+            # zconf.h the headers it found, as here (the game includes it
+            # too), and compiles with 64-bit file offsets where it can.
+            (cd "$dir" &&
+                sed -e '/^#ifdef HAVE_UNISTD_H.* may be/s/def HAVE_UNISTD_H\(.*\) may be/ 1\1 was/' \
+                    -e '/^#ifdef HAVE_STDARG_H.* may be/s/def HAVE_STDARG_H\(.*\) may be/ 1\1 was/' \
+                    zconf.h > zconf.h.web && mv zconf.h.web zconf.h &&
+                ls ./*.c | sed 's|^\./||' | compile_all . "-I. -D_LARGEFILE64_SOURCE=1" &&
+                "$WEB_AR" rcs libz.a web-objects/*.o &&
+                mkdir -p "$PREFIX/include" "$PREFIX/lib" && cp zlib.h zconf.h "$PREFIX/include/" &&
+                cp libz.a "$PREFIX/lib/") &&
+            write_pc zlib "zlib compression library" \
+                "$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$dir/zlib.h")" "-lz" ;;
         libpng1.6)
             cmake_lib "$dir" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
                 -DZLIB_LIBRARY="$PREFIX/lib/libz.a" -DZLIB_INCLUDE_DIR="$PREFIX/include" ;;
         libjpeg-turbo)
-            # Its configure step takes longest of all and its install left
-            # out the library here: the library's sources (those its build
-            # lists for the static library, with arithmetic coding and
-            # without the vector code) are compiled directly, with the two
-            # configuration headers written for this compiler.
-            (cd "$dir" && mkdir -p web-objects &&
+            # Its CMake build's checks run programs, and its install left out
+            # the library here: the library's sources (those its build lists
+            # for the static library, with arithmetic coding and without the
+            # vector code) are compiled directly, with the two configuration
+            # headers written for this compiler.
+            (cd "$dir" &&
                 v=$(sed -n 's/^set(VERSION \([0-9.]*\)).*/\1/p' CMakeLists.txt) &&
                 n=$(echo "$v" | awk -F. '{ printf "%d%03d%03d", $1, $2, $3 }') &&
                 printf '%s\n' "#define JPEG_LIB_VERSION 62" "#define LIBJPEG_TURBO_VERSION $v" \
@@ -194,15 +289,12 @@ build_lib() {
                 sed 's/@COPYRIGHT_YEAR@/1991-2023/' jversion.h.in > jversion.h &&
                 sources=$(sed -n '/^set(JPEG_SOURCES/,/)/p' CMakeLists.txt | sed 's/^set(JPEG_SOURCES//' | tr -d '()') &&
                 for c in $sources jaricom.c jcarith.c jdarith.c jsimd_none.c; do echo "$c"; done |
-                    xargs -P "$JOBS" -I{} sh -c 'emcc $0 -I. -c "{}" -o "web-objects/{}.o"' "$WEB_CFLAGS" \
-                    >web-build.log 2>&1 &&
-                emar rcs libjpeg.a web-objects/*.o &&
-                mkdir -p "$PREFIX/include" &&
+                    compile_all . "-I." &&
+                "$WEB_AR" rcs libjpeg.a web-objects/*.o &&
+                mkdir -p "$PREFIX/include" "$PREFIX/lib" &&
                 cp jconfig.h jerror.h jmorecfg.h jpeglib.h "$PREFIX/include/" &&
-                mkdir -p "$PREFIX/lib/pkgconfig" && cp libjpeg.a "$PREFIX/lib/" &&
-                printf '%s\n' "prefix=$PREFIX" "libdir=\${prefix}/lib" "includedir=\${prefix}/include" "" \
-                    "Name: libjpeg" "Description: JPEG image codec" "Version: $v" \
-                    "Libs: -L\${libdir} -ljpeg" "Cflags: -I\${includedir}" > "$PREFIX/lib/pkgconfig/libjpeg.pc") ;;
+                cp libjpeg.a "$PREFIX/lib/") &&
+            write_pc libjpeg "JPEG image codec" "$(sed -n 's/^set(VERSION \([0-9.]*\)).*/\1/p' "$dir/CMakeLists.txt")" "-ljpeg" ;;
         openjpeg2)
             cmake_lib "$dir" -DBUILD_CODEC=OFF -DBUILD_STATIC_LIBS=ON -DBUILD_TESTING=OFF \
                 -DBUILD_JPIP=OFF -DBUILD_DOC=OFF ;;
@@ -213,22 +305,45 @@ build_lib() {
             # compiled here directly.
             (cd "$dir" &&
                 for c in block codebook floor0 floor1 info mapping0 mdct registry res012 sharedbook synthesis vorbisfile window; do
-                    emcc $WEB_CFLAGS -I"$PREFIX/include" -c "$c.c" -o "$c.o" >>web-build.log 2>&1 || exit 1
-                done &&
-                emar rcs libvorbisidec.a ./*.o &&
-                mkdir -p "$PREFIX/include/tremor" "$PREFIX/lib/pkgconfig" &&
+                    echo "$c.c"
+                done | compile_all . "-I$PREFIX/include" &&
+                "$WEB_AR" rcs libvorbisidec.a web-objects/*.o &&
+                mkdir -p "$PREFIX/include/tremor" "$PREFIX/lib" &&
                 cp ivorbiscodec.h ivorbisfile.h config_types.h "$PREFIX/include/tremor/" &&
                 cp libvorbisidec.a "$PREFIX/lib/") &&
-            printf '%s\n' "prefix=$PREFIX" "libdir=\${prefix}/lib" "includedir=\${prefix}/include" "" \
-                "Name: vorbisidec" "Description: integer Ogg Vorbis decoder" "Version: 1.2.1" \
-                "Requires.private: ogg" "Libs: -L\${libdir} -lvorbisidec" "Cflags: -I\${includedir}" \
-                > "$PREFIX/lib/pkgconfig/vorbisidec.pc" ;;
+            write_pc vorbisidec "integer Ogg Vorbis decoder" 1.2.1 "-lvorbisidec" "Requires.private: ogg" ;;
         mpg123)
-            # Its configure's list of systems predates the compiler's name.
-            HOST=wasm32-unknown-none configure_lib "$dir" --with-cpu=generic_fpu --disable-modules \
-                --with-default-audio=dummy --disable-network ;;
+            # Its CMake build (beside its configure script, which has some
+            # four hundred checks): the decoder library alone, its generic
+            # floating point decoder (the processor is not one it knows).
+            # Its build calls check_type_size without including the module
+            # (another module it no longer finds here did).
+            echo 'include(CheckTypeSize)' > "$dir/web-project.cmake" &&
+            cmake_lib "$dir" "$dir/ports/cmake" -DBUILD_LIBOUT123=OFF -DBUILD_PROGRAMS=OFF \
+                -DNETWORK=OFF -DIPV6=OFF -DCMAKE_PROJECT_INCLUDE="$dir/web-project.cmake" ;;
         libxmp)
-            configure_lib "$dir" ;;
+            # Built with a configure script only: its library's objects are
+            # the ones its makefiles list (ALL_OBJS: the player, the loaders,
+            # the format converters and depackers), compiled with what its
+            # configure finds for this compiler (the same with programs
+            # linked or not) and its makefile's flags for a static library.
+            (cd "$dir" &&
+                { grep '^include src/' Makefile.in | sed 's/^include/-include/' &&
+                    printf 'list:\n\t@echo $(OBJS) $(PROWIZARD_OBJS) $(DEPACKER_OBJS)\n'; } > web-objects.mk &&
+                objects=$(make -s -f web-objects.mk list) && [ -n "$objects" ] &&
+                for o in $objects; do echo "${o%.o}.c"; done |
+                    compile_all . "-Iinclude -Isrc -DBUILDING_STATIC -D_REENTRANT -Wall -fvisibility=hidden \
+                        -DXMP_SYM_VISIBILITY -DSTDC_HEADERS=1 -DHAVE_SYS_TYPES_H=1 -DHAVE_SYS_STAT_H=1 \
+                        -DHAVE_STDLIB_H=1 -DHAVE_STRING_H=1 -DHAVE_MEMORY_H=1 -DHAVE_STRINGS_H=1 \
+                        -DHAVE_INTTYPES_H=1 -DHAVE_STDINT_H=1 -DHAVE_UNISTD_H=1 -DHAVE_ALLOCA_H=1 \
+                        -DHAVE_LIBM=1 -DHAVE_DIRENT_H=1 -DHAVE_POPEN=1 -DHAVE_MKSTEMP=1 -DHAVE_FNMATCH=1 \
+                        -DHAVE_UMASK=1 -DHAVE_ROUND=1 -DHAVE_POWF=1 -DHAVE_WAIT=1 -DHAVE_PIPE=1 \
+                        -DHAVE_FORK=1 -DHAVE_EXECVP=1 -DHAVE_DUP2=1" &&
+                "$WEB_AR" rcs libxmp.a web-objects/*.o &&
+                mkdir -p "$PREFIX/include" "$PREFIX/lib" && cp include/xmp.h "$PREFIX/include/" &&
+                cp libxmp.a "$PREFIX/lib/") &&
+            write_pc libxmp "module player library" \
+                "$(sed -n 's/^VERSION_\(MAJOR\|MINOR\|RELEASE\)[[:space:]]*=[[:space:]]*//p' "$dir/Makefile.in" | paste -sd.)" "-lxmp" ;;
         freetype)
             cmake_lib "$dir" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
                 -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON ;;
@@ -239,7 +354,6 @@ build_lib() {
             # directly, without its configure step, whose hundreds of checks
             # each link a program with this compiler.
             (cd "$dir" &&
-                mkdir -p web-objects &&
                 for d in . atomic audio audio/disk audio/dummy audio/emscripten cpuinfo dynapi events file \
                          filesystem/emscripten haptic haptic/dummy joystick joystick/emscripten libm \
                          locale locale/emscripten misc misc/emscripten power \
@@ -247,23 +361,18 @@ build_lib() {
                          stdlib thread thread/pthread timer timer/unix video video/emscripten \
                          video/yuv2rgb; do
                     ls "src/$d"/*.c
-                done | xargs -P "$JOBS" -I{} sh -c \
-                    'emcc $0 -Iinclude -c "{}" -o "web-objects/$(echo "{}" | tr / _).o"' "$WEB_CFLAGS" \
-                    >web-build.log 2>&1 &&
+                done | compile_all . "-Iinclude" &&
                 # The dummy object loader: a program of this compiler without
                 # dynamic linking ends at a dlopen call rather than failing
                 # it (SDL's OpenGL ES loader makes one).
-                emcc $WEB_CFLAGS -DSDL_LOADSO_DUMMY=1 -Iinclude -c src/loadso/dummy/SDL_sysloadso.c \
-                    -o web-objects/loadso_dummy.o >>web-build.log 2>&1 &&
-                emar rcs libSDL2.a web-objects/*.o &&
-                mkdir -p "$PREFIX/include/SDL2" "$PREFIX/lib/pkgconfig" &&
+                echo src/loadso/dummy/SDL_sysloadso.c | compile_all . "-DSDL_LOADSO_DUMMY=1 -Iinclude" &&
+                "$WEB_AR" rcs libSDL2.a web-objects/*.o &&
+                mkdir -p "$PREFIX/include/SDL2" "$PREFIX/lib" &&
                 cp include/*.h "$PREFIX/include/SDL2/" &&
                 cp libSDL2.a "$PREFIX/lib/") &&
-            printf '%s\n' "prefix=$PREFIX" "libdir=\${prefix}/lib" "includedir=\${prefix}/include" "" \
-                "Name: sdl2" "Description: Simple DirectMedia Layer" \
-                "Version: $(sed -n 's/^#define SDL_[A-Z_]*\(VERSION\|LEVEL\) *\([0-9][0-9]*\)$/\2/p' "$dir/include/SDL_version.h" | paste -sd.)" \
-                "Libs: -L\${libdir} -lSDL2" "Cflags: -I\${includedir}/SDL2 -D_REENTRANT" \
-                > "$PREFIX/lib/pkgconfig/sdl2.pc" ;;
+            write_pc sdl2 "Simple DirectMedia Layer" \
+                "$(sed -n 's/^#define SDL_[A-Z_]*\(VERSION\|LEVEL\) *\([0-9][0-9]*\)$/\2/p' "$dir/include/SDL_version.h" | paste -sd.)" \
+                "-lSDL2" "" "/SDL2 -D_REENTRANT" ;;
     esac
 }
 
@@ -275,6 +384,7 @@ build_one() {
     src=$1 bin=$2 module=$3
     [ -e "$PREFIX/.built/$src" ] && return 0
     echo "web.sh: building $src for the browser"
+    started=$(date +%s)
     dir="$CACHE/src/$src"
     version=$(fetch "$src" "$bin" "$dir") || return $FETCH_FAILED
     # (A function called as a condition runs without set -e: each step of
@@ -291,35 +401,55 @@ build_one() {
         fi
     done
     echo "$version" > "$PREFIX/.built/$src"
+    echo "web.sh: built $src $version in $(( $(date +%s) - started )) s"
     rm -rf "$dir"
 }
 
-# The libraries build side by side in waves, each wave on the ones before:
-# most of their time goes to their configure steps, one process at a time.
+# after LIB...: waits until each library named is built (a library built
+# against it starts as soon as it can); when one of them did not build, ends
+# with that library's status.
+after() {
+    for dep in "$@"; do
+        while [ ! -e "$PREFIX/.built/$dep" ]; do
+            if [ -e "$PREFIX/.failed/$dep" ]; then return "$(cat "$PREFIX/.failed/$dep")"; fi
+            sleep 1
+        done
+    done
+}
+
+# The libraries build side by side, each as soon as those it is built
+# against are: libpng and FreeType after zlib, the Vorbis decoder after Ogg.
 if [ ! -e "$PREFIX/.complete" ]; then
     # What an interrupted build left behind.
-    rm -rf "$CACHE"/fetch.* "$CACHE/src"
-    mkdir -p "$PREFIX/.built" "$CACHE/src"
-    for wave in "zlib libjpeg-turbo openjpeg2 libogg mpg123 libxmp libsdl2" \
-                "libpng1.6 libvorbisidec freetype"; do
-        pids=""
-        for src in $wave; do
-            entry=$(echo "$LIBS" | grep "^$src:")
-            rest=${entry#*:}
-            build_one "$src" "${rest%%:*}" "${rest#*:}" &
-            pids="$pids $!"
-        done
-        # A library that did not build is a failure; a wave whose only
-        # failures are fetches ends as one that could not fetch.
-        failed=""
-        for pid in $pids; do
-            if wait "$pid"; then :; else
-                code=$?
-                if [ "$code" = "$FETCH_FAILED" ] && [ "$failed" != 1 ]; then failed=$FETCH_FAILED; else failed=1; fi
-            fi
-        done
-        [ -z "$failed" ] || exit "$failed"
+    rm -rf "$CACHE"/fetch.* "$CACHE/src" "$PREFIX/.failed"
+    mkdir -p "$PREFIX/.built" "$PREFIX/.failed" "$CACHE/src"
+    pids=""
+    for job in zlib libjpeg-turbo openjpeg2 libogg mpg123 libxmp libsdl2 \
+               zlib:libpng1.6 zlib:freetype libogg:libvorbisidec; do
+        src=${job#*:}
+        deps=""
+        [ "$src" = "$job" ] || deps=${job%%:*}
+        entry=$(echo "$LIBS" | grep "^$src:")
+        rest=${entry#*:}
+        (
+            code=0
+            # shellcheck disable=SC2086
+            after $deps && build_one "$src" "${rest%%:*}" "${rest#*:}" || code=$?
+            [ "$code" = 0 ] || echo "$code" > "$PREFIX/.failed/$src"
+            exit "$code"
+        ) &
+        pids="$pids $!"
     done
+    # A library that did not build is a failure; a build whose only
+    # failures are fetches ends as one that could not fetch.
+    failed=""
+    for pid in $pids; do
+        if wait "$pid"; then :; else
+            code=$?
+            if [ "$code" = "$FETCH_FAILED" ] && [ "$failed" != 1 ]; then failed=$FETCH_FAILED; else failed=1; fi
+        fi
+    done
+    [ -z "$failed" ] || exit "$failed"
     touch "$PREFIX/.complete"
 fi
 [ -n "$libs_only" ] && exit 0

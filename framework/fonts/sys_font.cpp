@@ -28,6 +28,8 @@ constexpr int kDotsPerInch = 96;
 // Larger em sizes are cut to this: a size read from a data file must not
 // make the temporary images huge.
 constexpr int kMaxPixelSize = 1024;
+// The family of the last face tried when the one asked for cannot be read.
+constexpr const char* kFallbackFamily = "sans-serif";
 // Larger temporary images are not drawn.
 constexpr int64_t kMaxTextPixels = int64_t(1) << 24;
 
@@ -279,17 +281,28 @@ void SysFont::Open(const Request& r) {
         return;
 
     auto f = std::make_unique<Face>();
-    int index = 0;
-    if (!MatchFace(request.face, request.bold, request.italic, size, f->path, index))
-        return;
     if (FT_Init_FreeType(&f->library) != 0) {
         f->library = nullptr;
         return;
     }
-    if (FT_New_Face(f->library, f->path.c_str(), index, &f->face) != 0) {
+    // The face matched for the request; where its file cannot be read (in
+    // the browser, a face its page does not carry), the family's plain face
+    // and then the plain sans face, with the style synthesised below, rather
+    // than no text at all.
+    const struct {
+        std::string family;
+        bool bold, italic;
+    } tries[] = {{request.face, request.bold, request.italic}, {request.face, false, false},
+                 {kFallbackFamily, false, false}};
+    for (const auto& t : tries) {
+        int index = 0;
+        if (MatchFace(t.family, t.bold, t.italic, size, f->path, index) &&
+            FT_New_Face(f->library, f->path.c_str(), index, &f->face) == 0)
+            break;
         f->face = nullptr;
-        return;
     }
+    if (f->face == nullptr)
+        return;
     if (!FT_IS_SCALABLE(f->face) || FT_Set_Pixel_Sizes(f->face, 0, FT_UInt(size)) != 0)
         return;
     // Styles the chosen face lacks are synthesised.

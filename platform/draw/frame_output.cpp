@@ -283,7 +283,7 @@ __attribute__((target("avx2"))) void GatherPixelsAvx2(uint8_t* dst, const uint8_
 // first + i when columns is null) into the output row; the source row holds
 // sourceCount pixels.
 void PutPixels(uint8_t* dst, const PixelFormat& dstFormat, const uint8_t* src, const PixelFormat& srcFormat,
-               const int* columns, int first, int count, int sourceCount)
+               const int* columns, int first, int count, [[maybe_unused]] int sourceCount)
 {
     const int sb = srcFormat.BytesPerPixel(), db = dstFormat.BytesPerPixel();
     if (srcFormat == dstFormat) {

@@ -7,7 +7,8 @@ the game's input-script switch given in the page's address; the screenshots
 it takes at fixed updates must be byte for byte those of the native headless
 program at the same updates. Then the browser is closed and opened again on
 the same profile folder: the player created in the first visit must still be
-there (the page keeps the player's files in IndexedDB).
+there (the page keeps the player's files in IndexedDB). Last, the page on its
+window must make sound (its audio worklet plays samples the game mixed).
 
     tests/web/page_test.py PAGE NATIVE_GAME GAMEDATA RUNS_FOLDER
 
@@ -308,6 +309,20 @@ def main():
         for path, data in first.items():
             if second.get(path) != data:
                 failures.append(f"the second visit's {path} is not the one the first saved")
+        # The page makes sound: on its window (not the scripted headless
+        # one, which never gives the browser a turn, so that its worklet
+        # plays only after the run), started without "Click to play", the
+        # audio worklet plays render quanta with samples other than 0 from
+        # the mixer's ring.
+        browser.open(url + "?autoplay=1")
+        try:
+            played = browser.wait_for("return window.Module && Module.orvoAudio && Module.orvoAudio().sounding > 0 &&"
+                                      " Module.orvoAudio()", 180, "sound from the page's audio worklet")
+            print(f"page_test: the page's audio worklet played {played['quanta']} render quanta,"
+                  f" {played['sounding']} with sound")
+        except RuntimeError as error:
+            state = browser.run("return window.Module && Module.orvoAudio ? Module.orvoAudio() : null")
+            failures.append(f"the page made no sound (its audio worklet's counts: {state}): {error}")
         profiles = [path for path in first if path.endswith("/profile.dat")]
         if not profiles:
             failures.append("the first visit saved no profile.dat (its clicks made no player)")
@@ -326,7 +341,7 @@ def main():
         print("page_test: FAILED\n  " + "\n  ".join(failures))
         sys.exit(1)
     print(f"page_test: {len(SHOT_UPDATES) + len(NEW_PLAYER_SHOTS)} frames identical to the native program's;"
-          " the saved files kept across visits")
+          " the saved files kept across visits; the page made sound")
 
 
 if __name__ == "__main__":
