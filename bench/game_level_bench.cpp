@@ -134,6 +134,12 @@ private:
         FindDensestMap();
         app = std::make_unique<Orvo::AppInstance<BenchGameApp>>(folder);
         app->Init();
+        // A game that could not start (no window system for a real window)
+        // has asked to exit: the benchmarks that need it are skipped.
+        if (app->exitCode != -1) {
+            std::fprintf(stderr, "the game did not start (exit code %d): its benchmarks are skipped\n", app->exitCode);
+            return;
+        }
         // Without a player the game starts in full screen, which headless is
         // a stretch of the frame to the 1920x1080 desktop: the bench measures
         // the 800x600 window.
