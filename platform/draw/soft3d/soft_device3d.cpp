@@ -1107,12 +1107,17 @@ constexpr size_t kMaxPlaneTexels = size_t(1) << 20;
 constexpr int kTexelSource = 0;
 inline int MeansSource(bool wrapU, bool wrapV) { return 1 + (wrapU ? 1 : 0) + (wrapV ? 2 : 0); }
 
+// The words of one row's shown texels (see ShownTexels).
+inline size_t ShownWords(int width) { return (size_t(width) + 31) / 32; }
+
 // The words of a set of blend planes of width x height texels: plane A,
 // plane B, then for each row whether it holds 8 texels in a row all clear,
 // all opaque or all at alpha 254 (after the tint), where the checked loop
-// of PlanesSpanT saves work; other rows go by the loop without checks.
+// of PlanesSpanT saves work (other rows go by the loop without checks),
+// then each row's shown texels, by which the checked loop passes stretches
+// of clear texels without reading them.
 inline size_t BlendPlaneWords(int width, int height) {
-    return 2 * size_t(width) * size_t(height) + size_t(height);
+    return 2 * size_t(width) * size_t(height) + size_t(height) * (1 + ShownWords(width));
 }
 
 // The colour of a tint whose alpha the planes take (their texels tinted by
@@ -1135,12 +1140,17 @@ void BuildBlendPlanes(const uint32_t* texels, int width, int height, uint32_t ti
     uint32_t* planeA = planes;
     uint32_t* planeB = planes + count;
     uint32_t* rowChecks = planes + 2 * count;
+    uint32_t* shown = rowChecks + height;
+    std::fill(shown, shown + size_t(height) * ShownWords(width), 0u);
     for (int y = 0; y < height; ++y) {
         int stretch = 0, kind = -1;
         bool checked = false;
+        uint32_t* rowShown = shown + size_t(y) * ShownWords(width);
         for (int x = 0; x < width; ++x) {
             const size_t i = size_t(y) * size_t(width) + size_t(x);
             const uint32_t t = texels[i];
+            if ((t >> 24) != 0)
+                rowShown[x >> 5] |= 1u << (x & 31);
             uint32_t a = t >> 24;
             if (tintAlpha != 255)
                 a = uint32_t(Mul255(int(a), int(tintAlpha)));
@@ -1352,6 +1362,25 @@ inline const uint32_t* RowMeansRun(const StageSetup& s, bool linear, int64_t tx,
     return texels + size_t(y) * size_t(width) + size_t(x);
 }
 
+// A filtered span of count pixels from (tx, ty), one texel a pixel half
+// between texels across (a sprite or a slope's fan drawn 1:1, placed on
+// whole columns but not whole rows), as a texel run: each of its samples
+// is one of the texture's half-texel means, or of its row means at the
+// span's weight down, which hold the addressed edges too. The run's first
+// texel, or null where that does not apply or the means are not made.
+inline const uint32_t* MeansRun(const Pipeline& p, const StageSetup& s, bool linear, int64_t tx, int64_t ty,
+                                int64_t dtx, int64_t dty, int count) {
+    if (!p.halfTexelMeans)
+        return nullptr;
+    const uint32_t* means = nullptr;
+    int width = 0, height = 0;
+    int64_t centre = 0;
+    uint32_t wy = 0;
+    if (const uint32_t* first = HalfTexelRun(s, linear, tx, ty, dtx, dty, count, means, width, height, centre))
+        return first;
+    return RowMeansRun(s, linear, tx, ty, dtx, dty, count, p.scene, means, width, height, centre, wy, false);
+}
+
 // Texel runs over the rows of a rectangle through blend planes, a texture
 // row pitch apart: row j of the target at dst + j * dstPitch bytes, its
 // texels and planes at j * texelPitch from texels, planeA and planeB, and
@@ -1360,21 +1389,25 @@ inline const uint32_t* RowMeansRun(const StageSetup& s, bool linear, int64_t tx,
 // planes were made at, over texels tinted in colour where the planes were. under: null, or the values the rows are owed (see
 // RunRectAvx2), which only the 8-pixel kernels take.
 using PlanesRectFn = void (*)(uint8_t*, int32_t, const uint32_t*, const uint32_t*, const uint32_t*, ptrdiff_t,
-                              const uint32_t*, ptrdiff_t, int, int, const Color4&, const uint32_t*);
+                              const uint32_t*, ptrdiff_t, const ShownTexels&, int, int, const Color4&,
+                              const uint32_t*);
 
 template <bool Reverse, bool Wide>
 void PlanesRect(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const uint32_t* planeA,
                 const uint32_t* planeB, ptrdiff_t texelPitch, const uint32_t* rowChecks, ptrdiff_t checkStep,
-                int count, int h, const Color4& tint, [[maybe_unused]] const uint32_t* under) {
+                const ShownTexels& shown, int count, int h, const Color4& tint,
+                [[maybe_unused]] const uint32_t* under) {
 #if ORVO_SOFT_SPANS_AVX2
     if constexpr (Wide) {
-        PlanesRectAvx2<Reverse>(dst, dstPitch, texels, planeA, planeB, texelPitch, rowChecks, checkStep, count, h,
-                                uint32_t(tint.a), under);
+        PlanesRectAvx2<Reverse>(dst, dstPitch, texels, planeA, planeB, texelPitch, rowChecks, checkStep, shown,
+                                count, h, uint32_t(tint.a), under);
         return;
     }
-#else
+#endif
+#if !defined(__SSE2__)
     (void)rowChecks;
     (void)checkStep;
+    (void)shown;
 #endif
     constexpr ptrdiff_t dir = Reverse ? -1 : 1;
     for (int j = 0; j < h; ++j, dst += dstPitch) {
@@ -1382,9 +1415,10 @@ void PlanesRect(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const ui
         const ptrdiff_t rowAt = j * texelPitch;
         int i = 0;
 #if defined(__SSE2__)
+        const uint32_t* bits = shown.bits ? shown.bits + j * shown.step : nullptr;
         if (rowChecks[j * checkStep] != 0)
             i = PlanesSpanT<OpsSse2, Reverse, true>(row, texels + rowAt, planeA + rowAt, planeB + rowAt, count,
-                                                    uint32_t(tint.a));
+                                                    uint32_t(tint.a), bits, shown.column);
         else
             i = PlanesSpanT<OpsSse2, Reverse, false>(row, texels + rowAt, planeA + rowAt, planeB + rowAt, count,
                                                      uint32_t(tint.a));
@@ -1806,6 +1840,12 @@ void DrawSpan(const Target& t, const Pipeline& p, const Triangle& tri, int y, in
             return;
         }
         const StageSetup& s = p.stage[0];
+        if (tri.run && tri.filtered) {
+            if (const uint32_t* means = MeansRun(p, s, tri.linear[0], tx, ty, tri.fastDtx, tri.fastDty, x1 - x0)) {
+                tri.run(row + from, means + skip, to - from, spanColour);
+                return;
+            }
+        }
         // The sprite loop over the pixels [a, b) of the span (offsets from
         // x0) that are written, its values stepped on from x0's.
         const auto fastPart = [&](int64_t a, int64_t b) {
@@ -2575,6 +2615,8 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
                     const ptrdiff_t at = first - runTexels;
                     const uint32_t* rowChecks = planes + 2 * count + at / runWidth;
                     const ptrdiff_t checkStep = rowStep / runWidth;
+                    const ShownTexels shown{planes + 2 * count + runHeight + (at / runWidth) * ShownWords(runWidth),
+                                            checkStep * ptrdiff_t(ShownWords(runWidth)), int(at % runWidth)};
                     const bool wide = WideSpans();
                     const PlanesRectFn draw = PickPlanesRect(a.fastDtx < 0, wide);
                     // The texels the runs read carry the tint's colour.
@@ -2583,8 +2625,9 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
                     under.Cover(yStart, yEnd, wide, [&](int from, int to, const uint32_t* values) {
                         const int j = from - yStart;
                         draw(corner + ptrdiff_t(j) * t.pitch, t.pitch, runFirst + j * rowStep, planes + at + j * rowStep,
-                             planes + count + at + j * rowStep, rowStep, rowChecks + j * checkStep, checkStep, n,
-                             to - from, white, values);
+                             planes + count + at + j * rowStep, rowStep, rowChecks + j * checkStep, checkStep,
+                             ShownTexels{shown.bits + j * shown.step, shown.step, shown.column}, n, to - from, white,
+                             values);
                     });
                     return true;
                 }
@@ -2613,8 +2656,15 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
             for (int y = yStart; y < yEnd; ++y) {
                 under.PayTo(y + 1);
                 const int64_t v = vSteps ? vFirst + (y - yStart) * vStep : FixedAt(a.tv[0], x0, y);
-                a.filtered(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0, stage, u0, v,
-                           f.step, f.from, f.first, f.last, f.to, a.flat);
+                uint32_t* const row = reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0;
+                // A row whose samples are means (its v not found by whole
+                // rows from the first's above, or its means made only now)
+                // as a run over them.
+                if (const uint32_t* means = MeansRun(p, stage, a.linear[0], u0, v, a.fastDtx, a.fastDty, x1 - x0)) {
+                    a.run(row, means, x1 - x0, a.flat);
+                    continue;
+                }
+                a.filtered(row, stage, u0, v, f.step, f.from, f.first, f.last, f.to, a.flat);
             }
             return true;
         }

@@ -16,6 +16,18 @@ namespace Platform {
 // How a source pixel meets the target: the normal blend or the additive one.
 enum class SpanBlend { Normal, Additive };
 
+// Which texels of a rectangle's rows are not clear, for runs that pass
+// stretches of clear texels without reading them: row j's bits at bits + j
+// * step, bit c % 32 of word c / 32 set where the texel at column c has an
+// alpha other than 0; pixel 0 of each row takes the texel at `column`
+// (pixel i at column + i, or column - i for a run stepping back). bits
+// null: not known.
+struct ShownTexels {
+    const uint32_t* bits = nullptr;
+    ptrdiff_t step = 0;
+    int column = 0;
+};
+
 #if ORVO_SOFT_SPANS_AVX2
 // Each draws from the start of the span and returns how many pixels it
 // drew (a multiple of 8); the caller draws the rest. (a, r, g, b): the
@@ -36,11 +48,12 @@ void RunRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, ptrdiff
 // goes by the checked loop; tintAlpha: the alpha (255 or 254) of the white
 // tint the planes were made at. Draws every pixel of each row, the last
 // count & 7 as one masked step that reads and writes none past the row's.
-// under: as for RunRectAvx2.
+// shown: the rows' shown texels, by which checked rows pass stretches of
+// whole steps all clear. under: as for RunRectAvx2.
 template <bool Reverse>
 void PlanesRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const uint32_t* planeA,
                     const uint32_t* planeB, ptrdiff_t texelPitch, const uint32_t* rowChecks, ptrdiff_t checkStep,
-                    int count, int h, uint32_t tintAlpha, const uint32_t* under);
+                    const ShownTexels& shown, int count, int h, uint32_t tintAlpha, const uint32_t* under);
 // FilteredRunSpanT 8 pixels a step: pixel i mixes texels step i and step i
 // + 1 (step 1 or 2) of rowA over rowB by the weights wx, wy (0-255). Draws
 // the whole span.

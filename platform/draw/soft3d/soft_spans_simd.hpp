@@ -5,6 +5,7 @@
 // instantiate it; everything here has internal linkage.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -557,13 +558,91 @@ template <typename O, bool Reverse, bool Checked, typename Access>
     access.Store(dst + i, O::And(out, c.rgb));
 }
 
+// Which texels of a texture row are not clear: bit c % 32 of bits[c / 32]
+// set where texel c's alpha is not 0 (see ShownTexels). The first column
+// from c up to end (c < end) whose bit is `shown`, else end.
+inline int FindColumnUp(const uint32_t* bits, int c, int end, bool shown) {
+    const uint32_t flip = shown ? 0u : ~0u;
+    int w = c >> 5;
+    uint32_t m = (bits[w] ^ flip) & (~0u << (c & 31));
+    while (m == 0) {
+        if ((++w << 5) >= end)
+            return end;
+        m = bits[w] ^ flip;
+    }
+    const int found = (w << 5) + __builtin_ctz(m);
+    return found < end ? found : end;
+}
+
+// The last column from c down to end (end < c, end may be -1) whose bit
+// is `shown`, else end.
+inline int FindColumnDown(const uint32_t* bits, int c, int end, bool shown) {
+    const uint32_t flip = shown ? 0u : ~0u;
+    int w = c >> 5;
+    uint32_t m = (bits[w] ^ flip) & (~0u >> (31 - (c & 31)));
+    while (m == 0) {
+        if (--w < 0 || (w << 5) + 31 <= end)
+            return end;
+        m = bits[w] ^ flip;
+    }
+    const int found = (w << 5) + 31 - __builtin_clz(m);
+    return found > end ? found : end;
+}
+
+// Of the pixels from i on (count in all) of a run whose pixel k takes the
+// texel at column + k (Reverse: column - k) of a row whose shown texels
+// are `bits`: the first pixel whose texel is shown (shown = true) or
+// clear, else count.
+template <bool Reverse>
+inline int NextPixelT(const uint32_t* bits, int column, int i, int count, bool shown) {
+    if constexpr (Reverse)
+        return column - FindColumnDown(bits, column - i, column - count, shown);
+    else
+        return FindColumnUp(bits, column + i, column + count, shown) - column;
+}
+
+// PlanesStepT's checked steps over a run's whole steps, where the row's
+// shown texels are known (bits, see NextPixelT): a stretch of steps whose
+// texels are all clear is passed over without reading them (each step
+// kept as the check of its texels keeps it), and the steps that hold a
+// shown texel are drawn as PlanesStepT draws them. The pixels are those
+// every step checked one by one gives. Returns the pixels of whole steps.
+template <typename O, bool Reverse, typename Access>
+[[gnu::always_inline]] inline int PlanesShownStepsT(uint32_t* dst, const uint32_t* texels, const uint32_t* planeA,
+                                                    const uint32_t* planeB, int count, const uint32_t* bits,
+                                                    int column, const PlanesConstantsT<O>& c,
+                                                    const Access& access) {
+    constexpr int n = O::kPixels;
+    int i = 0;
+    while (i + n <= count) {
+        const int shown = NextPixelT<Reverse>(bits, column, i, count, true);
+        // Every step ending at or before the first shown texel is clear.
+        for (; i + n <= shown; i += n)
+            access.Keep(dst + i);
+        if (i + n > count)
+            break;
+        // Each step starting before the next clear texel holds a shown one
+        // (the first shown one, or its own first). The step at i holds the
+        // shown texel, so at least that one is drawn.
+        const int clear = std::max(NextPixelT<Reverse>(bits, column, shown, count, false), i + 1);
+        for (; i < clear && i + n <= count; i += n)
+            PlanesStepT<O, Reverse, true>(dst, texels, planeA, planeB, i, c, access);
+    }
+    return i;
+}
+
 // PlanesStepT over a run, whole steps from the start. Draws whole steps and
-// returns how many pixels it drew; the caller draws the rest.
+// returns how many pixels it drew; the caller draws the rest. bits: null,
+// or the row's shown texels, pixel 0 at `column` (see PlanesShownStepsT),
+// which a checked run passes clear stretches by.
 template <typename O, bool Reverse, bool Checked>
 [[gnu::always_inline]] inline int PlanesSpanT(uint32_t* dst, const uint32_t* texels, const uint32_t* planeA,
-                                              const uint32_t* planeB, int count, uint32_t tintAlpha) {
+                                              const uint32_t* planeB, int count, uint32_t tintAlpha,
+                                              const uint32_t* bits = nullptr, int column = 0) {
     const PlanesConstantsT<O> c(tintAlpha);
     const WholeStepT<O, Reverse> whole;
+    if (Checked && bits != nullptr)
+        return PlanesShownStepsT<O, Reverse>(dst, texels, planeA, planeB, count, bits, column, c, whole);
     int i = 0;
     for (; i + O::kPixels <= count; i += O::kPixels)
         PlanesStepT<O, Reverse, Checked>(dst, texels, planeA, planeB, i, c, whole);

@@ -1345,3 +1345,166 @@ TEST(SoftDevice3DTest, LimitedColumnsGetTheDrawsPixelsAndNoOthers) {
         expectLimited(cleared, clearedWhole, 0, kW);
     }
 }
+
+// Two targets' pixels, the first against the second, where the second
+// must differ from the untouched target somewhere.
+void ExpectSameTargets(Surface& fast, Surface& general, Surface& untouched) {
+    const std::vector<uint32_t> got = PixelsOf(fast), want = PixelsOf(general), before = PixelsOf(untouched);
+    int differing = 0;
+    for (size_t i = 0; i < got.size(); ++i)
+        if (got[i] != want[i] && ++differing <= 4)
+            ADD_FAILURE() << "pixel " << i % size_t(fast.Width()) << "," << i / size_t(fast.Width()) << " fast "
+                          << std::hex << got[i] << " general " << want[i];
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(want, before);
+}
+
+// Sprites drawn 1:1 through blend planes pass stretches of clear texels
+// by the rows' record of which texels are clear, without reading them:
+// from texels whose clear stretches are of every length from 1 to 17 and
+// far longer, start and end on the words of that record (columns 31, 32,
+// 63, 64 ...) and at the rows' ends, drawn whole and in part (a first
+// column inside a word), forward and flipped left to right, on texel
+// centres and on texel corners (the planes of the means), at the tints the
+// planes take, over the target and over a fill left to it, the span loops
+// give the pixels of the general pipeline.
+TEST(SoftDevice3DTest, SpritesWithStretchesOfClearTexelsGiveThePixelsOfTheGeneralPipeline) {
+    constexpr int kSw = 150, kSh = 9, kTargetW = 180, kTargetH = 24;
+    Texels texture{kSw, kSh, {}};
+    for (int y = 0; y < kSh; ++y)
+        for (int x = 0; x < kSw; ++x) {
+            // Clear stretches of 1, 2, ... 17 texels, each after a shown one.
+            int n = 1, at = 0;
+            while (at + n + 1 <= x) {
+                at += n + 1;
+                ++n;
+            }
+            const bool stretch = x != at;
+            const uint32_t alphas[kSh] = {
+                x % 32 == 0 || x % 32 == 31 || x == kSw - 1 ? 255u : 0u,  // shown only at the words' ends
+                stretch ? 0u : 255u,
+                stretch ? 0u : x % 3 == 0 ? 254u : 160u,
+                x == kSw - 1 ? 255u : 0u,  // one texel, the last
+                x == 0 ? 254u : 0u,        // one texel, the first
+                x < 70 ? 255u : 0u,
+                x < 9 || (x >= 49 && x < 119) ? 0u : x % 2 == 0 ? 254u : 255u,
+                uint32_t(x * 37 % 256),  // no stretch: no checks
+                0u,                      // all clear
+            };
+            texture.argb.push_back(alphas[y] << 24 | uint32_t(x * 5 + 3) << 16 | uint32_t(220 - y * 20) << 8 |
+                                   uint32_t((x * 29 + y * 11) & 255));
+        }
+    struct Part {
+        const char* name;
+        int first, width;  // texel columns shown
+    };
+    const Part parts[] = {{"whole", 0, kSw}, {"from column 29", 29, 100}, {"from column 33 to 64", 33, 31}};
+    Surface untouched(kTargetW, kTargetH, PixelFormat::Xrgb8888());
+    {
+        Rig paint(false, texture, kTargetW, kTargetH);
+        const std::vector<uint32_t> pixels = PixelsOf(paint.target);
+        SurfaceLock lock;
+        ASSERT_EQ(untouched.Lock(lock), SurfaceCode::Ok);
+        for (int y = 0; y < kTargetH; ++y)
+            std::memcpy(lock.pixels + y * lock.pitch, &pixels[size_t(y * kTargetW)], size_t(kTargetW) * 4);
+        untouched.Unlock();
+    }
+    for (const Part& part : parts) {
+        for (const bool flipped : {false, true}) {
+            for (const float offset : {0.0f, 0.5f}) {
+                for (const uint32_t tint : {kWhite, 0xFEFFFFFFu, 0xFEFFEEDCu, 0xFFC0E0A0u}) {
+                    for (const bool overFill : {false, true}) {
+                        for (const bool wide : {false, true}) {
+                            SCOPED_TRACE(testing::Message()
+                                         << part.name << (flipped ? " flipped" : "")
+                                         << (offset == 0 ? " on texel corners" : " on texel centres") << std::hex
+                                         << " tint " << tint << (overFill ? " over a fill" : "")
+                                         << (wide ? " wide" : " narrow"));
+                            SoftDevice3D::AllowWideSpans(wide);
+                            const float u0 = float(part.first) / kSw, u1 = float(part.first + part.width) / kSw;
+                            const float x0 = 7 - offset, y0 = 6 - offset;
+                            const SpriteCase c = {"", x0, y0, x0 + float(part.width), y0 + kSh, flipped ? u1 : u0,
+                                                  0, flipped ? u0 : u1, 1, {tint, tint, tint, tint}};
+                            const SpriteCase fill = {"", -0.5f, -0.5f, kTargetW - 0.5f, kTargetH - 0.5f, 0, 0, 1, 1,
+                                                     {0xFF305070, 0xFF305070, 0xFF305070, 0xFF305070}};
+                            Rig fast(true, texture, kTargetW, kTargetH), general(false, texture, kTargetW, kTargetH);
+                            // Twice, in two scenes: the planes are made the second time.
+                            for (Rig* rig : {&fast, &general}) {
+                                SetSampling(*rig, true, false, BlendInvSrcAlpha);
+                                for (int round = 0; round < 2; ++round) {
+                                    if (round == 1) {
+                                        rig->device.EndScene();
+                                        rig->PaintBackground();
+                                        rig->device.BeginScene();
+                                    }
+                                    if (overFill) {
+                                        rig->device.SetTexture(0, nullptr);
+                                        DrawCase(*rig, fill, Shape::List);
+                                        rig->device.SetTexture(0, rig->texture.get());
+                                    }
+                                    DrawCase(*rig, c, Shape::List);
+                                }
+                                rig->device.EndScene();
+                            }
+                            ExpectSameTargets(fast.target, general.target, untouched);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    SoftDevice3D::AllowWideSpans(true);
+}
+
+// Filtered draws 1:1 on whole columns whose spans are not a rectangle's
+// rows (a slope's fan of triangles, each row its own span), and rectangles
+// placed a fraction of a row down whose rows' texel rows are each found on
+// their own: their samples are the texture's means (half between texels
+// both ways, or half across and any weight down), which once made stand
+// for the filtered loop. Drawn twice in two scenes (the row means are made
+// the second time), at the edges of the texture where addressing clamps
+// or wraps, the span loops give the pixels of the general pipeline.
+TEST(SoftDevice3DTest, SlopesAndRowsOnWholeColumnsGiveThePixelsOfTheGeneralPipeline) {
+    constexpr float kTw = kTexW, kTh = kTexH;
+    const uint32_t tints[] = {kWhite, 0xFEFFFAE8u, 0xC080FF40u};
+    for (const float down : {0.0f, 0.25f, 0.4f, 0.6f, 0.75f}) {
+        for (const bool slope : {true, false}) {
+            for (const uint32_t tint : tints) {
+                for (const bool wrap : {false, true}) {
+                    for (const bool wide : {false, true}) {
+                        SCOPED_TRACE(testing::Message() << (slope ? "a slope" : "a rectangle") << " " << down
+                                                        << " of a row down" << std::hex << " tint " << tint
+                                                        << (wrap ? " wrap" : " clamp") << (wide ? " wide" : " narrow"));
+                        SoftDevice3D::AllowWideSpans(wide);
+                        // The texture 1:1 from (x0, y0), its right side rising
+                        // by rise rows: the corners' texel coordinates follow
+                        // their places.
+                        const float x0 = 6, y0 = 9 + down, rise = slope ? 7.0f : 0.0f;
+                        const auto vertex = [&](float x, float y) {
+                            return TLVertex{x, y, 0, 1, tint, 0, (x - x0) / kTw, (y - y0) / kTh};
+                        };
+                        const TLVertex fan[] = {vertex(x0, y0), vertex(x0 + kTw, y0 - rise),
+                                                vertex(x0 + kTw, y0 + kTh), vertex(x0, y0 + kTh)};
+                        Rig fast(true), general(false), untouched(false);
+                        for (Rig* rig : {&fast, &general}) {
+                            SetSampling(*rig, true, wrap, BlendInvSrcAlpha);
+                            for (int round = 0; round < 2; ++round) {
+                                if (round == 1) {
+                                    rig->device.EndScene();
+                                    rig->PaintBackground();
+                                    rig->device.BeginScene();
+                                }
+                                ASSERT_EQ(
+                                    rig->device.DrawPrimitive(PrimitiveType::TriangleFan, kFormatTLVertex, fan, 4),
+                                    D3DCode::Ok);
+                            }
+                            rig->device.EndScene();
+                        }
+                        ExpectSameTargets(fast.target, general.target, untouched.target);
+                    }
+                }
+            }
+        }
+    }
+    SoftDevice3D::AllowWideSpans(true);
+}
