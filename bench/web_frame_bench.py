@@ -13,7 +13,9 @@ milliseconds of processor time per update (10 ms of game time) for both, their
 ratio, and the page's download size, compressed (its .gz files, which the
 serve command sends). The page's runs ask ?video=headless (the input
 script drives only that window system), so nothing is drawn on its canvas,
-and ?audio=off, as the native runs play without sound. Both play the same
+and ?audio=off, as the native runs play without sound. Each page run starts
+in a copy of a browser profile that visited the page once before (its
+storage holds the data package, as a player's second visit finds it). Both play the same
 data set: the page's package must hold GAMEDATA's data folder, byte for
 byte, and the native runs read that folder alone, as the page does (the
 page's package has no archive).
@@ -28,6 +30,7 @@ import glob
 import os
 import re
 import resource
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -116,23 +119,49 @@ def native_cpu(game, gamedata, script, updates, work):
     return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 
-def page_cpu(url, script_name, updates, work):
+def page_query(script_name, updates):
+    return "&".join(["level=" + page_test.LEVEL, "video=headless", "autoplay=1", "audio=off", "arg=--virtual-clock",
+                     f"arg=--input-script={script_name}", f"arg=--quit-after={updates}"])
+
+
+def warm_profile(url, script_name, work):
+    """A browser profile that has visited the page once (a short run): its
+    storage holds the data package, which a first visit downloads and then
+    writes to the browser's storage, seconds of processor time in the
+    browser's processes that would otherwise fall into a measured run, part of
+    it after the run's end. Every measured run starts from a copy of it."""
+    profile = tempfile.mkdtemp(dir=work, prefix="warm-")
+    cores = os.sched_getaffinity(0)
+    os.sched_setaffinity(0, {CORE})
+    browser = page_test.Browser(profile)
+    try:
+        browser.open(url + "?" + page_query(script_name, 200))
+        browser.wait_for("return window.Module && Module.orvoEnded !== null", 1800, "the warming run's end")
+    finally:
+        browser.close()
+        os.sched_setaffinity(0, cores)
+    return profile
+
+
+def page_cpu(url, script_name, updates, work, warm):
     """The processor seconds of the page playing the script (a path under
-    the page) for that many updates, Chromium's processes all counted."""
+    the page) for that many updates, Chromium's processes all counted, in a
+    copy of the warm profile."""
     profile = tempfile.mkdtemp(dir=work)
+    os.rmdir(profile)
+    shutil.copytree(warm, profile, symlinks=True)
     cores = os.sched_getaffinity(0)
     os.sched_setaffinity(0, {CORE})  # chromedriver and Chromium inherit it
     browser = page_test.Browser(profile)
     try:
-        query = "&".join(["level=" + page_test.LEVEL, "video=headless", "autoplay=1", "audio=off", "arg=--virtual-clock",
-                          f"arg=--input-script={script_name}", f"arg=--quit-after={updates}"])
         start = tree_cpu(browser.driver.pid)
-        browser.open(url + "?" + query)
+        browser.open(url + "?" + page_query(script_name, updates))
         browser.wait_for("return window.Module && Module.orvoEnded !== null", 1800, "the run's end")
         return tree_cpu(browser.driver.pid) - start
     finally:
         browser.close()
         os.sched_setaffinity(0, cores)
+        shutil.rmtree(profile, ignore_errors=True)
 
 
 def main():
@@ -164,6 +193,8 @@ def main():
                 f.write(text)
     servers = {key: page_test.serve(folder) for key, folder in pages.items()}
     try:
+        first = f"{os.path.basename(files)}/{next(iter(scripts))}.txt"
+        warm = {key: warm_profile(url, first, work) for key, (server, url) in servers.items()}
         print("load average (1, 5, 15 min): %.1f %.1f %.1f on %d processors" % (os.getloadavg() + (os.cpu_count(),)))
         header = "".join(f" {key + ' ms':>10} {'ratio':>6}" for key in pages)
         print(f"{'1-1':10} {'native ms':>10}{header}   (processor time per update, one core)")
@@ -174,7 +205,8 @@ def main():
                 line = f"{name:10} {n * 1000:10.3f}"
                 for key, (server, url) in servers.items():
                     script = f"{os.path.basename(files)}/{name}.txt"
-                    p = (page_cpu(url, script, LONG, work) - page_cpu(url, script, SHORT, work)) / (LONG - SHORT)
+                    p = (page_cpu(url, script, LONG, work, warm[key]) -
+                         page_cpu(url, script, SHORT, work, warm[key])) / (LONG - SHORT)
                     line += f" {p * 1000:10.3f} {p / n if n > 0 else float('nan'):6.2f}"
                 print(line + (f"   round {r + 1}" if rounds > 1 else ""), flush=True)
         size = sum(os.path.getsize(f) for f in glob.glob(os.path.join(page, "*.gz")))
