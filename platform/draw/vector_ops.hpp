@@ -109,7 +109,10 @@ struct OpsSse2 {
 // halves hold them (0-3 in lo, 4-7 in hi; unpacking and packing within each
 // half), so the 8-pixel kernels written for that layout compute the same
 // here. A step's two halves are independent instructions, which the
-// browser's compiler to machine code can interleave.
+// browser's compiler to machine code can interleave. No MulHrs16: the
+// kernels' lerps by two 16-bit multiplies take the browser fewer
+// instructions than by WebAssembly's rounding multiply, which it corrects
+// for the one product that saturates.
 struct OpsWasm8 {
     struct V {
         __m128i lo, hi;
@@ -148,14 +151,22 @@ struct OpsWasm8 {
     static V Sub16(V a, V b) { return {H::Sub16(a.lo, b.lo), H::Sub16(a.hi, b.hi)}; }
     static V Mullo16(V a, V b) { return {H::Mullo16(a.lo, b.lo), H::Mullo16(a.hi, b.hi)}; }
     static V Mulhi16(V a, V b) { return {H::Mulhi16(a.lo, b.lo), H::Mulhi16(a.hi, b.hi)}; }
-    static V MulHrs16(V a, V b) { return {H::MulHrs16(a.lo, b.lo), H::MulHrs16(a.hi, b.hi)}; }
     static V Srli16(V a, int n) { return {H::Srli16(a.lo, n), H::Srli16(a.hi, n)}; }
     static V Srli32(V a, int n) { return {H::Srli32(a.lo, n), H::Srli32(a.hi, n)}; }
     static V AddSatU8(V a, V b) { return {H::AddSatU8(a.lo, b.lo), H::AddSatU8(a.hi, b.hi)}; }
     static V SubSatU8(V a, V b) { return {H::SubSatU8(a.lo, b.lo), H::SubSatU8(a.hi, b.hi)}; }
     static V Add8(V a, V b) { return {H::Add8(a.lo, b.lo), H::Add8(a.hi, b.hi)}; }
     static V Sub8(V a, V b) { return {H::Sub8(a.lo, b.lo), H::Sub8(a.hi, b.hi)}; }
-    static V CmpGt8(V a, V b) { return {H::CmpGt8(a.lo, b.lo), H::CmpGt8(a.hi, b.hi)}; }
+    // All ones in each byte of a that is greater than b's (as signed bytes).
+    // The kernels ask whether 0 is greater (a byte's top bit set), which the
+    // compiler would turn into an arithmetic shift of bytes: WebAssembly's
+    // takes the browser several instructions where the comparison takes
+    // one. An empty assembly statement hides a's value from the compiler.
+    static V CmpGt8(V a, V b) {
+        __asm__("" : "+r"(a.lo));
+        __asm__("" : "+r"(a.hi));
+        return {H::CmpGt8(a.lo, b.lo), H::CmpGt8(a.hi, b.hi)};
+    }
     static V AvgU8(V a, V b) { return {H::AvgU8(a.lo, b.lo), H::AvgU8(a.hi, b.hi)}; }
     static V BroadcastAlpha16(V v) { return {H::BroadcastAlpha16(v.lo), H::BroadcastAlpha16(v.hi)}; }
     static V Select(V mask, V a, V b) { return {H::Select(mask.lo, a.lo, b.lo), H::Select(mask.hi, a.hi, b.hi)}; }

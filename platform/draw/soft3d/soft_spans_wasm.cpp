@@ -42,8 +42,12 @@ int LaneBits(I32x8 m) {
     hi = {_mm_unpackhi_epi32(a, a), _mm_unpackhi_epi32(b, b)};
 }
 
-// (p (256 - w) + q w + 128) >> 8 in each 16-bit lane, w << 7 given.
-[[gnu::always_inline]] inline V Lerp16(V p, V q, V w7) { return O::Add16(p, O::MulHrs16(O::Sub16(q, p), w7)); }
+// (p (256 - w) + q w + 128) >> 8 in each 16-bit lane, w << 7 given: p +
+// (((q - p) (w << 7) + 0x4000) >> 15), by the rounding multiply.
+[[gnu::always_inline]] inline V Lerp16(V p, V q, V w7) {
+    const V d = O::Sub16(q, p);
+    return O::Add16(p, {OpsSse2::MulHrs16(d.lo, w7.lo), OpsSse2::MulHrs16(d.hi, w7.hi)});
+}
 
 // The first n (0-8) words at p in the lanes, zero past them.
 [[gnu::always_inline]] inline V LoadFirst(const uint32_t* p, int n) {
@@ -206,10 +210,10 @@ ORVO_FILTERED_RUN(SpanBlend::Additive, true)
 namespace {
 
 // BilinearSpanAvx2's span (see soft_spans.hpp), the texels of each step by
-// single loads: each pixel's pair of a row (a clear pair for a pixel
-// outside the texture), or, addressed, each of its four texels at its
-// column and row cut to the texture. Every step and every return is the
-// native form's, so the pixels it leaves to the caller are the same too.
+// single loads: each pixel's pair of a row by one 8-byte load where all
+// eight pixels' texels lie inside the texture, else one texel a load. Every
+// step and every return is the native form's, so the pixels it leaves to
+// the caller are the same too.
 template <SpanBlend Mode, bool Tinted>
 [[gnu::always_inline]] inline int BilinearSpanWasm(uint32_t* dst, const uint32_t* texels, int width, int height,
                                                    int32_t tx, int32_t dtx, int32_t ty, int32_t dty, int count,
@@ -238,32 +242,56 @@ template <SpanBlend Mode, bool Tinted>
         vy += stepY;
         if (insideMask == 0 && !addressed)
             continue;  // every pixel samples clear texels only
-        uint32_t a0s[8] = {}, a1s[8] = {}, b0s[8] = {}, b1s[8] = {};
-        if (addressed) {
-            const auto cut = [](int32_t v, int32_t last) { return v < 0 ? 0 : v > last ? last : v; };
-            for (int l = 0; l < 8; ++l) {
-                if (!(validMask >> l & 1))
-                    continue;
-                const int32_t xa = cut(x0[l], width - 1), xb = cut(x0[l] + 1, width - 1);
-                const ptrdiff_t rowA = ptrdiff_t(cut(y0[l], height - 1)) * width;
-                const ptrdiff_t rowB = ptrdiff_t(cut(y0[l] + 1, height - 1)) * width;
-                a0s[l] = texels[rowA + xa];
-                a1s[l] = texels[rowA + xb];
-                b0s[l] = texels[rowB + xa];
-                b1s[l] = texels[rowB + xb];
-            }
+        V a0, a1, b0, b1;
+        if (insideMask == 0xFF) {
+            // Each pixel's pair of a row by one 8-byte load into the lanes,
+            // then split into the first and the second texels.
+            const auto pairs = [&](int l, ptrdiff_t down) {
+                const uint32_t* first = texels + ptrdiff_t(y0[l]) * width + x0[l] + down;
+                const uint32_t* second = texels + ptrdiff_t(y0[l + 1]) * width + x0[l + 1] + down;
+                return wasm_v128_load64_lane(second, wasm_v128_load64_zero(first), 1);
+            };
+            const auto row = [&](ptrdiff_t down, V& first, V& second) {
+                const __m128i p0 = pairs(0, down), p1 = pairs(2, down), p2 = pairs(4, down), p3 = pairs(6, down);
+                first = {OpsSse2::Evens32(p0, p1), OpsSse2::Evens32(p2, p3)};
+                second = {OpsSse2::Odds32(p0, p1), OpsSse2::Odds32(p2, p3)};
+            };
+            row(0, a0, a1);
+            row(width, b0, b1);
         } else {
-            for (int l = 0; l < 8; ++l) {
-                if (!(insideMask >> l & 1))
-                    continue;
-                const uint32_t* at = texels + ptrdiff_t(y0[l]) * width + x0[l];
-                a0s[l] = at[0];
-                a1s[l] = at[1];
-                b0s[l] = at[width];
-                b1s[l] = at[width + 1];
+            // One texel a load: a pixel outside the texture reads as clear
+            // texels (or, addressed, as the texels at its column and row cut
+            // to the texture); pixels past the span's end read nothing.
+            uint32_t a0s[8] = {}, a1s[8] = {}, b0s[8] = {}, b1s[8] = {};
+            if (addressed) {
+                const auto cut = [](int32_t v, int32_t last) { return v < 0 ? 0 : v > last ? last : v; };
+                for (int l = 0; l < 8; ++l) {
+                    if (!(validMask >> l & 1))
+                        continue;
+                    const int32_t xa = cut(x0[l], width - 1), xb = cut(x0[l] + 1, width - 1);
+                    const ptrdiff_t rowA = ptrdiff_t(cut(y0[l], height - 1)) * width;
+                    const ptrdiff_t rowB = ptrdiff_t(cut(y0[l] + 1, height - 1)) * width;
+                    a0s[l] = texels[rowA + xa];
+                    a1s[l] = texels[rowA + xb];
+                    b0s[l] = texels[rowB + xa];
+                    b1s[l] = texels[rowB + xb];
+                }
+            } else {
+                for (int l = 0; l < 8; ++l) {
+                    if (!(insideMask >> l & 1))
+                        continue;
+                    const uint32_t* at = texels + ptrdiff_t(y0[l]) * width + x0[l];
+                    a0s[l] = at[0];
+                    a1s[l] = at[1];
+                    b0s[l] = at[width];
+                    b1s[l] = at[width + 1];
+                }
             }
+            a0 = O::Load(a0s);
+            a1 = O::Load(a1s);
+            b0 = O::Load(b0s);
+            b1 = O::Load(b1s);
         }
-        const V a0 = O::Load(a0s), a1 = O::Load(a1s), b0 = O::Load(b0s), b1 = O::Load(b1s);
         if (AllClearT<O>(O::Or(O::Or(a0, a1), O::Or(b0, b1))))
             continue;
         const bool opaque = AllOpaqueT<O>(O::And(O::And(a0, a1), O::And(b0, b1)));
