@@ -8,7 +8,6 @@
 
 #if ORVO_SOFT_SPANS_AVX2 && defined(__wasm_simd128__)
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/draw/soft3d/soft_spans_simd.hpp"
