@@ -22,7 +22,8 @@ page's package has no archive).
 Prints the machine's load average before and after. ORVO_BENCH_CORE names
 the core (by default the last one this process may run on),
 ORVO_BENCH_RUNS=played or standing measures only that run.
-ORVO_BENCH_ROUNDS=N measures N rounds, one after another; ORVO_BENCH_BEFORE
+ORVO_BENCH_ROUNDS=N measures N rounds, one after another, and then the
+figures of the medians of each length's runs; ORVO_BENCH_BEFORE
 names a second page folder (a build before a change), whose runs follow
 PAGE's in each round, against the same native runs.
 """
@@ -31,6 +32,7 @@ import os
 import re
 import resource
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -164,6 +166,17 @@ def page_cpu(url, script_name, updates, work, warm):
         shutil.rmtree(profile, ignore_errors=True)
 
 
+def line_of(name, seconds, pages):
+    """The per-update figures of a script from its runs' processor seconds
+    by (side, updates)."""
+    n = (seconds[("native", LONG)] - seconds[("native", SHORT)]) / (LONG - SHORT)
+    line = f"{name:10} {n * 1000:10.3f}"
+    for key in pages:
+        p = (seconds[(key, LONG)] - seconds[(key, SHORT)]) / (LONG - SHORT)
+        line += f" {p * 1000:10.3f} {p / n if n > 0 else float('nan'):6.2f}"
+    return line
+
+
 def main():
     page, game, gamedata, runs, work, files = page_test.folders(__doc__, "orvo-web-bench-")
     # ORVO_BENCH_BEFORE=PAGE: another build of the page (before a change),
@@ -198,17 +211,27 @@ def main():
         print("load average (1, 5, 15 min): %.1f %.1f %.1f on %d processors" % (os.getloadavg() + (os.cpu_count(),)))
         header = "".join(f" {key + ' ms':>10} {'ratio':>6}" for key in pages)
         print(f"{'1-1':10} {'native ms':>10}{header}   (processor time per update, one core)")
+        # Every run's processor seconds, by run, side and length.
+        totals = {}
         for r in range(rounds):
             for name, text in scripts.items():
-                n = (native_cpu(game, gamedata, text, LONG, work) -
-                     native_cpu(game, gamedata, text, SHORT, work)) / (LONG - SHORT)
-                line = f"{name:10} {n * 1000:10.3f}"
+                runs_of = {}
+                for updates in (LONG, SHORT):
+                    runs_of[("native", updates)] = native_cpu(game, gamedata, text, updates, work)
                 for key, (server, url) in servers.items():
                     script = f"{os.path.basename(files)}/{name}.txt"
-                    p = (page_cpu(url, script, LONG, work, warm[key]) -
-                         page_cpu(url, script, SHORT, work, warm[key])) / (LONG - SHORT)
-                    line += f" {p * 1000:10.3f} {p / n if n > 0 else float('nan'):6.2f}"
-                print(line + (f"   round {r + 1}" if rounds > 1 else ""), flush=True)
+                    for updates in (LONG, SHORT):
+                        runs_of[(key, updates)] = page_cpu(url, script, updates, work, warm[key])
+                for (side, updates), seconds in runs_of.items():
+                    totals.setdefault((name, side, updates), []).append(seconds)
+                print(line_of(name, runs_of, pages) + (f"   round {r + 1}" if rounds > 1 else ""), flush=True)
+        if rounds > 1:
+            # The start of a page run varies by seconds on a loaded
+            # machine: the medians of each length's runs over the rounds.
+            for name in scripts:
+                medians = {(side, updates): statistics.median(totals[(name, side, updates)])
+                           for side in ["native"] + list(pages) for updates in (LONG, SHORT)}
+                print(line_of(name, medians, pages) + "   medians of the rounds", flush=True)
         size = sum(os.path.getsize(f) for f in glob.glob(os.path.join(page, "*.gz")))
         print(f"download, compressed: {size / 1e6:.2f} MB")
         print("load average (1, 5, 15 min): %.1f %.1f %.1f" % os.getloadavg())
