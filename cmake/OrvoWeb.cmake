@@ -60,6 +60,21 @@ set_target_properties(orvogame PROPERTIES SUFFIX ".js"
 # them (before 2021) cannot run the page.
 target_compile_options(platform PRIVATE -msimd128 -msse2 -O3)
 target_link_options(orvogame PRIVATE -msimd128)
+# The software device's 8-pixel span kernels, which natively take AVX2, in
+# two of those vectors a step (platform/draw/soft3d/soft_spans_wasm.cpp):
+# a unit of its own, as the native ones are, its helpers being file-local.
+# Those of AVX2 (soft_spans_avx2.cpp) are not compiled here.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/draw/soft3d/soft_spans_avx2.cpp
+  PROPERTIES HEADER_FILE_ONLY ON)
+# The software device's rasterizer neither throws nor catches, but with
+# exceptions on every call of it that might throw and has something to undo
+# (its span loops through function pointers, its vectors) is made through
+# JavaScript (the compiler's exceptions are JavaScript's), some thousands a
+# frame. Compiled without them, its calls are plain calls; an exception from
+# below (memory run out) passes through it as before, without running its
+# destructors, and ends the program as before.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/draw/soft3d/soft_device3d.cpp
+  PROPERTIES COMPILE_OPTIONS -fno-exceptions)
 
 # The module player's header includes the compiler's emscripten.h inside its
 # extern "C" block, which C++ refuses; read first, it is not read again there.

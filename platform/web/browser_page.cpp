@@ -4,7 +4,9 @@
 #include <emscripten.h>
 #include <emscripten/threading.h>
 
+#include <cerrno>
 #include <cstring>
+#include <ctime>
 #else
 #include <unistd.h>
 #endif
@@ -24,6 +26,34 @@ bool WaitOnPage(uint32_t ms)
     emscripten_sleep(ms);
     return true;
 }
+
+}  // namespace Platform::Web
+
+// nanosleep (std::this_thread::sleep_for, usleep) on the browser's main
+// thread, which cannot block: the compiler's spins there for the whole wait,
+// reading the clock, and takes the processor from the very thread the game
+// waits for (its wait for the loading thread) where the page has one core.
+// There the wait is the browser's turn instead, as Platform::SleepMs makes
+// it (WaitOnPage); on the program's other threads it is the compiler's own.
+extern "C" int nanosleep(const struct timespec* req, struct timespec* rem)
+{
+    if (req != nullptr && req->tv_sec >= 0 && req->tv_nsec >= 0 && req->tv_nsec < 1000000000 &&
+        emscripten_is_main_browser_thread()) {
+        // Whole milliseconds, rounded up: a wait is never cut short.
+        const double ms = double(req->tv_sec) * 1000.0 + double(req->tv_nsec + 999999) / 1e6;
+        emscripten_sleep(ms > 4294967295.0 ? 4294967295u : unsigned(ms));
+        if (rem != nullptr)
+            *rem = timespec{};
+        return 0;
+    }
+    const int error = clock_nanosleep(CLOCK_REALTIME, 0, req, rem);
+    if (error == 0)
+        return 0;
+    errno = error;
+    return -1;
+}
+
+namespace Platform::Web {
 
 void ServeThreads()
 {

@@ -531,8 +531,12 @@ std::atomic<bool> gWideSpansAllowed{true};
 // which give the same pixels), so that the span loops a draw picks need
 // only a flag each.
 const bool gWideSpansSupported = [] {
+#ifdef __wasm_simd128__
+    return true;  // the browser's 8-pixel kernels (soft_spans_wasm.cpp)
+#else
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
+#endif
 }();
 #endif
 

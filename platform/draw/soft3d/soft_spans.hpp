@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if (defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)) || defined(__wasm_simd128__)
 #define ORVO_SOFT_SPANS_AVX2 1
 #else
 #define ORVO_SOFT_SPANS_AVX2 0

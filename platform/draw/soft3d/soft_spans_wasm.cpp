@@ -1,0 +1,387 @@
+// The 8-pixel forms of the software device's span kernels in the browser:
+// the kernels of soft_spans_simd.hpp over two WebAssembly vectors a step
+// (OpsWasm8), under the names the device calls its 8-pixel kernels by (see
+// soft_spans.hpp; soft_spans_avx2.cpp has them natively). Each gives the
+// pixels its native form gives. What AVX2 does with masked loads and stores
+// and with gathers is done here through small copies and single loads.
+#include "platform/draw/soft3d/soft_spans.hpp"
+
+#if ORVO_SOFT_SPANS_AVX2 && defined(__wasm_simd128__)
+#include <cstdint>
+#include <cstring>
+
+#include "platform/draw/soft3d/soft_spans_simd.hpp"
+#include "platform/draw/vector_ops.hpp"
+
+namespace Platform {
+
+namespace {
+
+using O = OpsWasm8;
+using V = O::V;
+// Eight 32-bit lanes as one value for the coordinates' arithmetic (the
+// compiler works it as two vectors); comparisons give all ones or zero.
+using I32x8 = int32_t __attribute__((vector_size(32)));
+
+V AsV(I32x8 v) { return __builtin_bit_cast(V, v); }
+
+// One bit a lane (lane k at bit k) of a comparison's mask.
+int LaneBits(I32x8 m) {
+    const V v = AsV(m);
+    return int(wasm_i32x4_bitmask(v.lo) | wasm_i32x4_bitmask(v.hi) << 4);
+}
+
+// Each pixel's 8-bit weight w (one a 32-bit lane), shifted by 7, in the
+// four 16-bit channel lanes the pixel takes once unpacked (lo: UnpackLo8's
+// pixels 0, 1, 4 and 5; hi: UnpackHi8's 2, 3, 6 and 7).
+[[gnu::always_inline]] inline void WeightLanes(V w, V& lo, V& hi) {
+    const auto half = [](__m128i v) { return _mm_slli_epi16(_mm_or_si128(v, _mm_slli_epi32(v, 16)), 7); };
+    const __m128i a = half(w.lo), b = half(w.hi);
+    lo = {_mm_unpacklo_epi32(a, a), _mm_unpacklo_epi32(b, b)};
+    hi = {_mm_unpackhi_epi32(a, a), _mm_unpackhi_epi32(b, b)};
+}
+
+// (p (256 - w) + q w + 128) >> 8 in each 16-bit lane, w << 7 given: p +
+// (((q - p) (w << 7) + 0x4000) >> 15), by the rounding multiply.
+[[gnu::always_inline]] inline V Lerp16(V p, V q, V w7) {
+    const V d = O::Sub16(q, p);
+    return O::Add16(p, {OpsSse2::MulHrs16(d.lo, w7.lo), OpsSse2::MulHrs16(d.hi, w7.hi)});
+}
+
+// The first n (0-8) words at p in the lanes, zero past them.
+[[gnu::always_inline]] inline V LoadFirst(const uint32_t* p, int n) {
+    uint32_t v[8] = {};
+    std::memcpy(v, p, size_t(n) * 4);
+    return O::Load(v);
+}
+
+[[gnu::always_inline]] inline void StoreFirst(uint32_t* p, V v, int n) {
+    uint32_t out[8];
+    O::Store(out, v);
+    std::memcpy(p, out, size_t(n) * 4);
+}
+
+}  // namespace
+
+template <SpanBlend Mode, bool Tinted>
+int RunSpanAvx2(uint32_t* dst, const uint32_t* texels, int count, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return RunSpanT<O, Mode, Tinted>(dst, texels, count, TintLanesT<O>(a, r, g, b));
+}
+
+template int RunSpanAvx2<SpanBlend::Normal, false>(uint32_t*, const uint32_t*, int, uint32_t, uint32_t, uint32_t,
+                                                   uint32_t);
+template int RunSpanAvx2<SpanBlend::Normal, true>(uint32_t*, const uint32_t*, int, uint32_t, uint32_t, uint32_t,
+                                                  uint32_t);
+template int RunSpanAvx2<SpanBlend::Additive, false>(uint32_t*, const uint32_t*, int, uint32_t, uint32_t, uint32_t,
+                                                     uint32_t);
+template int RunSpanAvx2<SpanBlend::Additive, true>(uint32_t*, const uint32_t*, int, uint32_t, uint32_t, uint32_t,
+                                                    uint32_t);
+
+template <SpanBlend Mode, bool Tinted>
+void RunRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, ptrdiff_t texelPitch, int count, int h,
+                 uint32_t a, uint32_t r, uint32_t g, uint32_t b, const uint32_t* under) {
+    const auto tint = TintLanesT<O>(a, r, g, b);
+    const int whole = count & ~7;
+    for (int j = 0; j < h; ++j, dst += dstPitch, texels += texelPitch) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(dst);
+        if (under)
+            RunSpanT<O, Mode, Tinted>(row, texels, whole, tint, ColourUnderT<O>(under[j]));
+        else
+            RunSpanT<O, Mode, Tinted>(row, texels, whole, tint);
+    }
+}
+
+#define ORVO_RUN_RECT(mode, tinted)                                                                              \
+    template void RunRectAvx2<mode, tinted>(uint8_t*, int32_t, const uint32_t*, ptrdiff_t, int, int, uint32_t, \
+                                            uint32_t, uint32_t, uint32_t, const uint32_t*);
+ORVO_RUN_RECT(SpanBlend::Normal, false)
+ORVO_RUN_RECT(SpanBlend::Normal, true)
+ORVO_RUN_RECT(SpanBlend::Additive, false)
+ORVO_RUN_RECT(SpanBlend::Additive, true)
+#undef ORVO_RUN_RECT
+
+namespace {
+
+// A step of PlanesStepT over its first n pixels alone (1-7, the end of a
+// row): it reads only the run's n texels and plane words and the target's n
+// pixels, the lanes past n zero, and writes only those n pixels; the lanes
+// past n take no part in the step's checks. Over a row owed one value (see
+// ColourUnderT), that value stands for the target's pixels.
+template <bool Reverse>
+struct PartStepWasm {
+    int n;
+    V past;
+    V colour = O::Zero();
+    bool owed = false;
+    explicit PartStepWasm(int count) : n(count) {
+        const I32x8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
+        past = AsV(lane >= count);
+    }
+    // The step's n texels in the order of the pixels (Reverse: from p - i
+    // down).
+    [[gnu::always_inline]] V Run(const uint32_t* p, int i) const {
+        if constexpr (Reverse) {
+            uint32_t v[8] = {};
+            for (int k = 0; k < n; ++k)
+                v[k] = p[-i - k];
+            return O::Load(v);
+        } else {
+            return LoadFirst(p + i, n);
+        }
+    }
+    [[gnu::always_inline]] V Target(const uint32_t* at) const { return owed ? colour : LoadFirst(at, n); }
+    [[gnu::always_inline]] void Store(uint32_t* at, V v) const { StoreFirst(at, v, n); }
+    [[gnu::always_inline]] void Keep(uint32_t* at) const {
+        if (owed)
+            Store(at, colour);
+    }
+    // The same step over a row owed `value`.
+    PartStepWasm Over(uint32_t value) const {
+        PartStepWasm over = *this;
+        over.colour = O::Set1x32(value);
+        over.owed = true;
+        return over;
+    }
+    [[gnu::always_inline]] bool All(V m) const { return O::AllTrue(O::Or(m, past)); }
+};
+
+template <bool Reverse, bool Checked, typename Under>
+[[gnu::always_inline]] inline void PlanesRowWasm(uint32_t* row, const uint32_t* texels, const uint32_t* planeA,
+                                                 const uint32_t* planeB, int count, const PlanesConstantsT<O>& c,
+                                                 const PartStepWasm<Reverse>& part, const Under& under) {
+    const WholeStepT<O, Reverse, Under> whole{under};
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        PlanesStepT<O, Reverse, Checked>(row, texels, planeA, planeB, i, c, whole);
+    if (i < count)
+        PlanesStepT<O, Reverse, Checked>(row, texels, planeA, planeB, i, c, part);
+}
+
+}  // namespace
+
+template <bool Reverse>
+void PlanesRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const uint32_t* planeA,
+                    const uint32_t* planeB, ptrdiff_t texelPitch, const uint32_t* rowChecks, ptrdiff_t checkStep,
+                    int count, int h, uint32_t tintAlpha, const uint32_t* under) {
+    const PlanesConstantsT<O> c(tintAlpha);
+    const PartStepWasm<Reverse> part(count & 7);
+    for (int j = 0; j < h; ++j, dst += dstPitch) {
+        const ptrdiff_t at = j * texelPitch;
+        uint32_t* row = reinterpret_cast<uint32_t*>(dst);
+        const bool checked = rowChecks[j * checkStep] != 0;
+        const auto draw = [&](const auto& over, const PartStepWasm<Reverse>& end) {
+            if (checked)
+                PlanesRowWasm<Reverse, true>(row, texels + at, planeA + at, planeB + at, count, c, end, over);
+            else
+                PlanesRowWasm<Reverse, false>(row, texels + at, planeA + at, planeB + at, count, c, end, over);
+        };
+        if (under)
+            draw(ColourUnderT<O>(under[j]), part.Over(under[j]));
+        else
+            draw(TargetUnderT<O>(), part);
+    }
+}
+
+template void PlanesRectAvx2<false>(uint8_t*, int32_t, const uint32_t*, const uint32_t*, const uint32_t*, ptrdiff_t,
+                                    const uint32_t*, ptrdiff_t, int, int, uint32_t, const uint32_t*);
+template void PlanesRectAvx2<true>(uint8_t*, int32_t, const uint32_t*, const uint32_t*, const uint32_t*, ptrdiff_t,
+                                   const uint32_t*, ptrdiff_t, int, int, uint32_t, const uint32_t*);
+
+template <SpanBlend Mode, bool Tinted>
+void FilteredRunSpanAvx2(uint32_t* dst, const uint32_t* rowA, const uint32_t* rowB, int count, int step, uint32_t wx,
+                         uint32_t wy, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    const auto tint = TintLanesT<O>(a, r, g, b);
+    if (step == 1)
+        FilteredRunSpanT<O, Mode, Tinted, 1>(dst, rowA, rowB, count, wx, wy, tint);
+    else
+        FilteredRunSpanT<O, Mode, Tinted, 2>(dst, rowA, rowB, count, wx, wy, tint);
+}
+
+#define ORVO_FILTERED_RUN(mode, tinted)                                                                         \
+    template void FilteredRunSpanAvx2<mode, tinted>(uint32_t*, const uint32_t*, const uint32_t*, int, int,    \
+                                                    uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+ORVO_FILTERED_RUN(SpanBlend::Normal, false)
+ORVO_FILTERED_RUN(SpanBlend::Normal, true)
+ORVO_FILTERED_RUN(SpanBlend::Additive, false)
+ORVO_FILTERED_RUN(SpanBlend::Additive, true)
+#undef ORVO_FILTERED_RUN
+
+namespace {
+
+// BilinearSpanAvx2's span (see soft_spans.hpp), the texels of each step by
+// single loads: each pixel's pair of a row by one 8-byte load where all
+// eight pixels' texels lie inside the texture, else one texel a load. Every
+// step and every return is the native form's, so the pixels it leaves to
+// the caller are the same too.
+template <SpanBlend Mode, bool Tinted>
+[[gnu::always_inline]] inline int BilinearSpanWasm(uint32_t* dst, const uint32_t* texels, int width, int height,
+                                                   int32_t tx, int32_t dtx, int32_t ty, int32_t dty, int count,
+                                                   int split, int32_t ddx, int32_t ddy, const TintT<O>& tint,
+                                                   bool clearOutside, bool clamped) {
+    const I32x8 k = {0, 1, 2, 3, 4, 5, 6, 7};
+    // The lanes' coordinates wrap as 32-bit integers, as AVX2's do.
+    const auto wrap = [](int64_t v) { return int32_t(uint32_t(uint64_t(v))); };
+    I32x8 vx = wrap(tx) + k * dtx, vy = wrap(ty) + k * dty;
+    const int32_t stepX = wrap(int64_t(8) * dtx), stepY = wrap(int64_t(8) * dty);
+    I32x8 pixel = k;
+    const V zero = O::Zero();
+    int i = 0;
+    for (; i < count; i += 8, pixel += 8) {
+        const I32x8 second = pixel > split - 1;
+        const I32x8 px = vx + (second & ddx), py = vy + (second & ddy);
+        const I32x8 fx = px - 32768, fy = py - 32768;
+        const I32x8 x0 = fx >> 16, y0 = fy >> 16;
+        const I32x8 valid = count > pixel;
+        const I32x8 inside = valid & (x0 > -1) & (width - 1 > x0) & (y0 > -1) & (height - 1 > y0);
+        const int validMask = LaneBits(valid), insideMask = LaneBits(inside);
+        const bool addressed = insideMask != validMask && !clearOutside;
+        if (addressed && !clamped)
+            break;
+        vx += stepX;
+        vy += stepY;
+        if (insideMask == 0 && !addressed)
+            continue;  // every pixel samples clear texels only
+        V a0, a1, b0, b1;
+        if (insideMask == 0xFF) {
+            // Each pixel's pair of a row by one 8-byte load into the lanes,
+            // then split into the first and the second texels.
+            const auto pairs = [&](int l, ptrdiff_t down) {
+                const uint32_t* first = texels + ptrdiff_t(y0[l]) * width + x0[l] + down;
+                const uint32_t* second = texels + ptrdiff_t(y0[l + 1]) * width + x0[l + 1] + down;
+                return wasm_v128_load64_lane(second, wasm_v128_load64_zero(first), 1);
+            };
+            const auto row = [&](ptrdiff_t down, V& first, V& second) {
+                const __m128i p0 = pairs(0, down), p1 = pairs(2, down), p2 = pairs(4, down), p3 = pairs(6, down);
+                first = {OpsSse2::Evens32(p0, p1), OpsSse2::Evens32(p2, p3)};
+                second = {OpsSse2::Odds32(p0, p1), OpsSse2::Odds32(p2, p3)};
+            };
+            row(0, a0, a1);
+            row(width, b0, b1);
+        } else {
+            // One texel a load: a pixel outside the texture reads as clear
+            // texels (or, addressed, as the texels at its column and row cut
+            // to the texture); pixels past the span's end read nothing.
+            uint32_t a0s[8] = {}, a1s[8] = {}, b0s[8] = {}, b1s[8] = {};
+            if (addressed) {
+                const auto cut = [](int32_t v, int32_t last) { return v < 0 ? 0 : v > last ? last : v; };
+                for (int l = 0; l < 8; ++l) {
+                    if (!(validMask >> l & 1))
+                        continue;
+                    const int32_t xa = cut(x0[l], width - 1), xb = cut(x0[l] + 1, width - 1);
+                    const ptrdiff_t rowA = ptrdiff_t(cut(y0[l], height - 1)) * width;
+                    const ptrdiff_t rowB = ptrdiff_t(cut(y0[l] + 1, height - 1)) * width;
+                    a0s[l] = texels[rowA + xa];
+                    a1s[l] = texels[rowA + xb];
+                    b0s[l] = texels[rowB + xa];
+                    b1s[l] = texels[rowB + xb];
+                }
+            } else {
+                for (int l = 0; l < 8; ++l) {
+                    if (!(insideMask >> l & 1))
+                        continue;
+                    const uint32_t* at = texels + ptrdiff_t(y0[l]) * width + x0[l];
+                    a0s[l] = at[0];
+                    a1s[l] = at[1];
+                    b0s[l] = at[width];
+                    b1s[l] = at[width + 1];
+                }
+            }
+            a0 = O::Load(a0s);
+            a1 = O::Load(a1s);
+            b0 = O::Load(b0s);
+            b1 = O::Load(b1s);
+        }
+        if (AllClearT<O>(O::Or(O::Or(a0, a1), O::Or(b0, b1))))
+            continue;
+        const bool opaque = AllOpaqueT<O>(O::And(O::And(a0, a1), O::And(b0, b1)));
+        V wxLo, wxHi, wyLo, wyHi;
+        WeightLanes(AsV((fx >> 8) & 255), wxLo, wxHi);
+        WeightLanes(AsV((fy >> 8) & 255), wyLo, wyHi);
+        const V lo = Lerp16(Lerp16(O::UnpackLo8(a0, zero), O::UnpackLo8(a1, zero), wxLo),
+                            Lerp16(O::UnpackLo8(b0, zero), O::UnpackLo8(b1, zero), wxLo), wyLo);
+        const V hi = Lerp16(Lerp16(O::UnpackHi8(a0, zero), O::UnpackHi8(a1, zero), wxHi),
+                            Lerp16(O::UnpackHi8(b0, zero), O::UnpackHi8(b1, zero), wxHi), wyHi);
+        const auto blend = [&](V before) { return BlendLanesT<O, Mode, Tinted>(before, lo, hi, opaque, tint); };
+        if (validMask == 0xFF) {
+            O::Store(dst + i, blend(O::Load(dst + i)));
+        } else {
+            // The valid pixels are the span's last, the first of the step.
+            const int n = count - i;
+            StoreFirst(dst + i, blend(LoadFirst(dst + i, n)), n);
+        }
+    }
+    return i < count ? i : count;
+}
+
+}  // namespace
+
+template <SpanBlend Mode, bool Tinted>
+int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int height, int32_t tx, int32_t dtx,
+                     int32_t ty, int32_t dty, int count, int split, int32_t ddx, int32_t ddy, uint32_t a, uint32_t r,
+                     uint32_t g, uint32_t b, bool clearOutside) {
+    return BilinearSpanWasm<Mode, Tinted>(dst, texels, width, height, tx, dtx, ty, dty, count, split, ddx, ddy,
+                                          TintLanesT<O>(a, r, g, b), clearOutside, false);
+}
+
+template <SpanBlend Mode, bool Tinted>
+void BilinearRowsAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, int width, int height, int32_t tx,
+                      int32_t dtx, const BilinearRow* rows, int count, int h, uint32_t a, uint32_t r, uint32_t g,
+                      uint32_t b, bool clearOutside, bool clamped, int32_t* done) {
+    const auto tint = TintLanesT<O>(a, r, g, b);
+    for (int j = 0; j < h; ++j, dst += dstPitch) {
+        const BilinearRow& row = rows[j];
+        done[j] = BilinearSpanWasm<Mode, Tinted>(reinterpret_cast<uint32_t*>(dst), texels, width, height, tx, dtx,
+                                                 row.ty, 0, count, row.split, row.ddx, 0, tint, clearOutside, clamped);
+    }
+}
+
+#define ORVO_BILINEAR_SPAN(mode, tinted)                                                                          \
+    template int BilinearSpanAvx2<mode, tinted>(uint32_t*, const uint32_t*, int, int, int32_t, int32_t, int32_t, \
+                                                int32_t, int, int, int32_t, int32_t, uint32_t, uint32_t, uint32_t,  \
+                                                uint32_t, bool);                                                   \
+    template void BilinearRowsAvx2<mode, tinted>(uint8_t*, int32_t, const uint32_t*, int, int, int32_t, int32_t,   \
+                                                 const BilinearRow*, int, int, uint32_t, uint32_t, uint32_t,       \
+                                                 uint32_t, bool, bool, int32_t*);
+ORVO_BILINEAR_SPAN(SpanBlend::Normal, false)
+ORVO_BILINEAR_SPAN(SpanBlend::Normal, true)
+ORVO_BILINEAR_SPAN(SpanBlend::Additive, false)
+ORVO_BILINEAR_SPAN(SpanBlend::Additive, true)
+#undef ORVO_BILINEAR_SPAN
+
+int LerpColumnsAvx2(uint32_t* out, const uint32_t* row, const int32_t* first, const int32_t* second,
+                    const uint32_t* weights, int count) {
+    const V zero = O::Zero();
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint32_t ps[8], qs[8];
+        for (int l = 0; l < 8; ++l) {
+            ps[l] = row[first[i + l]];
+            qs[l] = row[second[i + l]];
+        }
+        const V p = O::Load(ps), q = O::Load(qs);
+        V wLo, wHi;
+        WeightLanes(O::Load(weights + i), wLo, wHi);
+        const V lo = Lerp16(O::UnpackLo8(p, zero), O::UnpackLo8(q, zero), wLo);
+        const V hi = Lerp16(O::UnpackHi8(p, zero), O::UnpackHi8(q, zero), wHi);
+        O::Store(out + i, O::PackUs16(lo, hi));
+    }
+    return i;
+}
+
+int FillSpanAvx2(uint32_t* dst, int count, uint32_t colour, bool additive) {
+    return additive ? FillSpanT<O, SpanBlend::Additive>(dst, count, colour)
+                    : FillSpanT<O, SpanBlend::Normal>(dst, count, colour);
+}
+
+int NearlyOpaqueSpanAvx2(uint32_t* dst, int count, uint32_t rgb) { return NearlyOpaqueSpanT<O>(dst, count, rgb); }
+
+int ReplaceSpanAvx2(uint32_t* dst, int count, uint32_t rgb) {
+    const V v = O::Set1x32(rgb);
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        O::Store(dst + i, v);
+    return i;
+}
+
+}  // namespace Platform
+#endif
