@@ -145,14 +145,21 @@ struct PartStepWasm {
     [[gnu::always_inline]] bool All(V m) const { return O::AllTrue(O::Or(m, past)); }
 };
 
+// One row of PlanesRectAvx2: its whole steps, then its last count & 7
+// pixels as one step. bits: null, or the row's shown texels (see
+// PlanesShownStepsT), pixel 0 at `column`.
 template <bool Reverse, bool Checked, typename Under>
 [[gnu::always_inline]] inline void PlanesRowWasm(uint32_t* row, const uint32_t* texels, const uint32_t* planeA,
                                                  const uint32_t* planeB, int count, const PlanesConstantsT<O>& c,
-                                                 const PartStepWasm<Reverse>& part, const Under& under) {
+                                                 const PartStepWasm<Reverse>& part, const Under& under,
+                                                 const uint32_t* bits, int column) {
     const WholeStepT<O, Reverse, Under> whole{under};
     int i = 0;
-    for (; i + 8 <= count; i += 8)
-        PlanesStepT<O, Reverse, Checked>(row, texels, planeA, planeB, i, c, whole);
+    if (Checked && bits != nullptr)
+        i = PlanesShownStepsT<O, Reverse>(row, texels, planeA, planeB, count, bits, column, c, whole);
+    else
+        for (; i + 8 <= count; i += 8)
+            PlanesStepT<O, Reverse, Checked>(row, texels, planeA, planeB, i, c, whole);
     if (i < count)
         PlanesStepT<O, Reverse, Checked>(row, texels, planeA, planeB, i, c, part);
 }
@@ -162,18 +169,21 @@ template <bool Reverse, bool Checked, typename Under>
 template <bool Reverse>
 void PlanesRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const uint32_t* planeA,
                     const uint32_t* planeB, ptrdiff_t texelPitch, const uint32_t* rowChecks, ptrdiff_t checkStep,
-                    int count, int h, uint32_t tintAlpha, const uint32_t* under) {
+                    const ShownTexels& shown, int count, int h, uint32_t tintAlpha, const uint32_t* under) {
     const PlanesConstantsT<O> c(tintAlpha);
     const PartStepWasm<Reverse> part(count & 7);
     for (int j = 0; j < h; ++j, dst += dstPitch) {
         const ptrdiff_t at = j * texelPitch;
         uint32_t* row = reinterpret_cast<uint32_t*>(dst);
         const bool checked = rowChecks[j * checkStep] != 0;
+        const uint32_t* bits = shown.bits ? shown.bits + j * shown.step : nullptr;
         const auto draw = [&](const auto& over, const PartStepWasm<Reverse>& end) {
             if (checked)
-                PlanesRowWasm<Reverse, true>(row, texels + at, planeA + at, planeB + at, count, c, end, over);
+                PlanesRowWasm<Reverse, true>(row, texels + at, planeA + at, planeB + at, count, c, end, over, bits,
+                                             shown.column);
             else
-                PlanesRowWasm<Reverse, false>(row, texels + at, planeA + at, planeB + at, count, c, end, over);
+                PlanesRowWasm<Reverse, false>(row, texels + at, planeA + at, planeB + at, count, c, end, over,
+                                              nullptr, 0);
         };
         if (under)
             draw(ColourUnderT<O>(under[j]), part.Over(under[j]));
@@ -183,9 +193,11 @@ void PlanesRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, cons
 }
 
 template void PlanesRectAvx2<false>(uint8_t*, int32_t, const uint32_t*, const uint32_t*, const uint32_t*, ptrdiff_t,
-                                    const uint32_t*, ptrdiff_t, int, int, uint32_t, const uint32_t*);
+                                    const uint32_t*, ptrdiff_t, const ShownTexels&, int, int, uint32_t,
+                                    const uint32_t*);
 template void PlanesRectAvx2<true>(uint8_t*, int32_t, const uint32_t*, const uint32_t*, const uint32_t*, ptrdiff_t,
-                                   const uint32_t*, ptrdiff_t, int, int, uint32_t, const uint32_t*);
+                                   const uint32_t*, ptrdiff_t, const ShownTexels&, int, int, uint32_t,
+                                   const uint32_t*);
 
 template <SpanBlend Mode, bool Tinted>
 void FilteredRunSpanAvx2(uint32_t* dst, const uint32_t* rowA, const uint32_t* rowB, int count, int step, uint32_t wx,
