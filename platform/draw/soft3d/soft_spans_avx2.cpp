@@ -53,16 +53,7 @@ template int RunSpanAvx2<SpanBlend::Additive, true>(uint32_t*, const uint32_t*, 
 template <SpanBlend Mode, bool Tinted>
 void RunRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, ptrdiff_t texelPitch, int count, int h,
                  uint32_t a, uint32_t r, uint32_t g, uint32_t b, const uint32_t* under) {
-    using O = OpsAvx2;
-    const auto tint = TintLanesT<O>(a, r, g, b);
-    const int whole = count & ~7;
-    for (int j = 0; j < h; ++j, dst += dstPitch, texels += texelPitch) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(dst);
-        if (under)
-            RunSpanT<O, Mode, Tinted>(row, texels, whole, tint, ColourUnderT<O>(under[j]));
-        else
-            RunSpanT<O, Mode, Tinted>(row, texels, whole, tint);
-    }
+    RunRectT<OpsAvx2, Mode, Tinted>(dst, dstPitch, texels, texelPitch, count, h, a, r, g, b, under);
 }
 
 #define ORVO_RUN_RECT(mode, tinted)                                                                              \
@@ -122,51 +113,12 @@ struct PartStepAvx2 {
     [[gnu::always_inline]] bool All(__m256i m) const { return O::AllTrue(O::Or(m, past)); }
 };
 
-// One row of PlanesRectAvx2: its whole steps, then its last count & 7
-// pixels as one step. bits: null, or the row's shown texels (see
-// PlanesShownStepsT), pixel 0 at `column`.
-template <bool Reverse, bool Checked, typename Under>
-[[gnu::always_inline]] inline void PlanesRowAvx2(uint32_t* row, const uint32_t* texels, const uint32_t* planeA,
-                                                 const uint32_t* planeB, int count,
-                                                 const PlanesConstantsT<OpsAvx2>& c,
-                                                 const PartStepAvx2<Reverse>& part, const Under& under,
-                                                 const uint32_t* bits, int column) {
-    const WholeStepT<OpsAvx2, Reverse, Under> whole{under};
-    int i = 0;
-    if (Checked && bits != nullptr)
-        i = PlanesShownStepsT<OpsAvx2, Reverse>(row, texels, planeA, planeB, count, bits, column, c, whole);
-    else
-        for (; i + 8 <= count; i += 8)
-            PlanesStepT<OpsAvx2, Reverse, Checked>(row, texels, planeA, planeB, i, c, whole);
-    if (i < count)
-        PlanesStepT<OpsAvx2, Reverse, Checked>(row, texels, planeA, planeB, i, c, part);
-}
-
 template <bool Reverse>
 void PlanesRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const uint32_t* planeA,
                     const uint32_t* planeB, ptrdiff_t texelPitch, const uint32_t* rowChecks, ptrdiff_t checkStep,
                     const ShownTexels& shown, int count, int h, uint32_t tintAlpha, const uint32_t* under) {
-    using O = OpsAvx2;
-    const PlanesConstantsT<O> c(tintAlpha);
-    const PartStepAvx2<Reverse> part(count & 7);
-    for (int j = 0; j < h; ++j, dst += dstPitch) {
-        const ptrdiff_t at = j * texelPitch;
-        uint32_t* row = reinterpret_cast<uint32_t*>(dst);
-        const bool checked = rowChecks[j * checkStep] != 0;
-        const uint32_t* bits = shown.bits ? shown.bits + j * shown.step : nullptr;
-        const auto draw = [&](const auto& over, const PartStepAvx2<Reverse>& end) {
-            if (checked)
-                PlanesRowAvx2<Reverse, true>(row, texels + at, planeA + at, planeB + at, count, c, end, over, bits,
-                                             shown.column);
-            else
-                PlanesRowAvx2<Reverse, false>(row, texels + at, planeA + at, planeB + at, count, c, end, over,
-                                              nullptr, 0);
-        };
-        if (under)
-            draw(ColourUnderT<O>(under[j]), part.Over(under[j]));
-        else
-            draw(TargetUnderT<O>(), part);
-    }
+    PlanesRectT<OpsAvx2, Reverse, PartStepAvx2>(dst, dstPitch, texels, planeA, planeB, texelPitch, rowChecks,
+                                                checkStep, shown, count, h, tintAlpha, under);
 }
 
 template void PlanesRectAvx2<false>(uint8_t*, int32_t, const uint32_t*, const uint32_t*, const uint32_t*, ptrdiff_t,
@@ -179,11 +131,7 @@ template void PlanesRectAvx2<true>(uint8_t*, int32_t, const uint32_t*, const uin
 template <SpanBlend Mode, bool Tinted>
 void FilteredRunSpanAvx2(uint32_t* dst, const uint32_t* rowA, const uint32_t* rowB, int count, int step, uint32_t wx,
                          uint32_t wy, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
-    const auto tint = TintLanesT<OpsAvx2>(a, r, g, b);
-    if (step == 1)
-        FilteredRunSpanT<OpsAvx2, Mode, Tinted, 1>(dst, rowA, rowB, count, wx, wy, tint);
-    else
-        FilteredRunSpanT<OpsAvx2, Mode, Tinted, 2>(dst, rowA, rowB, count, wx, wy, tint);
+    FilteredRunStepsT<OpsAvx2, Mode, Tinted>(dst, rowA, rowB, count, step, wx, wy, a, r, g, b);
 }
 
 #define ORVO_FILTERED_RUN(mode, tinted)                                                                         \

@@ -649,5 +649,86 @@ template <typename O, bool Reverse, bool Checked>
     return i;
 }
 
+
+// The 8-pixel kernels' loops over the rows of a rectangle, shared by the
+// native (AVX2) and the browser's forms; Part is the form's step over a
+// row's last count & 7 pixels (its masked loads and stores or copies).
+
+// RunRect's rows (see soft_spans.hpp): the whole steps of each row.
+template <typename O, SpanBlend Mode, bool Tinted>
+[[gnu::always_inline]] inline void RunRectT(uint8_t* dst, int32_t dstPitch, const uint32_t* texels,
+                                            ptrdiff_t texelPitch, int count, int h, uint32_t a, uint32_t r,
+                                            uint32_t g, uint32_t b, const uint32_t* under) {
+    const auto tint = TintLanesT<O>(a, r, g, b);
+    const int whole = count & ~7;
+    for (int j = 0; j < h; ++j, dst += dstPitch, texels += texelPitch) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(dst);
+        if (under)
+            RunSpanT<O, Mode, Tinted>(row, texels, whole, tint, ColourUnderT<O>(under[j]));
+        else
+            RunSpanT<O, Mode, Tinted>(row, texels, whole, tint);
+    }
+}
+
+// One row of PlanesRect: its whole steps, then its last count & 7 pixels
+// as one step. bits: null, or the row's shown texels (see
+// PlanesShownStepsT), pixel 0 at `column`.
+template <typename O, bool Reverse, bool Checked, typename Part, typename Under>
+[[gnu::always_inline]] inline void PlanesRowT(uint32_t* row, const uint32_t* texels, const uint32_t* planeA,
+                                              const uint32_t* planeB, int count, const PlanesConstantsT<O>& c,
+                                              const Part& part, const Under& under, const uint32_t* bits,
+                                              int column) {
+    const WholeStepT<O, Reverse, Under> whole{under};
+    int i = 0;
+    if (Checked && bits != nullptr)
+        i = PlanesShownStepsT<O, Reverse>(row, texels, planeA, planeB, count, bits, column, c, whole);
+    else
+        for (; i + 8 <= count; i += 8)
+            PlanesStepT<O, Reverse, Checked>(row, texels, planeA, planeB, i, c, whole);
+    if (i < count)
+        PlanesStepT<O, Reverse, Checked>(row, texels, planeA, planeB, i, c, part);
+}
+
+// PlanesRect's rows (see soft_spans.hpp).
+template <typename O, bool Reverse, template <bool> class Part>
+[[gnu::always_inline]] inline void PlanesRectT(uint8_t* dst, int32_t dstPitch, const uint32_t* texels,
+                                               const uint32_t* planeA, const uint32_t* planeB, ptrdiff_t texelPitch,
+                                               const uint32_t* rowChecks, ptrdiff_t checkStep,
+                                               const ShownTexels& shown, int count, int h, uint32_t tintAlpha,
+                                               const uint32_t* under) {
+    const PlanesConstantsT<O> c(tintAlpha);
+    const Part<Reverse> part(count & 7);
+    for (int j = 0; j < h; ++j, dst += dstPitch) {
+        const ptrdiff_t at = j * texelPitch;
+        uint32_t* row = reinterpret_cast<uint32_t*>(dst);
+        const bool checked = rowChecks[j * checkStep] != 0;
+        const uint32_t* bits = shown.bits ? shown.bits + j * shown.step : nullptr;
+        const auto draw = [&](const auto& over, const Part<Reverse>& end) {
+            if (checked)
+                PlanesRowT<O, Reverse, true>(row, texels + at, planeA + at, planeB + at, count, c, end, over, bits,
+                                             shown.column);
+            else
+                PlanesRowT<O, Reverse, false>(row, texels + at, planeA + at, planeB + at, count, c, end, over,
+                                              nullptr, 0);
+        };
+        if (under)
+            draw(ColourUnderT<O>(under[j]), part.Over(under[j]));
+        else
+            draw(TargetUnderT<O>(), part);
+    }
+}
+
+// FilteredRunSpan (see soft_spans.hpp) by its texel step.
+template <typename O, SpanBlend Mode, bool Tinted>
+[[gnu::always_inline]] inline void FilteredRunStepsT(uint32_t* dst, const uint32_t* rowA, const uint32_t* rowB,
+                                                     int count, int step, uint32_t wx, uint32_t wy, uint32_t a,
+                                                     uint32_t r, uint32_t g, uint32_t b) {
+    const auto tint = TintLanesT<O>(a, r, g, b);
+    if (step == 1)
+        FilteredRunSpanT<O, Mode, Tinted, 1>(dst, rowA, rowB, count, wx, wy, tint);
+    else
+        FilteredRunSpanT<O, Mode, Tinted, 2>(dst, rowA, rowB, count, wx, wy, tint);
+}
+
 }  // namespace
 }  // namespace Platform
