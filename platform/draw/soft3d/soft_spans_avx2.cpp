@@ -36,35 +36,6 @@ namespace {
 
 }  // namespace
 
-template <SpanBlend Mode, bool Tinted>
-int RunSpanAvx2(uint32_t* dst, const uint32_t* texels, int count, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
-    return RunSpanT<OpsAvx2, Mode, Tinted>(dst, texels, count, TintLanesT<OpsAvx2>(a, r, g, b));
-}
-
-template int RunSpanAvx2<SpanBlend::Normal, false>(uint32_t*, const uint32_t*, int, uint32_t, uint32_t, uint32_t,
-                                                   uint32_t);
-template int RunSpanAvx2<SpanBlend::Normal, true>(uint32_t*, const uint32_t*, int, uint32_t, uint32_t, uint32_t,
-                                                  uint32_t);
-template int RunSpanAvx2<SpanBlend::Additive, false>(uint32_t*, const uint32_t*, int, uint32_t, uint32_t, uint32_t,
-                                                     uint32_t);
-template int RunSpanAvx2<SpanBlend::Additive, true>(uint32_t*, const uint32_t*, int, uint32_t, uint32_t, uint32_t,
-                                                    uint32_t);
-
-template <SpanBlend Mode, bool Tinted>
-void RunRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, ptrdiff_t texelPitch, int count, int h,
-                 uint32_t a, uint32_t r, uint32_t g, uint32_t b, const uint32_t* under) {
-    RunRectT<OpsAvx2, Mode, Tinted>(dst, dstPitch, texels, texelPitch, count, h, a, r, g, b, under);
-}
-
-#define ORVO_RUN_RECT(mode, tinted)                                                                              \
-    template void RunRectAvx2<mode, tinted>(uint8_t*, int32_t, const uint32_t*, ptrdiff_t, int, int, uint32_t, \
-                                            uint32_t, uint32_t, uint32_t, const uint32_t*);
-ORVO_RUN_RECT(SpanBlend::Normal, false)
-ORVO_RUN_RECT(SpanBlend::Normal, true)
-ORVO_RUN_RECT(SpanBlend::Additive, false)
-ORVO_RUN_RECT(SpanBlend::Additive, true)
-#undef ORVO_RUN_RECT
-
 // A step of PlanesStepT over its first n pixels alone (1-7, the end of a
 // row): masked loads that read only the run's n texels and plane words and
 // the target's n pixels, and a masked store that writes only those pixels.
@@ -113,43 +84,13 @@ struct PartStepAvx2 {
     [[gnu::always_inline]] bool All(__m256i m) const { return O::AllTrue(O::Or(m, past)); }
 };
 
-template <bool Reverse>
-void PlanesRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const uint32_t* planeA,
-                    const uint32_t* planeB, ptrdiff_t texelPitch, const uint32_t* rowChecks, ptrdiff_t checkStep,
-                    const ShownTexels& shown, int count, int h, uint32_t tintAlpha, const uint32_t* under) {
-    PlanesRectT<OpsAvx2, Reverse, PartStepAvx2>(dst, dstPitch, texels, planeA, planeB, texelPitch, rowChecks,
-                                                checkStep, shown, count, h, tintAlpha, under);
-}
-
-template void PlanesRectAvx2<false>(uint8_t*, int32_t, const uint32_t*, const uint32_t*, const uint32_t*, ptrdiff_t,
-                                    const uint32_t*, ptrdiff_t, const ShownTexels&, int, int, uint32_t,
-                                    const uint32_t*);
-template void PlanesRectAvx2<true>(uint8_t*, int32_t, const uint32_t*, const uint32_t*, const uint32_t*, ptrdiff_t,
-                                   const uint32_t*, ptrdiff_t, const ShownTexels&, int, int, uint32_t,
-                                   const uint32_t*);
-
-template <SpanBlend Mode, bool Tinted>
-void FilteredRunSpanAvx2(uint32_t* dst, const uint32_t* rowA, const uint32_t* rowB, int count, int step, uint32_t wx,
-                         uint32_t wy, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
-    FilteredRunStepsT<OpsAvx2, Mode, Tinted>(dst, rowA, rowB, count, step, wx, wy, a, r, g, b);
-}
-
-#define ORVO_FILTERED_RUN(mode, tinted)                                                                         \
-    template void FilteredRunSpanAvx2<mode, tinted>(uint32_t*, const uint32_t*, const uint32_t*, int, int,    \
-                                                    uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
-ORVO_FILTERED_RUN(SpanBlend::Normal, false)
-ORVO_FILTERED_RUN(SpanBlend::Normal, true)
-ORVO_FILTERED_RUN(SpanBlend::Additive, false)
-ORVO_FILTERED_RUN(SpanBlend::Additive, true)
-#undef ORVO_FILTERED_RUN
-
 // BilinearSpanAvx2's span, inlined into the loops over one span and over
 // the rows of a rectangle, which sets the tint's lanes up once.
 template <SpanBlend Mode, bool Tinted>
-[[gnu::always_inline]] inline int BilinearSpanT(uint32_t* dst, const uint32_t* texels, int width, int height,
-                                                int32_t tx, int32_t dtx, int32_t ty, int32_t dty, int count,
-                                                int split, int32_t ddx, int32_t ddy, const TintT<OpsAvx2>& tint,
-                                                bool clearOutside, bool clamped) {
+[[gnu::always_inline]] inline int WideBilinearSpan(uint32_t* dst, const uint32_t* texels, int width, int height,
+                                                   int32_t tx, int32_t dtx, int32_t ty, int32_t dty, int count,
+                                                   int split, int32_t ddx, int32_t ddy, const TintT<OpsAvx2>& tint,
+                                                   bool clearOutside, bool clamped) {
     using O = OpsAvx2;
     const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i vx = _mm256_add_epi32(_mm256_set1_epi32(tx), _mm256_mullo_epi32(k, _mm256_set1_epi32(dtx)));
@@ -302,39 +243,6 @@ template <SpanBlend Mode, bool Tinted>
     return i < count ? i : count;
 }
 
-template <SpanBlend Mode, bool Tinted>
-int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int height, int32_t tx, int32_t dtx,
-                     int32_t ty, int32_t dty, int count, int split, int32_t ddx, int32_t ddy, uint32_t a, uint32_t r,
-                     uint32_t g, uint32_t b, bool clearOutside) {
-    return BilinearSpanT<Mode, Tinted>(dst, texels, width, height, tx, dtx, ty, dty, count, split, ddx, ddy,
-                                       TintLanesT<OpsAvx2>(a, r, g, b), clearOutside, false);
-}
-
-template <SpanBlend Mode, bool Tinted>
-void BilinearRowsAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, int width, int height, int32_t tx,
-                      int32_t dtx, const BilinearRow* rows, int count, int h, uint32_t a, uint32_t r, uint32_t g,
-                      uint32_t b, bool clearOutside, bool clamped, int32_t* done) {
-    const auto tint = TintLanesT<OpsAvx2>(a, r, g, b);
-    for (int j = 0; j < h; ++j, dst += dstPitch) {
-        const BilinearRow& row = rows[j];
-        done[j] = BilinearSpanT<Mode, Tinted>(reinterpret_cast<uint32_t*>(dst), texels, width, height, tx, dtx, row.ty,
-                                              0, count, row.split, row.ddx, 0, tint, clearOutside, clamped);
-    }
-}
-
-#define ORVO_BILINEAR_SPAN(mode, tinted)                                                                          \
-    template int BilinearSpanAvx2<mode, tinted>(uint32_t*, const uint32_t*, int, int, int32_t, int32_t, int32_t, \
-                                                int32_t, int, int, int32_t, int32_t, uint32_t, uint32_t, uint32_t,  \
-                                                uint32_t, bool);                                                   \
-    template void BilinearRowsAvx2<mode, tinted>(uint8_t*, int32_t, const uint32_t*, int, int, int32_t, int32_t,   \
-                                                 const BilinearRow*, int, int, uint32_t, uint32_t, uint32_t,       \
-                                                 uint32_t, bool, bool, int32_t*);
-ORVO_BILINEAR_SPAN(SpanBlend::Normal, false)
-ORVO_BILINEAR_SPAN(SpanBlend::Normal, true)
-ORVO_BILINEAR_SPAN(SpanBlend::Additive, false)
-ORVO_BILINEAR_SPAN(SpanBlend::Additive, true)
-#undef ORVO_BILINEAR_SPAN
-
 int LerpColumnsAvx2(uint32_t* out, const uint32_t* row, const int32_t* first, const int32_t* second,
                     const uint32_t* weights, int count) {
     using O = OpsAvx2;
@@ -353,13 +261,6 @@ int LerpColumnsAvx2(uint32_t* out, const uint32_t* row, const int32_t* first, co
     return i;
 }
 
-int FillSpanAvx2(uint32_t* dst, int count, uint32_t colour, bool additive) {
-    return additive ? FillSpanT<OpsAvx2, SpanBlend::Additive>(dst, count, colour)
-                    : FillSpanT<OpsAvx2, SpanBlend::Normal>(dst, count, colour);
-}
-
-int NearlyOpaqueSpanAvx2(uint32_t* dst, int count, uint32_t rgb) { return NearlyOpaqueSpanT<OpsAvx2>(dst, count, rgb); }
-
 int ReplaceSpanAvx2(uint32_t* dst, int count, uint32_t rgb) {
     const __m256i v = _mm256_set1_epi32(int(rgb));
     int i = 0;
@@ -376,6 +277,12 @@ int ReplaceSpanAvx2(uint32_t* dst, int count, uint32_t rgb) {
         _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i), v);
     return i;
 }
+
+// The kernels that are the same loops over either form's ops.
+using WideOps = OpsAvx2;
+template <bool Reverse>
+using WidePartStep = PartStepAvx2<Reverse>;
+#include "platform/draw/soft3d/soft_spans_wide.hpp"
 
 }  // namespace Platform
 

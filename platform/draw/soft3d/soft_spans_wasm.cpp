@@ -63,35 +63,6 @@ int LaneBits(I32x8 m) {
 
 }  // namespace
 
-template <SpanBlend Mode, bool Tinted>
-int RunSpanAvx2(uint32_t* dst, const uint32_t* texels, int count, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
-    return RunSpanT<O, Mode, Tinted>(dst, texels, count, TintLanesT<O>(a, r, g, b));
-}
-
-template int RunSpanAvx2<SpanBlend::Normal, false>(uint32_t*, const uint32_t*, int, uint32_t, uint32_t, uint32_t,
-                                                   uint32_t);
-template int RunSpanAvx2<SpanBlend::Normal, true>(uint32_t*, const uint32_t*, int, uint32_t, uint32_t, uint32_t,
-                                                  uint32_t);
-template int RunSpanAvx2<SpanBlend::Additive, false>(uint32_t*, const uint32_t*, int, uint32_t, uint32_t, uint32_t,
-                                                     uint32_t);
-template int RunSpanAvx2<SpanBlend::Additive, true>(uint32_t*, const uint32_t*, int, uint32_t, uint32_t, uint32_t,
-                                                    uint32_t);
-
-template <SpanBlend Mode, bool Tinted>
-void RunRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, ptrdiff_t texelPitch, int count, int h,
-                 uint32_t a, uint32_t r, uint32_t g, uint32_t b, const uint32_t* under) {
-    RunRectT<O, Mode, Tinted>(dst, dstPitch, texels, texelPitch, count, h, a, r, g, b, under);
-}
-
-#define ORVO_RUN_RECT(mode, tinted)                                                                              \
-    template void RunRectAvx2<mode, tinted>(uint8_t*, int32_t, const uint32_t*, ptrdiff_t, int, int, uint32_t, \
-                                            uint32_t, uint32_t, uint32_t, const uint32_t*);
-ORVO_RUN_RECT(SpanBlend::Normal, false)
-ORVO_RUN_RECT(SpanBlend::Normal, true)
-ORVO_RUN_RECT(SpanBlend::Additive, false)
-ORVO_RUN_RECT(SpanBlend::Additive, true)
-#undef ORVO_RUN_RECT
-
 namespace {
 
 // A step of PlanesStepT over its first n pixels alone (1-7, the end of a
@@ -139,36 +110,6 @@ struct PartStepWasm {
 
 }  // namespace
 
-template <bool Reverse>
-void PlanesRectAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const uint32_t* planeA,
-                    const uint32_t* planeB, ptrdiff_t texelPitch, const uint32_t* rowChecks, ptrdiff_t checkStep,
-                    const ShownTexels& shown, int count, int h, uint32_t tintAlpha, const uint32_t* under) {
-    PlanesRectT<O, Reverse, PartStepWasm>(dst, dstPitch, texels, planeA, planeB, texelPitch, rowChecks,
-                                          checkStep, shown, count, h, tintAlpha, under);
-}
-
-template void PlanesRectAvx2<false>(uint8_t*, int32_t, const uint32_t*, const uint32_t*, const uint32_t*, ptrdiff_t,
-                                    const uint32_t*, ptrdiff_t, const ShownTexels&, int, int, uint32_t,
-                                    const uint32_t*);
-template void PlanesRectAvx2<true>(uint8_t*, int32_t, const uint32_t*, const uint32_t*, const uint32_t*, ptrdiff_t,
-                                   const uint32_t*, ptrdiff_t, const ShownTexels&, int, int, uint32_t,
-                                   const uint32_t*);
-
-template <SpanBlend Mode, bool Tinted>
-void FilteredRunSpanAvx2(uint32_t* dst, const uint32_t* rowA, const uint32_t* rowB, int count, int step, uint32_t wx,
-                         uint32_t wy, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
-    FilteredRunStepsT<O, Mode, Tinted>(dst, rowA, rowB, count, step, wx, wy, a, r, g, b);
-}
-
-#define ORVO_FILTERED_RUN(mode, tinted)                                                                         \
-    template void FilteredRunSpanAvx2<mode, tinted>(uint32_t*, const uint32_t*, const uint32_t*, int, int,    \
-                                                    uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
-ORVO_FILTERED_RUN(SpanBlend::Normal, false)
-ORVO_FILTERED_RUN(SpanBlend::Normal, true)
-ORVO_FILTERED_RUN(SpanBlend::Additive, false)
-ORVO_FILTERED_RUN(SpanBlend::Additive, true)
-#undef ORVO_FILTERED_RUN
-
 namespace {
 
 // BilinearSpanAvx2's span (see soft_spans.hpp), the texels of each step by
@@ -177,7 +118,7 @@ namespace {
 // step and every return is the native form's, so the pixels it leaves to
 // the caller are the same too.
 template <SpanBlend Mode, bool Tinted>
-[[gnu::always_inline]] inline int BilinearSpanWasm(uint32_t* dst, const uint32_t* texels, int width, int height,
+[[gnu::always_inline]] inline int WideBilinearSpan(uint32_t* dst, const uint32_t* texels, int width, int height,
                                                    int32_t tx, int32_t dtx, int32_t ty, int32_t dty, int count,
                                                    int split, int32_t ddx, int32_t ddy, const TintT<O>& tint,
                                                    bool clearOutside, bool clamped) {
@@ -278,39 +219,6 @@ template <SpanBlend Mode, bool Tinted>
 
 }  // namespace
 
-template <SpanBlend Mode, bool Tinted>
-int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int height, int32_t tx, int32_t dtx,
-                     int32_t ty, int32_t dty, int count, int split, int32_t ddx, int32_t ddy, uint32_t a, uint32_t r,
-                     uint32_t g, uint32_t b, bool clearOutside) {
-    return BilinearSpanWasm<Mode, Tinted>(dst, texels, width, height, tx, dtx, ty, dty, count, split, ddx, ddy,
-                                          TintLanesT<O>(a, r, g, b), clearOutside, false);
-}
-
-template <SpanBlend Mode, bool Tinted>
-void BilinearRowsAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, int width, int height, int32_t tx,
-                      int32_t dtx, const BilinearRow* rows, int count, int h, uint32_t a, uint32_t r, uint32_t g,
-                      uint32_t b, bool clearOutside, bool clamped, int32_t* done) {
-    const auto tint = TintLanesT<O>(a, r, g, b);
-    for (int j = 0; j < h; ++j, dst += dstPitch) {
-        const BilinearRow& row = rows[j];
-        done[j] = BilinearSpanWasm<Mode, Tinted>(reinterpret_cast<uint32_t*>(dst), texels, width, height, tx, dtx,
-                                                 row.ty, 0, count, row.split, row.ddx, 0, tint, clearOutside, clamped);
-    }
-}
-
-#define ORVO_BILINEAR_SPAN(mode, tinted)                                                                          \
-    template int BilinearSpanAvx2<mode, tinted>(uint32_t*, const uint32_t*, int, int, int32_t, int32_t, int32_t, \
-                                                int32_t, int, int, int32_t, int32_t, uint32_t, uint32_t, uint32_t,  \
-                                                uint32_t, bool);                                                   \
-    template void BilinearRowsAvx2<mode, tinted>(uint8_t*, int32_t, const uint32_t*, int, int, int32_t, int32_t,   \
-                                                 const BilinearRow*, int, int, uint32_t, uint32_t, uint32_t,       \
-                                                 uint32_t, bool, bool, int32_t*);
-ORVO_BILINEAR_SPAN(SpanBlend::Normal, false)
-ORVO_BILINEAR_SPAN(SpanBlend::Normal, true)
-ORVO_BILINEAR_SPAN(SpanBlend::Additive, false)
-ORVO_BILINEAR_SPAN(SpanBlend::Additive, true)
-#undef ORVO_BILINEAR_SPAN
-
 int LerpColumnsAvx2(uint32_t* out, const uint32_t* row, const int32_t* first, const int32_t* second,
                     const uint32_t* weights, int count) {
     const V zero = O::Zero();
@@ -331,13 +239,6 @@ int LerpColumnsAvx2(uint32_t* out, const uint32_t* row, const int32_t* first, co
     return i;
 }
 
-int FillSpanAvx2(uint32_t* dst, int count, uint32_t colour, bool additive) {
-    return additive ? FillSpanT<O, SpanBlend::Additive>(dst, count, colour)
-                    : FillSpanT<O, SpanBlend::Normal>(dst, count, colour);
-}
-
-int NearlyOpaqueSpanAvx2(uint32_t* dst, int count, uint32_t rgb) { return NearlyOpaqueSpanT<O>(dst, count, rgb); }
-
 int ReplaceSpanAvx2(uint32_t* dst, int count, uint32_t rgb) {
     const V v = O::Set1x32(rgb);
     int i = 0;
@@ -345,6 +246,12 @@ int ReplaceSpanAvx2(uint32_t* dst, int count, uint32_t rgb) {
         O::Store(dst + i, v);
     return i;
 }
+
+// The kernels that are the same loops over either form's ops.
+using WideOps = OpsWasm8;
+template <bool Reverse>
+using WidePartStep = PartStepWasm<Reverse>;
+#include "platform/draw/soft3d/soft_spans_wide.hpp"
 
 }  // namespace Platform
 #endif
