@@ -196,7 +196,7 @@ void CopyDifferingParts(uint8_t* shown, size_t shownPitch, const uint8_t* frame,
 {
     const size_t bytes = size_t(r.Width()) * size_t(bpp);
     const size_t x = size_t(r.left) * size_t(bpp);
-    const bool avx2 = HasAvx2();
+    [[maybe_unused]] const bool avx2 = HasAvx2();
     DifferingRows(
         r,
         [&](int y) {
