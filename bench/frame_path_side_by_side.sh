@@ -219,16 +219,24 @@ def median(values):
     v = sorted(values)
     return v[len(v) // 2] if len(v) % 2 else (v[len(v) // 2 - 1] + v[len(v) // 2]) / 2
 
-def goal(name, ratio, share):
-    if "standing" in name:
-        return "present <= 10%: " + ("met" if share <= 10 else "not met")
-    return "<= 0.75x: " + ("met" if ratio <= 0.75 else "not met")
+# The frame path's goals: a played frame headless at most 10 copies of the
+# frame, a still window at most 8; in a real window at most 0.35 (standing)
+# and 0.65 (played) of b9058fc's game and X server time, which the ratio
+# tells only where the older build is b9058fc. copies: None without a
+# copy's measure.
+def met(ok):
+    return "met" if ok else "not met"
 
-def window_goal(name, ratio, share):
-    limit = 0.6 if "standing" in name else 0.8
-    text = f"game+X <= {limit}x: " + ("met" if ratio <= limit else "not met")
+def goal(name, ratio, share, copies):
     if "standing" in name:
-        text += ", present <= 10%: " + ("met" if share <= 10 else "not met")
+        return "present <= 10%: " + met(share <= 10)
+    return "copies <= 10: " + (met(copies <= 10) if copies is not None else "-")
+
+def window_goal(name, ratio, share, copies):
+    limit = 0.35 if "standing" in name else 0.65
+    text = f"game+X <= {limit}x of b9058fc: " + met(ratio <= limit)
+    if "standing" in name and copies is not None:
+        text += ", copies <= 8: " + met(copies <= 8)
     return text
 
 for way in ways:
@@ -288,6 +296,6 @@ for way in ways:
             extra += f" (16-row bands: {new[4] / 1000:.1f}k)"
         print(f"{name:<30} {cost(old_best):8.3f} {cost(new):8.3f} {ratio:10.2f} {old_median:9.3f} {new_median:8.3f} "
               f"{new_median / old_median:9.2f} {spread:>11} {share:7.0f}% {ncopies}{extra}  "
-              f"{(window_goal if in_x else goal)(name, ratio, share)}")
+              f"{(window_goal if in_x else goal)(name, ratio, share, cost(new) / copy_ms if copy_ms else None)}")
 EOF
 echo "(the runs' output is in $out)"
