@@ -29,10 +29,10 @@ export CTEST_OUTPUT_ON_FAILURE=1
 # cheaper.
 quick="-DORVO_DEBUG_INFO=lines -DORVO_UNITY_TESTS=ON -DORVO_UNITY_LIBS=ON"
 
-# The sanitizer and fuzz builds compile with clang where it is installed
-# (scripts/setup.sh installs it): it compiles the sanitizers' checks at -O1
-# in some two thirds of gcc's processor time (docs/building.md), and it
-# brings libFuzzer. The normal build, the one installed and packaged, keeps
+# The sanitizer build, which builds the fuzz targets too, compiles with
+# clang where it is installed (scripts/setup.sh installs it): it compiles
+# the sanitizers' checks at -O1 in some two thirds of gcc's processor time
+# (docs/building.md), and it brings libFuzzer. The normal build, the one installed and packaged, keeps
 # the system's compiler.
 clang_compilers=
 if command -v clang >/dev/null 2>&1 && command -v clang++ >/dev/null 2>&1; then
