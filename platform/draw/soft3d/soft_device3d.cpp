@@ -1153,9 +1153,9 @@ void BuildBlendPlanes(const uint32_t* texels, int width, int height, uint32_t ti
         for (int x = 0; x < width; ++x) {
             const size_t i = size_t(y) * size_t(width) + size_t(x);
             const uint32_t t = texels[i];
-            if ((t >> 24) != 0)
-                rowShown[x >> 5] |= 1u << (x & 31);
             uint32_t a = t >> 24;
+            if (a != 0)
+                rowShown[x >> 5] |= 1u << (x & 31);
             if (tintAlpha != 255)
                 a = uint32_t(Mul255(int(a), int(tintAlpha)));
             planeA[i] = ((t & 255) * a + 127) | (((t >> 16) & 255) * a + 127) << 16;
@@ -1419,7 +1419,7 @@ void PlanesRect(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, const ui
         const ptrdiff_t rowAt = j * texelPitch;
         int i = 0;
 #if defined(__SSE2__)
-        const uint32_t* bits = shown.bits ? shown.bits + j * shown.step : nullptr;
+        const uint32_t* bits = shown.Row(j);
         if (rowChecks[j * checkStep] != 0)
             i = PlanesSpanT<OpsSse2, Reverse, true>(row, texels + rowAt, planeA + rowAt, planeB + rowAt, count,
                                                     uint32_t(tint.a), bits, shown.column);
@@ -2630,8 +2630,7 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
                         const int j = from - yStart;
                         draw(corner + ptrdiff_t(j) * t.pitch, t.pitch, runFirst + j * rowStep, planes + at + j * rowStep,
                              planes + count + at + j * rowStep, rowStep, rowChecks + j * checkStep, checkStep,
-                             ShownTexels{shown.bits + j * shown.step, shown.step, shown.column}, n, to - from, white,
-                             values);
+                             ShownTexels{shown.Row(j), shown.step, shown.column}, n, to - from, white, values);
                     });
                     return true;
                 }

@@ -26,6 +26,8 @@ struct ShownTexels {
     const uint32_t* bits = nullptr;
     ptrdiff_t step = 0;
     int column = 0;
+    // Row j's bits, or null where not known.
+    const uint32_t* Row(ptrdiff_t j) const { return bits ? bits + j * step : nullptr; }
 };
 
 #if ORVO_SOFT_SPANS_AVX2

@@ -631,22 +631,30 @@ template <typename O, bool Reverse, typename Access>
     return i;
 }
 
-// PlanesStepT over a run, whole steps from the start. Draws whole steps and
-// returns how many pixels it drew; the caller draws the rest. bits: null,
-// or the row's shown texels, pixel 0 at `column` (see PlanesShownStepsT),
-// which a checked run passes clear stretches by.
-template <typename O, bool Reverse, bool Checked>
-[[gnu::always_inline]] inline int PlanesSpanT(uint32_t* dst, const uint32_t* texels, const uint32_t* planeA,
-                                              const uint32_t* planeB, int count, uint32_t tintAlpha,
-                                              const uint32_t* bits = nullptr, int column = 0) {
-    const PlanesConstantsT<O> c(tintAlpha);
-    const WholeStepT<O, Reverse> whole;
+// PlanesStepT over a run's whole steps from the start, each written
+// through `whole` (a WholeStepT). Returns how many pixels it drew; the
+// caller draws the rest. bits: null, or the row's shown texels, pixel 0 at
+// `column` (see PlanesShownStepsT), which a checked run passes clear
+// stretches by.
+template <typename O, bool Reverse, bool Checked, typename Whole>
+[[gnu::always_inline]] inline int PlanesWholeStepsT(uint32_t* dst, const uint32_t* texels, const uint32_t* planeA,
+                                                    const uint32_t* planeB, int count, const PlanesConstantsT<O>& c,
+                                                    const Whole& whole, const uint32_t* bits, int column) {
     if (Checked && bits != nullptr)
         return PlanesShownStepsT<O, Reverse>(dst, texels, planeA, planeB, count, bits, column, c, whole);
     int i = 0;
     for (; i + O::kPixels <= count; i += O::kPixels)
         PlanesStepT<O, Reverse, Checked>(dst, texels, planeA, planeB, i, c, whole);
     return i;
+}
+
+// PlanesWholeStepsT over the target as it is, at the tint's alpha.
+template <typename O, bool Reverse, bool Checked>
+[[gnu::always_inline]] inline int PlanesSpanT(uint32_t* dst, const uint32_t* texels, const uint32_t* planeA,
+                                              const uint32_t* planeB, int count, uint32_t tintAlpha,
+                                              const uint32_t* bits = nullptr, int column = 0) {
+    return PlanesWholeStepsT<O, Reverse, Checked>(dst, texels, planeA, planeB, count, PlanesConstantsT<O>(tintAlpha),
+                                                  WholeStepT<O, Reverse>(), bits, column);
 }
 
 
@@ -678,13 +686,8 @@ template <typename O, bool Reverse, bool Checked, typename Part, typename Under>
                                               const uint32_t* planeB, int count, const PlanesConstantsT<O>& c,
                                               const Part& part, const Under& under, const uint32_t* bits,
                                               int column) {
-    const WholeStepT<O, Reverse, Under> whole{under};
-    int i = 0;
-    if (Checked && bits != nullptr)
-        i = PlanesShownStepsT<O, Reverse>(row, texels, planeA, planeB, count, bits, column, c, whole);
-    else
-        for (; i + 8 <= count; i += 8)
-            PlanesStepT<O, Reverse, Checked>(row, texels, planeA, planeB, i, c, whole);
+    const int i = PlanesWholeStepsT<O, Reverse, Checked>(row, texels, planeA, planeB, count, c,
+                                                         WholeStepT<O, Reverse, Under>{under}, bits, column);
     if (i < count)
         PlanesStepT<O, Reverse, Checked>(row, texels, planeA, planeB, i, c, part);
 }
@@ -702,7 +705,7 @@ template <typename O, bool Reverse, template <bool> class Part>
         const ptrdiff_t at = j * texelPitch;
         uint32_t* row = reinterpret_cast<uint32_t*>(dst);
         const bool checked = rowChecks[j * checkStep] != 0;
-        const uint32_t* bits = shown.bits ? shown.bits + j * shown.step : nullptr;
+        const uint32_t* bits = shown.Row(j);
         const auto draw = [&](const auto& over, const Part<Reverse>& end) {
             if (checked)
                 PlanesRowT<O, Reverse, true>(row, texels + at, planeA + at, planeB + at, count, c, end, over, bits,

@@ -61,9 +61,6 @@ int LaneBits(I32x8 m) {
     std::memcpy(p, out, size_t(n) * 4);
 }
 
-}  // namespace
-
-namespace {
 
 // A step of PlanesStepT over its first n pixels alone (1-7, the end of a
 // row): it reads only the run's n texels and plane words and the target's n
@@ -108,9 +105,6 @@ struct PartStepWasm {
     [[gnu::always_inline]] bool All(V m) const { return O::AllTrue(O::Or(m, past)); }
 };
 
-}  // namespace
-
-namespace {
 
 // BilinearSpanAvx2's span (see soft_spans.hpp), the texels of each step by
 // single loads: each pixel's pair of a row by one 8-byte load where all
