@@ -183,9 +183,11 @@ done
 echo "both builds ran on the same data: this build's generated data ($data)"
 echo "$rounds rounds, alternating: the older build ran first in odd rounds, this one in even ones"
 echo "load average (1, 5, 15 min) before the rounds: $load_before, after: $(cut -d ' ' -f 1-3 /proc/loadavg)"
-python3 - "$out" "$rounds" "$old_commit" "$ways" <<'EOF'
+python3 - "$out" "$rounds" "$old_commit" "$ways" "$(git -C "$here" rev-parse "$old_commit")" <<'EOF'
 import json, re, sys
 out, rounds, old, ways = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4].split()
+# The window goals are ratios to b9058fc: told only against that commit.
+against_baseline = sys.argv[5].startswith("b9058fc")
 
 def cases(side, way, r):
     with open(f"{out}/{side}-{way}-{r}.json") as f:
@@ -221,9 +223,8 @@ def median(values):
 
 # The frame path's goals: a played frame headless at most 10 copies of the
 # frame, a still window at most 8; in a real window at most 0.35 (standing)
-# and 0.65 (played) of b9058fc's game and X server time, which the ratio
-# tells only where the older build is b9058fc. copies: None without a
-# copy's measure.
+# and 0.65 (played) of b9058fc's game and X server time, told only where
+# the older build is b9058fc. copies: None without a copy's measure.
 def met(ok):
     return "met" if ok else "not met"
 
@@ -234,7 +235,7 @@ def goal(name, ratio, share, copies):
 
 def window_goal(name, ratio, share, copies):
     limit = 0.35 if "standing" in name else 0.65
-    text = f"game+X <= {limit}x of b9058fc: " + met(ratio <= limit)
+    text = f"game+X <= {limit}x of b9058fc: " + (met(ratio <= limit) if against_baseline else "-")
     if "standing" in name and copies is not None:
         text += ", copies <= 8: " + met(copies <= 8)
     return text
