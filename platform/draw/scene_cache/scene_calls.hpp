@@ -156,10 +156,6 @@ inline uint64_t HashDraw(uint64_t h, PrimitiveType type, uint32_t vertexFormat, 
     return Mix(h, HashBytes(head, vertices, bytes) ^ TexturesWord(textures[0], textures[1]));
 }
 
-// Kept scenes in a row that earned nothing before scenes pass on as they
-// go. Four let a new beginning be found while keeping: the first scene
-// after a change of states shares nothing with the one before, the next
-
 // Each call's key is one record without padding (its vertices follow a
 // draw's), so that the key of a call is written in one go.
 struct ViewportKey {
