@@ -164,6 +164,13 @@ run() {  # side way round
         ORVO_BENCH_GAMEDATA=$data taskset -c "$cpus" "$bench" --benchmark_filter="$filter" --benchmark_format=json \
             --benchmark_out="$out/$1-$2-$3.json" ${BENCH_ARGS:-} >/dev/null 2>"$out/$1-$2-$3.log"
     fi
+    # A filter that matches no benchmark leaves an empty results file: say
+    # so here rather than fail reading it below.
+    if [ ! -s "$out/$1-$2-$3.json" ]; then
+        echo "the $1 build's bench gave no results ($out/$1-$2-$3.log):" >&2
+        tail -n 5 "$out/$1-$2-$3.log" >&2
+        exit 1
+    fi
 }
 load_before=$(cut -d ' ' -f 1-3 /proc/loadavg)
 i=1
