@@ -118,7 +118,10 @@ BENCHMARK(BM_FilteredRunSpan)
 
 // Texel runs over a rectangle of 64 x 32 pixels, 1:1, tinted at alpha 254
 // (white or coloured), over the target or over a value owed to each row (a
-// fill not written yet); a sprite's texels with soft ones or opaque ones.
+// fill not written yet); a sprite's texels with soft ones or opaque ones;
+// each row its own texture row, or every row the same one (oneRow: a
+// texture row mixed along once and drawn down the rows, as a backdrop
+// magnified down is).
 void BM_RunRect(benchmark::State& state) {
     if (!__builtin_cpu_supports("avx2")) {
         state.SkipWithError("no AVX2");
@@ -131,14 +134,16 @@ void BM_RunRect(benchmark::State& state) {
     std::vector<uint32_t> target(size_t(kSpan) * kRows, 0x00406080u);
     for (auto _ : state) {
         Platform::RunRectAvx2<Platform::SpanBlend::Normal, true>(
-            reinterpret_cast<uint8_t*>(target.data()), kSpan * 4, texels.data() + 5 * kTexture + 3, kTexture, kSpan,
-            kRows, tint.a, tint.r, tint.g, tint.b, under);
+            reinterpret_cast<uint8_t*>(target.data()), kSpan * 4, texels.data() + 5 * kTexture + 3,
+            state.range(3) != 0 ? 0 : kTexture, kSpan, kRows, tint.a, tint.r, tint.g, tint.b, under);
         benchmark::ClobberMemory();
     }
     state.counters["Mpixel/s"] =
         benchmark::Counter(double(state.iterations()) * kSpan * kRows / 1e6, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RunRect)->ArgNames({"coloured", "opaque", "owed"})->ArgsProduct({{0, 1}, {0, 1}, {0, 1}});
+BENCHMARK(BM_RunRect)
+    ->ArgNames({"coloured", "opaque", "owed", "oneRow"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}, {0, 1}});
 
 // A texture row mixed along for each of 400 columns, as a backdrop
 // stretched across the screen is drawn (each texture row once for all the

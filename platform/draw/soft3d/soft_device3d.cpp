@@ -1268,7 +1268,35 @@ public:
         return mMeansTexels.data();
     }
 
+    // Means of this texture (count texels from `source`, see MeansSource
+    // and RowMeansSource) tinted in colour by the rgb of tint as TintTexels
+    // tints them, one set kept: a run over them under a white tint of the
+    // same alpha gives the pixels the run over the means gives under the
+    // tint (each channel is tinted before it is blended either way), without
+    // tinting each texel as it blends. Made when asked for again in a later
+    // scene (a colour that changes every frame would make one a frame). Null
+    // until made.
+    const uint32_t* TintedMeans(const uint32_t* means, size_t count, uint64_t version, int source, uint32_t tint,
+                                uint64_t scene) {
+        const Key key{version, source, 0, tint};
+        if (key == mTinted)
+            return mTintedTexels.data();
+        if (!(key == mTintedAsked) || scene == mTintedAskedScene) {
+            mTintedAsked = key;
+            mTintedAskedScene = scene;
+            return nullptr;
+        }
+        mTintedTexels.resize(count);
+        TintTexels(means, count, tint, mTintedTexels.data());
+        mTinted = key;
+        return mTintedTexels.data();
+    }
+
 private:
+    Key mTinted, mTintedAsked;
+    uint64_t mTintedAskedScene = 0;
+    std::vector<uint32_t> mTintedTexels;
+
     // Of texels T (w x h), the (w + 1) x (h + 1) values
     //   M[j][i] = Bilinear(T[j-1][i-1], T[j-1][i], T[j][i-1], T[j][i], 128, wy),
     // the indices addressed as Sample addresses them: the lerp along each
@@ -1372,17 +1400,33 @@ inline const uint32_t* RowMeansRun(const StageSetup& s, bool linear, int64_t tx,
 // is one of the texture's half-texel means, or of its row means at the
 // span's weight down, which hold the addressed edges too. The run's first
 // texel, or null where that does not apply or the means are not made.
+// colour: the span's diffuse colour; where the means' texels tinted by
+// its colour are made (BlendPlaneSets::TintedMeans), the run is into them
+// and colour becomes white at its alpha.
 inline const uint32_t* MeansRun(const Pipeline& p, const StageSetup& s, bool linear, int64_t tx, int64_t ty,
-                                int64_t dtx, int64_t dty, int count) {
+                                int64_t dtx, int64_t dty, int count, Color4& colour) {
     if (!p.halfTexelMeans)
         return nullptr;
     const uint32_t* means = nullptr;
     int width = 0, height = 0;
     int64_t centre = 0;
     uint32_t wy = 0;
-    if (const uint32_t* first = HalfTexelRun(s, linear, tx, ty, dtx, dty, count, means, width, height, centre))
+    int source = MeansSource(s.wrapU, s.wrapV);
+    const uint32_t* first = HalfTexelRun(s, linear, tx, ty, dtx, dty, count, means, width, height, centre);
+    if (first == nullptr) {
+        first = RowMeansRun(s, linear, tx, ty, dtx, dty, count, p.scene, means, width, height, centre, wy, false);
+        source = RowMeansSource(s.wrapU, s.wrapV, wy);
+    }
+    const size_t texels = size_t(width) * size_t(height);
+    if (first == nullptr || (colour.r == 255 && colour.g == 255 && colour.b == 255) || texels > kMaxPlaneTexels)
         return first;
-    return RowMeansRun(s, linear, tx, ty, dtx, dty, count, p.scene, means, width, height, centre, wy, false);
+    const uint32_t tint = uint32_t(colour.r) << 16 | uint32_t(colour.g) << 8 | uint32_t(colour.b);
+    const uint32_t* tinted =
+        SetsOf(*s.texture).TintedMeans(means, texels, s.texture->ContentVersion(), source, tint, p.scene);
+    if (tinted == nullptr)
+        return first;
+    colour = {colour.a, 255, 255, 255};
+    return tinted + (first - means);
 }
 
 // Texel runs over the rows of a rectangle through blend planes, a texture
@@ -1845,7 +1889,8 @@ void DrawSpan(const Target& t, const Pipeline& p, const Triangle& tri, int y, in
         }
         const StageSetup& s = p.stage[0];
         if (tri.run && tri.filtered) {
-            if (const uint32_t* means = MeansRun(p, s, tri.linear[0], tx, ty, tri.fastDtx, tri.fastDty, x1 - x0)) {
+            if (const uint32_t* means =
+                    MeansRun(p, s, tri.linear[0], tx, ty, tri.fastDtx, tri.fastDty, x1 - x0, spanColour)) {
                 tri.run(row + from, means + skip, to - from, spanColour);
                 return;
             }
@@ -2663,8 +2708,10 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
                 // A row whose samples are means (its v not found by whole
                 // rows from the first's above, or its means made only now)
                 // as a run over them.
-                if (const uint32_t* means = MeansRun(p, stage, a.linear[0], u0, v, a.fastDtx, a.fastDty, x1 - x0)) {
-                    a.run(row, means, x1 - x0, a.flat);
+                Color4 colour = a.flat;
+                if (const uint32_t* means =
+                        MeansRun(p, stage, a.linear[0], u0, v, a.fastDtx, a.fastDty, x1 - x0, colour)) {
+                    a.run(row, means, x1 - x0, colour);
                     continue;
                 }
                 a.filtered(row, stage, u0, v, f.step, f.from, f.first, f.last, f.to, a.flat);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #if ORVO_SOFT_SPANS_AVX2
 #include <immintrin.h>
@@ -105,7 +106,6 @@ template <SpanBlend Mode, bool Tinted>
     __m256i pixel = k;
     const __m256i lastFirst = _mm256_set1_epi32(split - 1), pixels = _mm256_set1_epi32(count);
     const __m256i offsetX = _mm256_set1_epi32(ddx), offsetY = _mm256_set1_epi32(ddy), eight = _mm256_set1_epi32(8);
-    const auto* pairs = reinterpret_cast<const long long*>(texels);
     // A span along one texture row (no step down, both parts alike): every
     // step's pixels sample rows y and y + 1 alone. Where a step's texel
     // columns also lie within 8 (or 16) of the first pixel's (the last
@@ -178,9 +178,15 @@ template <SpanBlend Mode, bool Tinted>
             const __m256i xa = cut(x0, lastColumn), xb = cut(_mm256_add_epi32(x0, one), lastColumn);
             const __m256i rowA = _mm256_mullo_epi32(cut(y0, lastRow), rowLength);
             const __m256i rowB = _mm256_mullo_epi32(cut(_mm256_add_epi32(y0, one), lastRow), rowLength);
-            const auto* words = reinterpret_cast<const int*>(texels);
+            // Each texel by a single load, as the pairs below.
             const auto gather = [&](__m256i row, __m256i column) {
-                return _mm256_mask_i32gather_epi32(zero, words, _mm256_add_epi32(row, column), valid, 4);
+                alignas(32) int32_t at[8];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(row, column));
+                const auto texel = [&](int lane) {
+                    return validMask != -1 && (validMask >> (4 * lane) & 1) == 0 ? 0 : int(texels[at[lane]]);
+                };
+                return _mm256_setr_epi32(texel(0), texel(1), texel(2), texel(3), texel(4), texel(5), texel(6),
+                                         texel(7));
             };
             a0 = gather(rowA, xa);
             a1 = gather(rowA, xb);
@@ -206,17 +212,22 @@ template <SpanBlend Mode, bool Tinted>
             b0 = row(p + width);
             b1 = row(p + width + 1);
         } else {
-            const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(y0, rowLength), x0);
-            const __m256i below = _mm256_add_epi32(at, rowLength);
-            const auto gather = [&](__m256i index, int half) {
-                const __m128i part = half == 0 ? _mm256_castsi256_si128(index) : _mm256_extracti128_si256(index, 1);
-                if (insideMask == -1)
-                    return _mm256_i32gather_epi64(pairs, part, 4);
-                const __m128i lanes =
-                    half == 0 ? _mm256_castsi256_si128(inside) : _mm256_extracti128_si256(inside, 1);
-                return _mm256_mask_i32gather_epi64(zero, pairs, part, _mm256_cvtepi32_epi64(lanes), 4);
+            // Each pair by a single 8-byte load: the gather instruction
+            // is slower than these on common processors.
+            alignas(32) int32_t at[8];
+            const __m256i pairAt = _mm256_add_epi32(_mm256_mullo_epi32(y0, rowLength), x0);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at), pairAt);
+            const auto pair = [&](int lane, int below) -> long long {
+                if (insideMask != -1 && (insideMask >> (4 * lane) & 1) == 0)
+                    return 0;
+                long long v;
+                std::memcpy(&v, texels + at[lane] + (below ? width : 0), 8);
+                return v;
             };
-            const __m256i a01 = gather(at, 0), a23 = gather(at, 1), b01 = gather(below, 0), b23 = gather(below, 1);
+            const __m256i a01 = _mm256_setr_epi64x(pair(0, 0), pair(1, 0), pair(2, 0), pair(3, 0));
+            const __m256i a23 = _mm256_setr_epi64x(pair(4, 0), pair(5, 0), pair(6, 0), pair(7, 0));
+            const __m256i b01 = _mm256_setr_epi64x(pair(0, 1), pair(1, 1), pair(2, 1), pair(3, 1));
+            const __m256i b23 = _mm256_setr_epi64x(pair(4, 1), pair(5, 1), pair(6, 1), pair(7, 1));
             a0 = O::Evens32(a01, a23);
             a1 = O::Odds32(a01, a23);
             b0 = O::Evens32(b01, b23);

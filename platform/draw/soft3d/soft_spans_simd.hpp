@@ -662,13 +662,12 @@ template <typename O, bool Reverse, bool Checked>
 // native (AVX2) and the browser's forms; Part is the form's step over a
 // row's last count & 7 pixels (its masked loads and stores or copies).
 
-// RunRect's rows (see soft_spans.hpp): the whole steps of each row.
+// The whole steps of h rows of texel runs under one tint, row j's texels
+// at texels + j * texelPitch (see RunRectT).
 template <typename O, SpanBlend Mode, bool Tinted>
-[[gnu::always_inline]] inline void RunRectT(uint8_t* dst, int32_t dstPitch, const uint32_t* texels,
-                                            ptrdiff_t texelPitch, int count, int h, uint32_t a, uint32_t r,
-                                            uint32_t g, uint32_t b, const uint32_t* under) {
-    const auto tint = TintLanesT<O>(a, r, g, b);
-    const int whole = count & ~7;
+[[gnu::always_inline]] inline void RunRowsT(uint8_t* dst, int32_t dstPitch, const uint32_t* texels,
+                                            ptrdiff_t texelPitch, int whole, int h, const TintT<O>& tint,
+                                            const uint32_t* under) {
     for (int j = 0; j < h; ++j, dst += dstPitch, texels += texelPitch) {
         uint32_t* row = reinterpret_cast<uint32_t*>(dst);
         if (under)
@@ -676,6 +675,33 @@ template <typename O, SpanBlend Mode, bool Tinted>
         else
             RunSpanT<O, Mode, Tinted>(row, texels, whole, tint);
     }
+}
+
+// RunRect's rows (see soft_spans.hpp): the whole steps of each row.
+template <typename O, SpanBlend Mode, bool Tinted>
+[[gnu::always_inline]] inline void RunRectT(uint8_t* dst, int32_t dstPitch, const uint32_t* texels,
+                                            ptrdiff_t texelPitch, int count, int h, uint32_t a, uint32_t r,
+                                            uint32_t g, uint32_t b, const uint32_t* under) {
+    const auto tint = TintLanesT<O>(a, r, g, b);
+    const int whole = count & ~7;
+    if constexpr (Tinted) {
+        // Every row reading the same texels (a texture row mixed along once
+        // and drawn down several rows) under a tint with a colour: the
+        // texels tinted in colour once, and the rows blended under a white
+        // tint of the same alpha, which gives the same pixels (each channel
+        // is tinted before it is blended either way) without tinting every
+        // texel again in each row.
+        constexpr int kOnce = 1024;
+        if (texelPitch == 0 && h > 1 && !tint.plainRgb && whole <= kOnce) {
+            uint32_t tinted[kOnce];
+            const auto colour = TintLanesT<O>(255, r, g, b);
+            for (int i = 0; i < whole; i += O::kPixels)
+                O::Store(tinted + i, TintPixelsT<O, true>(O::Load(texels + i), colour));
+            RunRowsT<O, Mode, true>(dst, dstPitch, tinted, 0, whole, h, TintLanesT<O>(a, 255, 255, 255), under);
+            return;
+        }
+    }
+    RunRowsT<O, Mode, Tinted>(dst, dstPitch, texels, texelPitch, whole, h, tint, under);
 }
 
 // One row of PlanesRect: its whole steps, then its last count & 7 pixels

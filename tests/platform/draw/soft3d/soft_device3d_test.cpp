@@ -1467,7 +1467,7 @@ TEST(SoftDevice3DTest, SpritesWithStretchesOfClearTexelsGiveThePixelsOfTheGenera
 TEST(SoftDevice3DTest, SlopesAndRowsOnWholeColumnsGiveThePixelsOfTheGeneralPipeline) {
     constexpr float kTw = kTexW, kTh = kTexH;
     const uint32_t tints[] = {kWhite, 0xFEFFFAE8u, 0xC080FF40u};
-    for (const float down : {0.0f, 0.25f, 0.4f, 0.6f, 0.75f}) {
+    for (const float down : {0.0f, 0.25f, 0.4f, 0.5f, 0.6f, 0.75f}) {
         for (const bool slope : {true, false}) {
             for (const uint32_t tint : tints) {
                 for (const bool wrap : {false, true}) {
@@ -1488,8 +1488,10 @@ TEST(SoftDevice3DTest, SlopesAndRowsOnWholeColumnsGiveThePixelsOfTheGeneralPipel
                         Rig fast(true), general(false), untouched(false);
                         for (Rig* rig : {&fast, &general}) {
                             SetSampling(*rig, true, wrap, BlendInvSrcAlpha);
-                            for (int round = 0; round < 2; ++round) {
-                                if (round == 1) {
+                            // The means are made in the second scene, their
+                            // tinted texels in the third.
+                            for (int round = 0; round < 3; ++round) {
+                                if (round > 0) {
                                     rig->device.EndScene();
                                     rig->PaintBackground();
                                     rig->device.BeginScene();

@@ -132,30 +132,35 @@ TEST(SoftSpansTest, RunRectanglesGiveTheReferencePixels) {
     const std::vector<uint32_t> texels = TexelRuns(size_t(kTexelPitch) * kRows, 7);
     const std::vector<uint32_t> background = TexelRuns(size_t(kPitch) * kRows, 99);
     const uint32_t owed[kRows] = {0, 0x00FFFFFF, 0x00102030, 0x00808080, 0x00FF0000, 0, 0x0000FF00, 0x00010203, 0};
-    for (const Tint& t : kTints) {
-        for (const SpanBlend mode : kBlends) {
-            for (const bool over : {false, true}) {
-                SCOPED_TRACE(testing::Message() << t.name << (mode == SpanBlend::Normal ? " normal" : " additive")
-                                                << (over ? " over owed values" : " over the target"));
-                std::vector<uint32_t> target(background.size());
-                for (size_t i = 0; i < target.size(); ++i)
-                    target[i] = background[i] & 0xFFFFFF;
-                std::vector<uint32_t> want = target;
-                // Whole steps of each row drawn; the rest of it stays.
-                for (int y = 0; y < kRows; ++y)
-                    for (int x = 0; x < (kWidth & ~7); ++x) {
-                        uint32_t& d = want[size_t(y * kPitch + x)];
-                        d = ReferencePixel(over ? owed[y] : d, texels[size_t(y * kTexelPitch + x)], t, mode);
-                    }
-                const uint32_t* under = over ? owed : nullptr;
-                const bool tinted = !IsWhite(t);
-                if (mode == SpanBlend::Normal)
-                    (tinted ? RunRect<SpanBlend::Normal, true> : RunRect<SpanBlend::Normal, false>)(
-                        target, kPitch, texels.data(), kTexelPitch, kWidth, kRows, t, under);
-                else
-                    (tinted ? RunRect<SpanBlend::Additive, true> : RunRect<SpanBlend::Additive, false>)(
-                        target, kPitch, texels.data(), kTexelPitch, kWidth, kRows, t, under);
-                ExpectPixels(target, want, kPitch);
+    // Texel pitch 0: every row reads the same texels (a texture row mixed
+    // along once and drawn down the rows).
+    for (const int texelPitch : {kTexelPitch, 0}) {
+        for (const Tint& t : kTints) {
+            for (const SpanBlend mode : kBlends) {
+                for (const bool over : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << t.name << (mode == SpanBlend::Normal ? " normal" : " additive")
+                                                    << (over ? " over owed values" : " over the target")
+                                                    << " texel pitch " << texelPitch);
+                    std::vector<uint32_t> target(background.size());
+                    for (size_t i = 0; i < target.size(); ++i)
+                        target[i] = background[i] & 0xFFFFFF;
+                    std::vector<uint32_t> want = target;
+                    // Whole steps of each row drawn; the rest of it stays.
+                    for (int y = 0; y < kRows; ++y)
+                        for (int x = 0; x < (kWidth & ~7); ++x) {
+                            uint32_t& d = want[size_t(y * kPitch + x)];
+                            d = ReferencePixel(over ? owed[y] : d, texels[size_t(y * texelPitch + x)], t, mode);
+                        }
+                    const uint32_t* under = over ? owed : nullptr;
+                    const bool tinted = !IsWhite(t);
+                    if (mode == SpanBlend::Normal)
+                        (tinted ? RunRect<SpanBlend::Normal, true> : RunRect<SpanBlend::Normal, false>)(
+                            target, kPitch, texels.data(), texelPitch, kWidth, kRows, t, under);
+                    else
+                        (tinted ? RunRect<SpanBlend::Additive, true> : RunRect<SpanBlend::Additive, false>)(
+                            target, kPitch, texels.data(), texelPitch, kWidth, kRows, t, under);
+                    ExpectPixels(target, want, kPitch);
+                }
             }
         }
     }
