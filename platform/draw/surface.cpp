@@ -638,15 +638,31 @@ bool Surface::DeferFill(const PendingFill& fill)
     return DeferFill(std::move(copy));
 }
 
+bool Surface::MayKeepFill(const PendingFill& fill) const
+{
+    return IsValid() && !mMayDefer && !mDeferred && RectInside(fill.rect) &&
+           (fill.rows.empty() || fill.rows.size() == size_t(fill.rect.Height()));
+}
+
 bool Surface::DeferFill(PendingFill&& fill)
 {
-    if (!IsValid() || mMayDefer || mDeferred || !RectInside(fill.rect) ||
-        (!fill.rows.empty() && fill.rows.size() != size_t(fill.rect.Height())))
+    if (!MayKeepFill(fill))
         return false;
     SettleFill();
     Touched();
     MarkChanged(fill.rect);
     mFill = std::move(fill);
+    return true;
+}
+
+bool Surface::DeferFillBeside(PendingFill&& fill)
+{
+    if (!MayKeepFill(fill))
+        return false;
+    CarryOut(mBeside);
+    Touched();
+    MarkChanged(fill.rect);
+    mBeside = std::move(fill);
     return true;
 }
 
@@ -659,12 +675,21 @@ bool Surface::TakeFill(PendingFill& out)
     return true;
 }
 
-void Surface::SettleFill() const
+bool Surface::TakeFillBeside(PendingFill& out)
 {
-    if (!mFill)
+    if (!mBeside)
+        return false;
+    out = std::move(*mBeside);
+    mBeside.reset();
+    return true;
+}
+
+void Surface::CarryOut(std::optional<PendingFill>& kept) const
+{
+    if (!kept)
         return;
-    const PendingFill fill = std::move(*mFill);
-    mFill.reset();
+    const PendingFill fill = std::move(*kept);
+    kept.reset();
     // The kept fill already counts as written: carrying it out changes
     // nothing anyone can see.
     uint8_t* pixels = const_cast<uint8_t*>(mPixels.data());
@@ -675,6 +700,13 @@ void Surface::SettleFill() const
     for (int y = fill.rect.top; y < fill.rect.bottom; ++y)
         FillPixels(pixels, size_t(mPitch), {fill.rect.left, y, fill.rect.right, y + 1}, mFormat.BytesPerPixel(),
                    fill.PixelOfRow(y));
+}
+
+void Surface::SettleFill() const
+{
+    // The two lie apart: the order does not count.
+    CarryOut(mFill);
+    CarryOut(mBeside);
 }
 
 SurfaceResult Surface::Flip() { return IsValid() ? SurfaceCode::NotFlippable : SurfaceCode::InvalidObject; }

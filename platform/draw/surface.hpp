@@ -259,7 +259,16 @@ public:
     // lock the surface, which then writes it, or what drawing over it comes
     // to, under that lock, or gives what is left back with DeferFill.
     bool TakeFill(PendingFill& out);
-    // Carries out a kept fill now.
+    // A second fill kept beside the first, lying apart from it (a drawer
+    // that covered half of a kept fill with rows of one value each keeps
+    // those rows owed too, so that the next draw, covering the other half
+    // with the same rows, leaves one fill of them across both). It counts
+    // as written at once, is carried out with the first, and only a second
+    // fill already kept is carried out before it is kept. False, nothing
+    // kept, where DeferFill would be.
+    bool DeferFillBeside(PendingFill&& fill);
+    bool TakeFillBeside(PendingFill& out);
+    // Carries out the kept fills now.
     void SettleFill() const;
 
     // Primary surfaces with a back buffer swap the two and show the result;
@@ -320,6 +329,9 @@ protected:
 
 private:
     bool RectInside(const SurfaceRect& r) const;
+    // Whether DeferFill may keep the fill; writes a kept one (then none).
+    bool MayKeepFill(const PendingFill& fill) const;
+    void CarryOut(std::optional<PendingFill>& kept) const;
     // Makes the pixels of the area current (all of them when null),
     // carrying out the deferred stretch there.
     void Settle(const SurfaceRect* area = nullptr);
@@ -342,6 +354,7 @@ private:
     // A fill kept by DeferFill; carrying it out leaves what the surface
     // holds as it was, so reads that only look may do it.
     mutable std::optional<PendingFill> mFill;
+    mutable std::optional<PendingFill> mBeside;
     uint64_t mVersion = 0;
     ChangedRegion mChanged;
     ChangedRegion* mCollect = nullptr;

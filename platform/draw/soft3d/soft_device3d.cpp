@@ -128,6 +128,11 @@ struct Pipeline {
     // of one rectangle that may cover it; null for other draws, which find
     // it written.
     std::optional<PendingFill>* owed = nullptr;
+    // A second fill the target is owed beside the first (see
+    // Surface::DeferFillBeside), handed to the same draws: one that covers
+    // the rest of the first with the same rows of one value joins the two;
+    // anything else writes it first.
+    std::optional<PendingFill>* beside = nullptr;
     // The columns a draw writes, [writeLeft, writeRight): the clip's, or
     // fewer where the device's columns are limited. Every span is found
     // and its values started within the clip; only its pixels outside these
@@ -2092,6 +2097,14 @@ void PayOwedFill(const Target& t, std::optional<PendingFill>& owed) {
     owed.reset();
 }
 
+// Writes both fills the target is owed (the two lie apart).
+void PayOwedFills(const Target& t, const Pipeline& p) {
+    if (p.owed)
+        PayOwedFill(t, *p.owed);
+    if (p.beside)
+        PayOwedFill(t, *p.beside);
+}
+
 // The part r (inside fill.rect) of a fill.
 PendingFill PartOf(const PendingFill& fill, const SurfaceRect& r) {
     PendingFill part{r, fill.pixel, {}};
@@ -2353,15 +2366,25 @@ void DrawUniformOverFill(const Target& t, const Pipeline& p, const Triangle& a, 
     PendingFill fill = std::move(*owed);
     const SurfaceRect drawn{x0, yStart, x1, yEnd};
     const SurfaceRect in = Intersect(drawn, fill.rect);
+    // The second fill owed lies apart from the first, so from a rectangle
+    // inside the first: one reaching out of it finds the second written.
+    const bool inside = Contains(fill.rect, drawn);
+    if (p.beside && !inside)
+        PayOwedFill(t, *p.beside);
     KeepLargestAround(t, owed, fill, drawn);
     // Where the fill is covered, each row comes to one value: where none of
     // the fill is left, those rows are kept owed as a fill of one value a
     // row; else they are written, and the part of the fill left stays owed
     // (a quad beside this one, as a sky is drawn in two, then goes over it
-    // as this one did).
+    // as this one did). A rectangle over all the rows of a fill of one
+    // value, at one side of it, leaves the rest of it owed whole: its own
+    // rows are then kept owed beside it, for the next quad to join.
     const bool keepRows = !owed;
+    const bool rowsBeside = !keepRows && p.beside && inside && fill.rows.empty() && in.top == fill.rect.top &&
+                            in.bottom == fill.rect.bottom &&
+                            (in.left == fill.rect.left || in.right == fill.rect.right);
     PendingFill rows{in, 0, {}};
-    if (keepRows)
+    if (keepRows || rowsBeside)
         rows.rows.resize(size_t(in.Height()));
     uint32_t lastTexel = 0, lastUnder = 0, colour = 0;
     bool known = false;
@@ -2381,7 +2404,7 @@ void DrawUniformOverFill(const Target& t, const Pipeline& p, const Triangle& a, 
             lastUnder = under;
             known = true;
         }
-        if (keepRows)
+        if (keepRows || rowsBeside)
             rows.rows[size_t(y - in.top)] = colour;
         else
             FillWords(reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + in.left,
@@ -2391,8 +2414,30 @@ void DrawUniformOverFill(const Target& t, const Pipeline& p, const Triangle& a, 
         if (in.right < x1)
             DrawSpan(t, p, a, y, in.right, x1);
     }
-    if (keepRows)
-        owed = std::move(rows);
+    if (rowsBeside) {
+        if (*p.beside)
+            PayOwedFill(t, *p.beside);
+        *p.beside = std::move(rows);
+        return;
+    }
+    if (!keepRows) {
+        if (p.beside)
+            PayOwedFill(t, *p.beside);
+        return;
+    }
+    // The rows kept beside, over the same rows with the same values, and
+    // these make one fill across both.
+    if (p.beside && *p.beside) {
+        const PendingFill& b = **p.beside;
+        if (inside && b.rect.top == in.top && b.rect.bottom == in.bottom &&
+            (b.rect.right == in.left || b.rect.left == in.right) && b.rows == rows.rows) {
+            rows.rect = SurfaceRect{std::min(b.rect.left, in.left), in.top, std::max(b.rect.right, in.right), in.bottom};
+            p.beside->reset();
+        } else {
+            PayOwedFill(t, *p.beside);
+        }
+    }
+    owed = std::move(rows);
 }
 
 #if ORVO_SOFT_SPANS_AVX2
@@ -2557,16 +2602,23 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
     if (cut && (x1 <= p.writeLeft || x0 >= p.writeRight))
         return true;
     const bool replaces = filled && a.fill == FillSpan<FillMode::Replace>;
+    const bool overOwed = p.owed && *p.owed && !IsEmpty(Intersect(drawn, (**p.owed).rect));
+    // A rectangle of uniform rows over the owed fill may join the second
+    // fill owed to its own rows; whatever else is drawn finds it written.
+    const bool uniformOverFill =
+        overOwed && (!replaces || !Contains(drawn, (**p.owed).rect)) && a.uniform && a.tv[0].b == 0;
+    if (p.beside && !uniformOverFill)
+        PayOwedFill(t, *p.beside);
     // The part of the owed fill this draws over, for a draw that finds it
     // written: each row is written just before it is drawn (every loop
     // below asks for the rows it draws first).
     FillUnder under(t);
-    if (p.owed && *p.owed && !IsEmpty(Intersect(drawn, (**p.owed).rect))) {
+    if (overOwed) {
         // The target is owed a fill here: an opaque fill over all of it
         // (below) and a rectangle of uniform rows draw without it; anything
         // else finds it written. A draw beside it leaves it owed.
         if (!replaces || !Contains(drawn, (**p.owed).rect)) {
-            if (a.uniform && a.tv[0].b == 0) {
+            if (uniformOverFill) {
                 DrawUniformOverFill(t, p, a, x0, x1, yStart, yEnd);
                 return true;
             }
@@ -2906,8 +2958,7 @@ bool DrawTrianglePair(const Target& t, Pipeline& p, const Clip& clip, const RVer
         return false;
     if (DrawRectangle(t, p, clip, a, b, a[onlyA], a[(onlyA + 1) % 3], a[(onlyA + 2) % 3], b[onlyB]))
         return true;
-    if (p.owed)
-        PayOwedFill(t, *p.owed);
+    PayOwedFills(t, p);
     return DrawTriangleRows(t, p, clip, a, b);
 }
 
@@ -3010,7 +3061,7 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
     // A fill the target keeps instead of doing (left by an earlier draw)
     // becomes this draw's to write, unless the draw stays clear of it; then
     // it is only held (the lock would carry it out) and given back.
-    std::optional<PendingFill> owed, held;
+    std::optional<PendingFill> owed, held, beside;
     if (mTarget->Format().BytesPerPixel() == 4) {
         PendingFill taken;
         if (mTarget->TakeFill(taken)) {
@@ -3019,15 +3070,23 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
             else
                 held = std::move(taken);
         }
+        if (mTarget->TakeFillBeside(taken))
+            beside = std::move(taken);
     }
     const auto giveBack = [&](std::optional<PendingFill>& fill, const Target* t) {
         if (fill && !mTarget->DeferFill(std::move(*fill)) && t)
             PayOwedFill(*t, fill);
     };
+    // Given back after the first fill, which would carry it out.
+    const auto giveBackBeside = [&](const Target* t) {
+        if (beside && !mTarget->DeferFillBeside(std::move(*beside)) && t)
+            PayOwedFill(*t, beside);
+    };
     SurfaceLock lock;
     if (mTarget->Lock(lock, &writes) != SurfaceCode::Ok) {
         giveBack(owed, nullptr);
         giveBack(held, nullptr);
+        giveBackBeside(nullptr);
         return;
     }
     const Target target{lock.pixels, lock.pitch, lock.format.BytesPerPixel()};
@@ -3047,13 +3106,18 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
     const bool oneRectangle = target.bytes == 4 && !pipeline.windowed &&
                               ((type == PrimitiveType::TriangleList && count == 6) ||
                                (type != PrimitiveType::LineStrip && count == 4));
-    if (oneRectangle)
+    if (oneRectangle) {
         pipeline.owed = &owed;
-    else
+        pipeline.beside = &beside;
+    } else {
         PayOwedFill(target, owed);
+        PayOwedFill(target, beside);
+    }
     const auto payOwed = [&] {
         PayOwedFill(target, owed);
+        PayOwedFill(target, beside);
         pipeline.owed = nullptr;
+        pipeline.beside = nullptr;
     };
 
     switch (type) {
@@ -3109,6 +3173,7 @@ void SoftDevice3D::DoDraw(PrimitiveType type, uint32_t vertexFormat, const void*
     // this draw may have left goes last.
     giveBack(held, &target);
     giveBack(owed, &target);
+    giveBackBeside(&target);
     mTarget->Unlock();
 }
 

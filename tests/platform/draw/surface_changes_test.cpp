@@ -230,8 +230,12 @@ TEST(Surface, AWatchKeepsEveryWriteSinceItStartedUntilAFlip)
 // over, it is the taker's to write; shown surfaces keep none.
 TEST(Surface, AFillKeptForLaterIsWhatEveryReaderAndWriterFinds)
 {
-    const SurfaceRect kept{3, 2, 17, 9}, spot{12, 6, 19, 11};
+    // A fill kept, and one of a value a row kept beside it.
+    const SurfaceRect kept{3, 2, 17, 9}, beside{17, 2, 20, 9}, spot{12, 6, 19, 11};
     const uint32_t fill = 0x00203040;
+    std::vector<uint32_t> besideRows;
+    for (int y = beside.top; y < beside.bottom; ++y)
+        besideRows.push_back(uint32_t(0x0B1D2F * (y + 3)) & 0xFFFFFF);
     struct Case {
         const char* what;
         // Does something with s (sprite at hand) and gives what it read.
@@ -316,16 +320,46 @@ TEST(Surface, AFillKeptForLaterIsWhatEveryReaderAndWriterFinds)
         prepare(s);
         prepare(done);
         ASSERT_EQ(done.ColorFill(&kept, fill), 0);
+        for (int y = beside.top; y < beside.bottom; ++y) {
+            const SurfaceRect row{beside.left, y, beside.right, y + 1};
+            ASSERT_EQ(done.ColorFill(&row, besideRows[size_t(y - beside.top)]), 0);
+        }
         s.ForgetChanged();
         const uint64_t version = s.PixelsVersion();
         ASSERT_TRUE(s.DeferFill({kept, fill}));
         EXPECT_NE(s.PixelsVersion(), version);
         EXPECT_TRUE(SameBounds(s.Changed().Bounds(), kept));
+        ASSERT_TRUE(s.DeferFillBeside({beside, 0, besideRows}));
+        EXPECT_TRUE(SameBounds(s.Changed().Bounds(), {kept.left, kept.top, beside.right, beside.bottom}));
         const std::vector<uint32_t> read = c.use(s, sprite), expected = c.use(done, sprite);
         EXPECT_EQ(read, expected);
         EXPECT_EQ(PixelsRead(s), PixelsRead(done));
         PendingFill none;
         EXPECT_FALSE(s.TakeFill(none)) << "carried out, not kept twice";
+        EXPECT_FALSE(s.TakeFillBeside(none)) << "carried out, not kept twice";
+    }
+
+    // Kept beside: another kept beside carries out the first, not the fill
+    // beside which both lie; each is handed over on its own.
+    {
+        Surface two(20, 12, PixelFormat::Xrgb8888()), done(20, 12, PixelFormat::Xrgb8888());
+        prepare(two);
+        prepare(done);
+        const SurfaceRect left{0, 2, 3, 9};
+        for (int y = beside.top; y < beside.bottom; ++y) {
+            const SurfaceRect row{beside.left, y, beside.right, y + 1};
+            ASSERT_EQ(done.ColorFill(&row, besideRows[size_t(y - beside.top)]), 0);
+        }
+        ASSERT_TRUE(two.DeferFill({kept, fill}));
+        ASSERT_TRUE(two.DeferFillBeside({beside, 0, besideRows}));
+        ASSERT_TRUE(two.DeferFillBeside({left, 0x00776655}));
+        PendingFill first, second;
+        ASSERT_TRUE(two.TakeFill(first));
+        ASSERT_TRUE(two.TakeFillBeside(second));
+        EXPECT_TRUE(SameBounds(first.rect, kept));
+        EXPECT_TRUE(SameBounds(second.rect, left));
+        EXPECT_EQ(second.pixel, 0x00776655u);
+        EXPECT_EQ(PixelsRead(two), PixelsRead(done));
     }
 
     // Handed over: nothing written, the taker has it; settled at once when
@@ -367,8 +401,11 @@ TEST(Surface, AFillKeptForLaterIsWhatEveryReaderAndWriterFinds)
     EXPECT_FALSE(s.DeferFill({{-1, 0, 4, 4}, fill}));
     EXPECT_FALSE(s.DeferFill({{0, 0, 21, 4}, fill}));
     EXPECT_FALSE(s.DeferFill({{4, 4, 4, 6}, fill}));
+    EXPECT_FALSE(s.DeferFillBeside({{0, 0, 21, 4}, fill}));
+    EXPECT_FALSE(s.DeferFillBeside({beside, 0, {fill}}));
     PrimarySurface screen(20, 12, PixelFormat::Xrgb8888(), true, {});
     EXPECT_FALSE(screen.DeferFill({kept, fill}));
+    EXPECT_FALSE(screen.DeferFillBeside({kept, fill}));
     ASSERT_NE(screen.BackBuffer(), nullptr);
     EXPECT_FALSE(screen.BackBuffer()->DeferFill({kept, fill}));
     EXPECT_EQ(PixelsRead(s), before);

@@ -1024,7 +1024,8 @@ TEST(SoftDevice3DTest, AFillLeftToTheTargetGivesThePixelsOfTheGeneralPipelineWha
         Kind kind;
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         uint32_t colour = kWhite;
-        SurfaceRect kept{};  // Kept: what the target keeps (empty: nothing)
+        SurfaceRect kept{};    // Kept: what the target keeps (empty: nothing)
+        SurfaceRect beside{};  // and what it keeps beside that
     };
     constexpr float kL = -0.5f, kT = -0.5f, kR = kW - 0.5f, kB = kH - 0.5f;
     const uint32_t sky = 0xFEFFFFFF, tint = 0xC080FF40, black = 0xFF000000;
@@ -1032,15 +1033,68 @@ TEST(SoftDevice3DTest, AFillLeftToTheTargetGivesThePixelsOfTheGeneralPipelineWha
         const char* name;
         std::vector<Step> steps;
     } cases[] = {
+        // The first quad's rows are kept beside the rest of the fill; the
+        // second, giving the same rows, joins them into one fill.
         {"a sky of two quads side by side over a fill of the whole target",
          {{Kind::Fill, kL, kT, kR, kB, black},
           {.kind = Kind::Kept, .kept = {0, 0, kW, kH}},
           {Kind::Bands, kL, kT, 30.5f, kB, sky},
-          {.kind = Kind::Kept, .kept = {31, 0, kW, kH}},
+          {.kind = Kind::Kept, .kept = {31, 0, kW, kH}, .beside = {0, 0, 31, kH}},
           {Kind::Bands, 30.5f, kT, kR, kB, sky},
-          {.kind = Kind::Kept, .kept = {31, 0, kW, kH}},
+          {.kind = Kind::Kept, .kept = {0, 0, kW, kH}},
           {Kind::Sprite, 10.5f, 12.5f, 42.5f, 36.5f},
-          {.kind = Kind::Kept, .kept = {31, 37, kW, kH}}}},
+          {.kind = Kind::Kept, .kept = {0, 37, kW, kH}}}},
+        {"a sky of two quads, the right one first, then tiles and a sprite",
+         {{Kind::Fill, kL, kT, kR, kB, black},
+          {Kind::Bands, 50.5f, kT, kR, kB, sky},
+          {.kind = Kind::Kept, .kept = {0, 0, 51, kH}, .beside = {51, 0, kW, kH}},
+          {Kind::Bands, kL, kT, 50.5f, kB, sky},
+          {.kind = Kind::Kept, .kept = {0, 0, kW, kH}},
+          {Kind::Sprite, 8.5f, 4.5f, 72.5f, 52.5f, sky},
+          {Kind::EndScene},
+          {Kind::Kept}}},
+        // Rows that differ (another tint, or rows placed otherwise) are not
+        // joined: the first quad's are written.
+        {"a sky of two quads whose rows differ",
+         {{Kind::Fill, kL, kT, kR, kB, black},
+          {Kind::Bands, kL, kT, 30.5f, kB, sky},
+          {Kind::Bands, 30.5f, kT, kR, kB, tint},
+          {.kind = Kind::Kept, .kept = {31, 0, kW, kH}},
+          {Kind::Fill, kL, kT, kR, kB, black},
+          {Kind::Bands, kL, kT, 30.5f, kB, sky},
+          {Kind::Bands, 30.5f, 3.5f, kR, kB + 4, sky},
+          {.kind = Kind::Kept, .kept = {31, 0, kW, 4}},
+          {Kind::Fill, kL, kT, kR, kB, black},
+          {Kind::Bands, kL, kT, 30.5f, kB, sky},
+          {Kind::Strip, 40, 0.5f, 40 + kTexW, 62.5f, sky},
+          {.kind = Kind::Kept, .kept = {31, 1, 40, 63}}}},
+        // Whatever else is drawn between the two finds the rows kept beside
+        // written; so does a scene's end.
+        {"a sky's first quad, then other draws over and beside its rows",
+         {{Kind::Fill, kL, kT, kR, kB, black},
+          {Kind::Bands, kL, kT, 30.5f, kB, sky},
+          {Kind::Sprite, 10.5f, 12.5f, 42.5f, 36.5f, tint},
+          {.kind = Kind::Kept, .kept = {31, 37, kW, kH}},
+          {Kind::Bands, 30.5f, kT, kR, kB, sky},
+          {.kind = Kind::Kept, .kept = {31, 37, kW, kH}},
+          {Kind::Fill, kL, kT, kR, kB, black},
+          {Kind::Bands, kL, kT, 30.5f, kB, sky},
+          {Kind::Line, 3, 60, 75, 4},
+          {Kind::Fill, kL, kT, kR, kB, black},
+          {Kind::Bands, kL, kT, 30.5f, kB, sky},
+          {Kind::Added, 40.5f, 5.5f, 70.5f, 30.5f, tint},
+          {.kind = Kind::Kept, .kept = {31, 31, kW, kH}},
+          {Kind::Fill, kL, kT, kR, kB, black},
+          {Kind::Bands, kL, kT, 30.5f, kB, sky},
+          {Kind::EndScene},
+          {Kind::Kept},
+          {Kind::Fill, kL, kT, kR, kB, black},
+          {Kind::Bands, kL, kT, 30.5f, kB, sky},
+          {Kind::Bands, 20.5f, kT, kR, kB, sky},
+          {.kind = Kind::Kept, .kept = {31, 0, kW, kH}},
+          {Kind::Fill, kL, kT, kR, kB, black},
+          {Kind::Bands, kL, 10.5f, 30.5f, kB, sky},
+          {.kind = Kind::Kept, .kept = {31, 11, kW, kH}}}},
         {"sprites of each loop over a sky kept as one value a row, each leaving the largest part around it",
          {{Kind::Fill, kL, kT, kR, kB, black},
           {Kind::Bands, kL, kT, kR, kB, sky},
@@ -1203,16 +1257,25 @@ TEST(SoftDevice3DTest, AFillLeftToTheTargetGivesThePixelsOfTheGeneralPipelineWha
                     case Kind::Kept: {
                         if (rig != &fast)
                             break;
-                        PendingFill kept;
+                        PendingFill kept, beside;
                         const bool keeps = rig->target.TakeFill(kept);
+                        const bool keepsBeside = rig->target.TakeFillBeside(beside);
                         ASSERT_EQ(keeps, s.kept.right > s.kept.left);
-                        if (!keeps)
-                            break;
-                        EXPECT_EQ(kept.rect.left, s.kept.left);
-                        EXPECT_EQ(kept.rect.top, s.kept.top);
-                        EXPECT_EQ(kept.rect.right, s.kept.right);
-                        EXPECT_EQ(kept.rect.bottom, s.kept.bottom);
-                        ASSERT_TRUE(rig->target.DeferFill(kept));
+                        ASSERT_EQ(keepsBeside, s.beside.right > s.beside.left);
+                        const auto expectRect = [](const SurfaceRect& got, const SurfaceRect& want) {
+                            EXPECT_EQ(got.left, want.left);
+                            EXPECT_EQ(got.top, want.top);
+                            EXPECT_EQ(got.right, want.right);
+                            EXPECT_EQ(got.bottom, want.bottom);
+                        };
+                        if (keeps) {
+                            expectRect(kept.rect, s.kept);
+                            ASSERT_TRUE(rig->target.DeferFill(kept));
+                        }
+                        if (keepsBeside) {
+                            expectRect(beside.rect, s.beside);
+                            ASSERT_TRUE(rig->target.DeferFillBeside(std::move(beside)));
+                        }
                         break;
                     }
                     case Kind::EndScene:
