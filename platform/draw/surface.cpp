@@ -666,23 +666,23 @@ bool Surface::DeferFillBeside(PendingFill&& fill)
     return true;
 }
 
-bool Surface::TakeFill(PendingFill& out)
+namespace {
+
+// Hands a kept fill over, no longer kept.
+bool TakeKept(std::optional<PendingFill>& kept, PendingFill& out)
 {
-    if (!mFill)
+    if (!kept)
         return false;
-    out = std::move(*mFill);
-    mFill.reset();
+    out = std::move(*kept);
+    kept.reset();
     return true;
 }
 
-bool Surface::TakeFillBeside(PendingFill& out)
-{
-    if (!mBeside)
-        return false;
-    out = std::move(*mBeside);
-    mBeside.reset();
-    return true;
-}
+}  // namespace
+
+bool Surface::TakeFill(PendingFill& out) { return TakeKept(mFill, out); }
+
+bool Surface::TakeFillBeside(PendingFill& out) { return TakeKept(mBeside, out); }
 
 void Surface::CarryOut(std::optional<PendingFill>& kept) const
 {

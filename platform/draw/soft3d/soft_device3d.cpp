@@ -1185,6 +1185,26 @@ struct BlendPlanes {
     const uint32_t* texels = nullptr;
 };
 
+// Remembers the last thing asked for (by its key) that was not made: made
+// when asked for again, in a later scene where `later` says so (a key that
+// changes every frame is then never made).
+template <class Key>
+class AskedOnce {
+public:
+    bool Again(const Key& key, uint64_t scene, bool later = true) {
+        if (!(key == mKey) || (later && scene == mScene)) {
+            mKey = key;
+            mScene = scene;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    Key mKey;
+    uint64_t mScene = 0;
+};
+
 // The sets of blend planes a texture's runs have used, two kept (a texture
 // drawn both 1:1 on texel corners and on texel centres, at both alphas, or
 // in two tints); a third replaces the one used least recently. A set is
@@ -1211,11 +1231,8 @@ public:
             if (set.used < pick->used)
                 pick = &set;
         }
-        if (!(mAsked == key) || (tint != kWhiteTint && mAskedScene == scene)) {
-            mAsked = key;
-            mAskedScene = scene;
+        if (!mAsked.Again(key, scene, tint != kWhiteTint))
             return {};
-        }
         const size_t count = size_t(width) * size_t(height);
         pick->words.resize(BlendPlaneWords(width, height) + (tint != kWhiteTint ? count : 0));
         const uint32_t* from = texels;
@@ -1251,8 +1268,7 @@ private:
     }
     Set mSets[2];
     uint64_t mUses = 0;
-    Key mAsked;  // asked for once, not made yet
-    uint64_t mAskedScene = 0;
+    AskedOnce<Key> mAsked;
 
 public:
     // The texture's row means at one weight down the columns (see
@@ -1263,11 +1279,8 @@ public:
         const MeansKey key{texture.ContentVersion(), (wrapU ? 1 : 0) | (wrapV ? 2 : 0), wy};
         if (key == mMeans)
             return mMeansTexels.data();
-        if (!(key == mMeansAsked) || scene == mMeansAskedScene) {
-            mMeansAsked = key;
-            mMeansAskedScene = scene;
+        if (!mMeansAsked.Again(key, scene))
             return nullptr;
-        }
         BuildRowMeans(texture, wrapU, wrapV, wy);
         mMeans = key;
         return mMeansTexels.data();
@@ -1286,11 +1299,8 @@ public:
         const Key key{version, source, 0, tint};
         if (key == mTinted)
             return mTintedTexels.data();
-        if (!(key == mTintedAsked) || scene == mTintedAskedScene) {
-            mTintedAsked = key;
-            mTintedAskedScene = scene;
+        if (!mTintedAsked.Again(key, scene))
             return nullptr;
-        }
         mTintedTexels.resize(count);
         TintTexels(means, count, tint, mTintedTexels.data());
         mTinted = key;
@@ -1298,8 +1308,8 @@ public:
     }
 
 private:
-    Key mTinted, mTintedAsked;
-    uint64_t mTintedAskedScene = 0;
+    Key mTinted;
+    AskedOnce<Key> mTintedAsked;
     std::vector<uint32_t> mTintedTexels;
 
     // Of texels T (w x h), the (w + 1) x (h + 1) values
@@ -1335,8 +1345,8 @@ private:
             return version == o.version && addressing == o.addressing && wy == o.wy;
         }
     };
-    MeansKey mMeans, mMeansAsked;
-    uint64_t mMeansAskedScene = 0;
+    MeansKey mMeans;
+    AskedOnce<MeansKey> mMeansAsked;
     std::vector<uint32_t> mMeansTexels;
 };
 
