@@ -12,7 +12,22 @@
 #   single instance listener, with room to spare.
 # - The main loop: the game keeps its own loop; the compiler's asynchronous
 #   unwinding lets a call inside it give the browser its turn and resume
-#   (platform/web).
+#   (platform/web). Every function that may be on the stack at such a turn
+#   saves and restores itself around its calls, and the compiler takes for
+#   such a function any that calls through a pointer or through JavaScript
+#   (a call that may throw), or calls one that does: most of the program,
+#   the drawing included. web_asyncify_remove.txt names what is left plain,
+#   functions that never reach a turn of the browser whatever they call:
+#   the thread library's service of calls queued for the main thread (file
+#   system calls of other threads, the page's JavaScript), through which
+#   every lock and so every allocation counted; operator new (it calls the
+#   new-handler, which the program never sets); the run-time's guards of
+#   statics and thread-local destructors; and the software device's
+#   rasterizer below its locked target (platform/draw/soft3d: the span
+#   loops over its pixel rows, which call only the span kernels). A function
+#   named there that did reach a turn would break the page: a build with
+#   -sASSERTIONS=1 traps where a plain function sees one. A name that no
+#   longer matches is only warned of (the link says so) and costs speed.
 # - Exceptions: the code catches a few (the 3D device's capability test,
 #   missing resources), so they are compiled in (scripts/web.sh passes
 #   -fexceptions) rather than turned into aborts as the compiler does by
@@ -25,6 +40,7 @@ set(ORVO_WEB_LINK_OPTIONS
   -sPTHREAD_POOL_SIZE=6
   -sASYNCIFY=1
   -sASYNCIFY_STACK_SIZE=262144
+  "-sASYNCIFY_REMOVE=@${CMAKE_CURRENT_LIST_DIR}/web_asyncify_remove.txt"
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=268435456
   -sMAXIMUM_MEMORY=2147483648
@@ -50,7 +66,7 @@ if(ORVO_WEB_PROFILING)
 endif()
 target_link_options(orvogame PRIVATE ${ORVO_WEB_LINK_OPTIONS})
 set_target_properties(orvogame PROPERTIES SUFFIX ".js"
-  LINK_DEPENDS "${PROJECT_SOURCE_DIR}/platform/web/web_audio.js")
+  LINK_DEPENDS "${PROJECT_SOURCE_DIR}/platform/web/web_audio.js;${CMAKE_CURRENT_LIST_DIR}/web_asyncify_remove.txt")
 
 # WebAssembly's 128-bit vector instructions for the platform layer: its
 # SSE2 code paths (the software device's 4-pixel span loops, where the
