@@ -469,6 +469,8 @@ bool X11ScaledPresent::ShowPicture(const FrameView& frame, const Surface& surfac
     }
     if (mPictureMode && !s.MadeFor(st.width, st.height, st.to, width, height))
         fits = false;  // the picture moved or changed size: shown whole anew
+    if (mPictureMode && !mSystem.mLastFrameCurrent)
+        fits = false;  // a frame came between (from another thread): its changes are not all named
     if (!fits) {
         LeavePicture();
         return false;
