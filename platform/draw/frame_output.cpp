@@ -435,7 +435,7 @@ void FrameOutput::Reshape(const FrameView& frame, const OutputPicture& output)
         const int toWidth = k.stretch.to.Width();
         mPictureColumn.resize(size_t(toWidth));
         for (int x = 0; x < toWidth; ++x)
-            mPictureColumn[size_t(x)] = int(int64_t(x) * k.stretch.width / toWidth);
+            mPictureColumn[size_t(x)] = FrameIndex(x, k.stretch.width, toWidth);
     }
     // Where every frame pixel is shown (the frame's own size or larger, no
     // stretch) and in the frame's layout, the output itself tells what was
@@ -682,7 +682,7 @@ void FrameOutput::Draw(const OutputPicture& output, const SurfaceRect& r, const 
         // Own pixels left and right of the stretch, the picture between.
         ownPart(left, a);
         ownPart(b, right);
-        const int py = int(int64_t(fy - to.top) * s.stretch.height / to.Height());
+        const int py = FrameIndex(fy - to.top, s.stretch.height, to.Height());
         if (a < b && above != nullptr && py == abovePy && !aboveCurrent) {
             repeat(row, a, b);
         } else if (a < b) {

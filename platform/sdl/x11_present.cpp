@@ -15,7 +15,6 @@
 
 #include "platform/sdl/x11_error_trap.hpp"
 
-
 namespace Platform {
 
 namespace {
