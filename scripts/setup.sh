@@ -7,7 +7,7 @@ PACKAGES="
   build-essential cmake ninja-build ccache pkg-config
   g++ clang libclang-rt-14-dev lld
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsdl2-dev libx11-dev libxext-dev
+  libsdl2-dev libx11-dev libxext-dev libxrender-dev
   zlib1g-dev libpng-dev libjpeg-dev libopenjp2-7-dev
   libvorbisidec-dev libogg-dev libmpg123-dev libxmp-dev
   libpixman-1-dev

@@ -429,13 +429,13 @@ void FrameOutput::Reshape(const FrameView& frame, const OutputPicture& output)
     mDest = Placement(frame.width, frame.height, output.width, output.height);
     mFrameColumn.resize(size_t(std::max(0, mDest.Width())));
     for (int x = 0; x < mDest.Width(); ++x)
-        mFrameColumn[size_t(x)] = int(int64_t(x) * frame.width / mDest.Width());
+        mFrameColumn[size_t(x)] = FrameIndex(x, frame.width, mDest.Width());
     mPictureColumn.clear();
     if (k.stretched) {
         const int toWidth = k.stretch.to.Width();
         mPictureColumn.resize(size_t(toWidth));
         for (int x = 0; x < toWidth; ++x)
-            mPictureColumn[size_t(x)] = int(int64_t(x) * k.stretch.width / toWidth);
+            mPictureColumn[size_t(x)] = FrameIndex(x, k.stretch.width, toWidth);
     }
     // Where every frame pixel is shown (the frame's own size or larger, no
     // stretch) and in the frame's layout, the output itself tells what was
@@ -455,11 +455,16 @@ void FrameOutput::Reshape(const FrameView& frame, const OutputPicture& output)
     mValid = true;
 }
 
+SurfaceRect FrameOutput::Enlarged(const SurfaceRect& r, int frameWidth, int frameHeight, const SurfaceRect& dest)
+{
+    const auto [left, right] = ScaledSpan(r.left, r.right, frameWidth, dest.Width());
+    const auto [top, bottom] = ScaledSpan(r.top, r.bottom, frameHeight, dest.Height());
+    return {dest.left + left, dest.top + top, dest.left + right, dest.top + bottom};
+}
+
 SurfaceRect FrameOutput::FrameToOutput(const SurfaceRect& r) const
 {
-    const auto [left, right] = ScaledSpan(r.left, r.right, mShown.width, mDest.Width());
-    const auto [top, bottom] = ScaledSpan(r.top, r.bottom, mShown.height, mDest.Height());
-    return {mDest.left + left, mDest.top + top, mDest.left + right, mDest.top + bottom};
+    return Enlarged(r, mShown.width, mShown.height, mDest);
 }
 
 void FrameOutput::TakeDirect(const FrameView& frame, const OutputPicture& output,
@@ -656,7 +661,7 @@ void FrameOutput::Draw(const OutputPicture& output, const SurfaceRect& r, const 
         }
         fill(row, r.left, std::min(r.right, mDest.left));
         fill(row, std::max(r.left, mDest.right), r.right);
-        const int fy = int(int64_t(y - mDest.top) * s.height / mDest.Height());
+        const int fy = FrameIndex(y - mDest.top, s.height, mDest.Height());
         if (above != nullptr && fy == aboveFy) {
             repeat(row, left, right);
             above = row;
@@ -677,7 +682,7 @@ void FrameOutput::Draw(const OutputPicture& output, const SurfaceRect& r, const 
         // Own pixels left and right of the stretch, the picture between.
         ownPart(left, a);
         ownPart(b, right);
-        const int py = int(int64_t(fy - to.top) * s.stretch.height / to.Height());
+        const int py = FrameIndex(fy - to.top, s.stretch.height, to.Height());
         if (a < b && above != nullptr && py == abovePy && !aboveCurrent) {
             repeat(row, a, b);
         } else if (a < b) {

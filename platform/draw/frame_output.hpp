@@ -42,6 +42,17 @@ public:
     // when the sizes agree, else scaled to fit with its aspect, centred.
     static SurfaceRect Placement(int frameWidth, int frameHeight, int outputWidth, int outputHeight);
 
+    // The frame column (or row) that output column (row) `index` of a
+    // placement `length` pixels wide (high) shows, of a frame
+    // `frameLength` wide (high): the nearest, rounded down.
+    static int FrameIndex(int index, int frameLength, int length)
+    {
+        return int(int64_t(index) * frameLength / length);
+    }
+    // Frame rectangle r of a frame of that size to the rectangle of the
+    // output pixels showing it, the frame placed at dest.
+    static SurfaceRect Enlarged(const SurfaceRect& r, int frameWidth, int frameHeight, const SurfaceRect& dest);
+
     // Brings the output up to date with the frame's changed parts and
     // returns the rectangles of the output drawn (none when nothing
     // changed; all of it after Invalidate, a new output or a frame of

@@ -5,6 +5,9 @@
 //                    frame output, only the changed rectangles sent
 //   X11ImagePresent  the window's pixels as shared images of this
 //                    program's own on an X server (x11_present.hpp)
+//   X11ScaledPresent full screen on an X server, the picture at its own
+//                    size, enlarged by the server; X11ImagePresent for
+//                    the rest
 //   RendererPresent  an SDL renderer's textures, from a kept frame
 // Each does every step that differs between the ways; what they share (the
 // frame output, the kept frame, where the frame landed) is the window

@@ -265,6 +265,12 @@ bool SdlWindowSystem::ChoosePresent()
         // wait for the server at every update.
         std::string noX11;
         if (mX11Present.Open(mWindow, noX11)) {
+            std::string noScaling;
+            if (mScaledPresent.Open(mWindow, noScaling)) {
+                InstallPresent(WindowPresent::Surface, &mScaledPresent);
+                mPresentWhy = why + "; X shared images, enlarged by the server";
+                return true;
+            }
             InstallPresent(WindowPresent::Surface, &mX11Present);
             mPresentWhy = why + "; X shared images";
             return true;
@@ -327,6 +333,7 @@ void SdlWindowSystem::DestroyMainWindow()
     mLink.reset();
     DestroyRenderer();
     mOutput.Invalidate();
+    mScaledPresent.Close();
     mX11Present.Close();
     SDL_DestroyWindow(mWindow);
     mWindow = nullptr;

@@ -22,6 +22,7 @@
 #include "platform/sdl/renderer_present.hpp"
 #include "platform/sdl/surface_present.hpp"
 #include "platform/sdl/x11_image_present.hpp"
+#include "platform/sdl/x11_scaled_present.hpp"
 #include "platform/window/game_pad.hpp"
 #include "platform/window/keys.hpp"
 #include "platform/window/message_queue.hpp"
@@ -98,6 +99,9 @@ public:
     // The output rectangles sent to the display by the last frame shown in
     // the window's pixels (none when it changed nothing).
     const std::vector<SurfaceRect>& LastSentRects() const { return mSent; }
+    // Whether the last frame's stretched picture went to the X server at
+    // its own size, enlarged by the server (X11ScaledPresent).
+    bool PictureEnlargedByServer() const { return mPresent == &mScaledPresent && mScaledPresent.ShowsPicture(); }
 
     // Feeds one SDL event through the translation, as PeekMessage does with
     // the events it pumps (tests push events through SDL's own queue).
@@ -119,6 +123,7 @@ private:
     friend class SurfacePresent;
     friend class RendererPresent;
     friend class X11ImagePresent;
+    friend class X11ScaledPresent;
 
     void Present(const Surface& frame) override;
 
@@ -176,6 +181,8 @@ private:
     SurfacePresent mSurfacePresent{*this};
     RendererPresent mRendererPresent{*this};
     X11ImagePresent mX11Present{*this};
+    // Full screen, the frame enlarged by the X server where it can.
+    X11ScaledPresent mScaledPresent{*this};
     SdlPresentWay* mPresent = &mRendererPresent;
     std::string mPresentWhy;  // the chooser's reason, for the display's line
     FrameOutput mOutput;

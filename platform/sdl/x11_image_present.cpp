@@ -23,13 +23,19 @@ int X11ImagePresent::Width() const { return mX11 ? mX11->Width() : 0; }
 
 int X11ImagePresent::Height() const { return mX11 ? mX11->Height() : 0; }
 
+void X11ImagePresent::Finish()
+{
+    if (mX11)
+        mX11->Finish();
+}
+
 void X11ImagePresent::Present(const Surface& surface)
 {
     if (Show(FrameView::Of(surface))) {
         mSystem.mLastFrameCurrent = false;
         return;
     }
-    if (mSystem.mPresent != this)
+    if (!IsOpen())
         mSystem.mPresent->Present(surface);  // the images went: SDL's own pixels
     else
         mSystem.PresentByRenderer(surface);  // a frame the output cannot show is kept
@@ -37,7 +43,7 @@ void X11ImagePresent::Present(const Surface& surface)
 
 void X11ImagePresent::ShowKept(const PresentedFrame& frame, const ChangedRegion* changed)
 {
-    if (!Show(FrameView::Of(frame)) && mSystem.mPresent != this)
+    if (!Show(FrameView::Of(frame)) && !IsOpen())
         mSystem.mPresent->ShowKept(frame, changed);  // the images went: SDL's own pixels
 }
 

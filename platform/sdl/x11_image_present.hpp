@@ -32,6 +32,8 @@ public:
     // The size of the current image (0 x 0 before the first).
     int Width() const;
     int Height() const;
+    // Waits until the server has handled every image sent.
+    void Finish();
 
     void Present(const Surface& frame) override;
     void ShowKept(const PresentedFrame& frame, const ChangedRegion* changed) override;

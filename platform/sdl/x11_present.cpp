@@ -13,49 +13,11 @@
 
 #include <algorithm>
 
+#include "platform/sdl/x11_error_trap.hpp"
 
 namespace Platform {
 
 namespace {
-
-// Errors of the requests made while a trap is set are noted rather than
-// ending the program (Xlib's own handler exits); others go to the handler
-// that was set before.
-struct ErrorTrap {
-    static inline Display* display = nullptr;
-    static inline bool failed = false;
-    static inline XErrorHandler before = nullptr;
-
-    static int Note(Display* d, XErrorEvent* e)
-    {
-        if (d == display) {
-            failed = true;
-            return 0;
-        }
-        return before ? before(d, e) : 0;
-    }
-
-    // The requests made so far are all answered before it is set.
-    explicit ErrorTrap(Display* d)
-    {
-        XSync(d, False);
-        display = d;
-        failed = false;
-        before = XSetErrorHandler(&ErrorTrap::Note);
-    }
-    // Whether any request since the trap was set failed (waits for them).
-    bool Failed()
-    {
-        XSync(display, False);
-        return failed;
-    }
-    ~ErrorTrap()
-    {
-        XSync(display, False);
-        XSetErrorHandler(before);
-        display = nullptr;
-    }
-};
 
 // A pixel layout the frame output writes, from an image's masks.
 PixelFormat LayoutOf(const XImage& image)
@@ -285,6 +247,8 @@ bool X11Present::Send(const std::vector<SurfaceRect>& rects)
     return true;
 }
 
+void X11Present::Finish() { XSync(mState->display, False); }
+
 bool X11Present::ReadBack(std::vector<uint32_t>& argb, int& width, int& height)
 {
     State& s = *mState;
@@ -338,6 +302,7 @@ bool X11Present::Current(int, int, OutputPicture&) const { return false; }
 int X11Present::Width() const { return 0; }
 int X11Present::Height() const { return 0; }
 bool X11Present::Send(const std::vector<SurfaceRect>&) { return false; }
+void X11Present::Finish() {}
 bool X11Present::ReadBack(std::vector<uint32_t>&, int&, int&) { return false; }
 
 }  // namespace Platform

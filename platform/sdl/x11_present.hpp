@@ -50,6 +50,9 @@ public:
     // Sends those rectangles of the image to the window and returns without
     // waiting for the server. False when nothing could be sent.
     bool Send(const std::vector<SurfaceRect>& rects);
+    // Waits until the server has handled every request sent (before
+    // another connection draws in the window).
+    void Finish();
     // Reads the window's contents back from the server as 0xAARRGGBB (alpha
     // 0xFF). False when it cannot (a window not shown on the screen).
     bool ReadBack(std::vector<uint32_t>& argb, int& width, int& height);
