@@ -123,6 +123,14 @@ SurfaceRect Bounding(const SurfaceRect& a, const SurfaceRect& b)
 
 int64_t AreaOf(const SurfaceRect& r) { return int64_t(r.Width()) * int64_t(r.Height()); }
 
+std::array<SurfaceRect, 4> Around(const SurfaceRect& inner, int width, int height)
+{
+    return {{{0, 0, width, inner.top},
+             {0, inner.bottom, width, height},
+             {0, inner.top, inner.left, inner.bottom},
+             {inner.right, inner.top, width, inner.bottom}}};
+}
+
 bool Contains(const SurfaceRect& outer, const SurfaceRect& inner)
 {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
@@ -982,12 +990,7 @@ void PresentedFrame::CopyFrom(const Surface& surface)
     // Only what shows of the surface's own pixels: around the stretch and
     // its current parts.
     const int bpp = format.BytesPerPixel();
-    const SurfaceRect& to = stretch.to;
-    const SurfaceRect areas[] = {{0, 0, width, to.top},
-                                 {0, to.bottom, width, height},
-                                 {0, to.top, to.left, to.bottom},
-                                 {to.right, to.top, width, to.bottom}};
-    for (const SurfaceRect& r : areas) {
+    for (const SurfaceRect& r : Around(stretch.to, width, height)) {
         if (!IsEmpty(r))
             CopyRect(pixels.data(), size_t(pitch), surface.Pixels(), size_t(pitch), r, bpp);
     }

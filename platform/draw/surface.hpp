@@ -6,6 +6,7 @@
 // error texts keep their meaning.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -93,6 +94,10 @@ bool IsEmpty(const SurfaceRect& r);
 SurfaceRect Bounding(const SurfaceRect& a, const SurfaceRect& b);
 int64_t AreaOf(const SurfaceRect& r);
 bool Contains(const SurfaceRect& outer, const SurfaceRect& inner);
+// The parts of a width x height area outside `inner` (which lies in it):
+// above, below, left and right of it, each empty where inner meets that
+// edge.
+std::array<SurfaceRect, 4> Around(const SurfaceRect& inner, int width, int height);
 
 // The parts of a surface written since they were last taken: a few
 // rectangles, those that overlap merged; past that number, each new one is

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <string>
 
 #include "platform/sdl/sdl_window.hpp"
@@ -79,11 +80,8 @@ void RendererPresent::ShowKept(const PresentedFrame& frame, const ChangedRegion*
         // The frame's own pixels only where they show (around the stretch
         // and in its current parts), the stretched picture as a texture of
         // its own that the renderer scales.
-        const SurfaceRect& to = frame.stretch.to;
-        std::vector<SurfaceRect> shown = {{0, 0, frame.width, to.top},
-                                          {0, to.bottom, frame.width, frame.height},
-                                          {0, to.top, to.left, to.bottom},
-                                          {to.right, to.top, frame.width, to.bottom}};
+        const std::array<SurfaceRect, 4> around = Around(frame.stretch.to, frame.width, frame.height);
+        std::vector<SurfaceRect> shown(around.begin(), around.end());
         shown.insert(shown.end(), frame.stretch.current.begin(), frame.stretch.current.end());
         for (const SurfaceRect& r : shown) {
             if (r.Width() > 0 && r.Height() > 0 && !uploadOwn(r))

@@ -2,32 +2,13 @@
 
 #ifdef ORVO_X11_PRESENT
 
-#include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
-#include <poll.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
-
 #include <algorithm>
 
-#include "platform/sdl/x11_error_trap.hpp"
+#include "platform/sdl/x11_shared.hpp"
 
 namespace Platform {
 
 namespace {
-
-// A pixel layout the frame output writes, from an image's masks.
-PixelFormat LayoutOf(const XImage& image)
-{
-    if (image.byte_order != LSBFirst || image.format != ZPixmap)
-        return {};
-    const PixelFormat p{uint32_t(image.bits_per_pixel), uint32_t(image.red_mask), uint32_t(image.green_mask),
-                        uint32_t(image.blue_mask)};
-    return p.IsSupported() ? p : PixelFormat{};
-}
 
 // Up to this many pixels a present (16 KiB at 4 bytes a pixel) go in the
 // put requests themselves rather than through the shared image: the
@@ -39,51 +20,9 @@ constexpr size_t kPixelsInRequest = 4096;
 
 }  // namespace
 
-struct X11Present::State {
-    Display* display = nullptr;  // the connection of this object's own
-    ::Window window = 0;
-    Visual* visual = nullptr;
-    int depth = 0;
-    GC gc = nullptr;
-    int completionType = 0;
-    XImage* image = nullptr;
-    XShmSegmentInfo shm{};
-    PixelFormat layout;
-    bool waiting = false;  // a put awaits its completion event
-
-    ~State()
-    {
-        DropImage();
-        if (gc)
-            XFreeGC(display, gc);
-        if (display)
-            XCloseDisplay(display);  // answers every request first
-    }
-
-    // Waits for the event of the last put, at most about a second: a
-    // server that never sends it costs a frame written while it may still
-    // be read, never a program that hangs.
-    void WaitForServer()
-    {
-        if (!waiting)
-            return;
-        struct Seg {
-            int type;
-            ShmSeg seg;
-        } want{completionType, shm.shmseg};
-        const auto isCompletion = [](Display*, XEvent* e, XPointer arg) -> Bool {
-            const auto* w = reinterpret_cast<const Seg*>(arg);
-            return e->type == w->type && reinterpret_cast<const XShmCompletionEvent*>(e)->shmseg == w->seg;
-        };
-        XEvent event;
-        for (int tries = 0; tries < 100; ++tries) {
-            if (XCheckIfEvent(display, &event, isCompletion, reinterpret_cast<XPointer>(&want)))
-                break;
-            pollfd p{ConnectionNumber(display), POLLIN, 0};
-            poll(&p, 1, 10);
-        }
-        waiting = false;
-    }
+// The image is the window's pixels, its segment read by the server.
+struct X11Present::State : X11Connection {
+    ~State() { DropImage(); }
 
     void DropImage()
     {
@@ -107,10 +46,8 @@ struct X11Present::State {
             return false;
         layout = LayoutOf(*image);
         const size_t bytes = size_t(image->bytes_per_line) * size_t(height);
-        shm.shmid = layout.bitCount ? shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600) : -1;
-        shm.shmaddr = shm.shmid >= 0 ? static_cast<char*>(shmat(shm.shmid, nullptr, 0)) : reinterpret_cast<char*>(-1);
         bool attached = false;
-        if (shm.shmaddr != reinterpret_cast<char*>(-1)) {
+        if (MapSegment(shm, layout.bitCount ? bytes : 0)) {
             shm.readOnly = True;
             ErrorTrap trap(display);
             XShmAttach(display, &shm);
@@ -138,35 +75,15 @@ X11Present::~X11Present() = default;
 
 std::unique_ptr<X11Present> X11Present::Open(SDL_Window* window, std::string& why)
 {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
-        why = "not an X11 window";
-        return nullptr;
-    }
-    // The window is made on SDL's connection: the server knows it before
-    // this object's own connection asks after it.
-    XSync(info.info.x11.display, False);
     auto state = std::make_unique<State>();
-    state->display = XOpenDisplay(DisplayString(info.info.x11.display));
-    if (!state->display) {
-        why = "no second connection to the X server";
+    XWindowAttributes attributes{};
+    if (!ConnectToWindow(window, state->display, state->window, attributes, why))
         return nullptr;
-    }
     int major = 0, minor = 0;
     Bool pixmaps = False;
     if (!XShmQueryVersion(state->display, &major, &minor, &pixmaps)) {
         why = "the X server has no shared images";
         return nullptr;
-    }
-    state->window = info.info.x11.window;
-    XWindowAttributes attributes{};
-    {
-        ErrorTrap trap(state->display);
-        if (!XGetWindowAttributes(state->display, state->window, &attributes) || trap.Failed()) {
-            why = "the window's attributes cannot be read";
-            return nullptr;
-        }
     }
     state->visual = attributes.visual;
     state->depth = attributes.depth;

@@ -6,14 +6,7 @@
 
 #ifdef ORVO_X11_PRESENT
 
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrender.h>
-#include <poll.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <algorithm>
 #include <array>
@@ -21,7 +14,7 @@
 #include <map>
 #include <utility>
 
-#include "platform/sdl/x11_error_trap.hpp"
+#include "platform/sdl/x11_shared.hpp"
 
 namespace Platform {
 
@@ -77,37 +70,19 @@ XTransform TransformOf(const Axis& x, const Axis& y)
     return t;
 }
 
-// A pixel layout the frame output writes, from an image's masks.
-PixelFormat LayoutOf(const XImage& image)
-{
-    if (image.byte_order != LSBFirst || image.format != ZPixmap)
-        return {};
-    const PixelFormat p{uint32_t(image.bits_per_pixel), uint32_t(image.red_mask), uint32_t(image.green_mask),
-                        uint32_t(image.blue_mask)};
-    return p.IsSupported() ? p : PixelFormat{};
-}
-
 }  // namespace
 
-struct X11ScaledPresent::State {
-    Display* display = nullptr;  // the connection of this object's own
-    ::Window window = 0;
-    Visual* visual = nullptr;
-    int depth = 0;
-    GC gc = nullptr;
-    int completionType = 0;
+// The image is the frame's layout in the segment, its first pixel put to
+// mark the end of a present.
+struct X11ScaledPresent::State : X11Connection {
     XRenderPictFormat* format = nullptr;  // the window's visual's
     Picture target = 0;                   // the window
 
     // The frame's pixels: a shared segment seen by the server as a pixmap.
     int frameWidth = 0, frameHeight = 0, outputWidth = 0, outputHeight = 0;
     SurfaceRect dest;  // where the enlarged frame lands in the window
-    XShmSegmentInfo shm{};
-    XImage* image = nullptr;  // the segment's layout; its first pixel put to mark the end of a present
     Pixmap pixmap = 0, mark = 0;
     Picture source = 0;
-    PixelFormat layout;
-    bool waiting = false;  // the end of a present awaits its completion event
     bool attached = false;  // the server has the segment
     bool sentLast = false;  // the window's last frame was sent by this way
 
@@ -119,34 +94,6 @@ struct X11ScaledPresent::State {
         Drop();
         if (target)
             XRenderFreePicture(display, target);
-        if (gc)
-            XFreeGC(display, gc);
-        if (display)
-            XCloseDisplay(display);
-    }
-
-    // Waits for the event of the last present's end, at most about a
-    // second (see X11Present).
-    void WaitForServer()
-    {
-        if (!waiting)
-            return;
-        struct Seg {
-            int type;
-            ShmSeg seg;
-        } want{completionType, shm.shmseg};
-        const auto isCompletion = [](Display*, XEvent* e, XPointer arg) -> Bool {
-            const auto* w = reinterpret_cast<const Seg*>(arg);
-            return e->type == w->type && reinterpret_cast<const XShmCompletionEvent*>(e)->shmseg == w->seg;
-        };
-        XEvent event;
-        for (int tries = 0; tries < 100; ++tries) {
-            if (XCheckIfEvent(display, &event, isCompletion, reinterpret_cast<XPointer>(&want)))
-                break;
-            pollfd p{ConnectionNumber(display), POLLIN, 0};
-            poll(&p, 1, 10);
-        }
-        waiting = false;
     }
 
     void Drop()
@@ -195,10 +142,8 @@ struct X11ScaledPresent::State {
             return false;
         layout = LayoutOf(*image);
         const size_t bytes = size_t(image->bytes_per_line) * size_t(fh);
-        shm.shmid = layout.bitCount ? shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600) : -1;
-        shm.shmaddr = shm.shmid >= 0 ? static_cast<char*>(shmat(shm.shmid, nullptr, 0)) : reinterpret_cast<char*>(-1);
         bool made = false;
-        if (shm.shmaddr != reinterpret_cast<char*>(-1)) {
+        if (MapSegment(shm, layout.bitCount ? bytes : 0)) {
             shm.readOnly = False;  // a pixmap's segment is written by the server too
             image->data = shm.shmaddr;
             ErrorTrap trap(display);
@@ -297,11 +242,7 @@ struct X11ScaledPresent::State {
     void DrawBars()
     {
         XSetForeground(display, gc, layout.FromArgb(0xFF000000u));
-        const SurfaceRect bars[] = {{0, 0, outputWidth, dest.top},
-                                    {0, dest.bottom, outputWidth, outputHeight},
-                                    {0, dest.top, dest.left, dest.bottom},
-                                    {dest.right, dest.top, outputWidth, dest.bottom}};
-        for (const SurfaceRect& b : bars) {
+        for (const SurfaceRect& b : Around(dest, outputWidth, outputHeight)) {
             if (!IsEmpty(b))
                 XFillRectangle(display, window, gc, b.left, b.top, unsigned(b.Width()), unsigned(b.Height()));
         }
@@ -328,20 +269,11 @@ X11ScaledPresent::~X11ScaledPresent() = default;
 bool X11ScaledPresent::Open(SDL_Window* window, std::string& why)
 {
     Close();
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
-        why = "not an X11 window";
-        return false;
-    }
-    XSync(info.info.x11.display, False);
     auto state = std::make_unique<State>();
     State& s = *state;
-    s.display = XOpenDisplay(DisplayString(info.info.x11.display));
-    if (!s.display) {
-        why = "no second connection to the X server";
+    XWindowAttributes attributes{};
+    if (!ConnectToWindow(window, s.display, s.window, attributes, why))
         return false;
-    }
     int major = 0, minor = 0, event = 0, error = 0;
     Bool pixmaps = False;
     if (!XShmQueryVersion(s.display, &major, &minor, &pixmaps) || !pixmaps ||
@@ -354,15 +286,6 @@ bool X11ScaledPresent::Open(SDL_Window* window, std::string& why)
         (major == 0 && minor < 6)) {
         why = "the X server cannot compose scaled pictures";
         return false;
-    }
-    s.window = info.info.x11.window;
-    XWindowAttributes attributes{};
-    {
-        ErrorTrap trap(s.display);
-        if (!XGetWindowAttributes(s.display, s.window, &attributes) || trap.Failed()) {
-            why = "the window's attributes cannot be read";
-            return false;
-        }
     }
     s.visual = attributes.visual;
     s.depth = attributes.depth;
@@ -424,12 +347,7 @@ void X11ScaledPresent::Repaint()
         mSystem.mX11Present.ShowKept(mSystem.mLastFrame, nullptr);
         return;
     }
-    if (mSystem.mOutput.Shown().width > 0) {
-        const PresentedFrame kept = mSystem.mOutput.Shown();  // the output takes its frame whole
-        mSystem.mPresent->ShowKept(kept, nullptr);
-        return;
-    }
-    mSystem.RepaintByRenderer();
+    mSystem.mX11Present.Repaint();
 }
 
 bool X11ScaledPresent::ReadBack(std::vector<uint32_t>& argb, int& width, int& height)
@@ -464,8 +382,7 @@ bool X11ScaledPresent::ShowPicture(const FrameView& frame, const Surface& surfac
     // The frame's own pixels that show (outside the stretch) unchanged.
     for (size_t i = 0; fits && i < frame.changed->Rects().size(); ++i) {
         const SurfaceRect r = Intersect(frame.changed->Rects()[i], whole);
-        fits = IsEmpty(r) || (r.left >= st.to.left && r.top >= st.to.top && r.right <= st.to.right &&
-                              r.bottom <= st.to.bottom);
+        fits = IsEmpty(r) || Contains(st.to, r);
     }
     if (mPictureMode && !s.MadeFor(st.width, st.height, st.to, width, height))
         fits = false;  // the picture moved or changed size: shown whole anew

@@ -3,6 +3,8 @@
 // connections, so a test never races its start-up nor another test's server.
 #pragma once
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 
@@ -31,4 +33,33 @@ private:
     std::string mDisplay;
 };
 
+// A private X server for one test, where Xvfb is installed, with SDL
+// pointed at it and the present and desktop depth left to their defaults;
+// SDL put back on its memory driver at the end.
+class PrivateXServer {
+public:
+    explicit PrivateXServer(int width = 320, int height = 240)
+        : mServer(XvfbServer::IsInstalled() ? new XvfbServer(width, height, 24) : nullptr)
+    {
+        if (mServer && mServer->IsUp())
+            mServer->UseForSdl();
+        unsetenv("ORVO_PRESENT");
+        unsetenv("ORVO_DESKTOP_BPP");
+    }
+    ~PrivateXServer() { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
+    bool Installed() const { return mServer != nullptr; }
+    bool Up() const { return mServer && mServer->IsUp(); }
+    const std::string& Display() const { return mServer->Display(); }
+
+private:
+    std::unique_ptr<XvfbServer> mServer;
+};
+
 }  // namespace TestSupport
+
+// Skips the test where Xvfb is not installed; fails it where the server
+// did not start.
+#define SKIP_WITHOUT_XVFB(x)                    \
+    if (!(x).Installed())                        \
+        GTEST_SKIP() << "Xvfb is not installed"; \
+    ASSERT_TRUE((x).Up()) << "Xvfb did not start"

@@ -30,35 +30,11 @@
 #endif
 
 using namespace Platform;
+using TestSupport::PrivateXServer;
 
 namespace {
 
 constexpr int kWidth = 96, kHeight = 64;
-
-// Starts a private X server for the test and points SDL at it; puts SDL
-// back on its memory driver at the end.
-class PrivateXServer {
-public:
-    PrivateXServer() : mServer(TestSupport::XvfbServer::IsInstalled() ? new TestSupport::XvfbServer(320, 240, 24) : nullptr)
-    {
-        if (mServer && mServer->IsUp())
-            mServer->UseForSdl();
-        unsetenv("ORVO_PRESENT");
-        unsetenv("ORVO_DESKTOP_BPP");
-    }
-    ~PrivateXServer() { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
-    bool Installed() const { return mServer != nullptr; }
-    bool Up() const { return mServer && mServer->IsUp(); }
-    const std::string& Display() const { return mServer->Display(); }
-
-private:
-    std::unique_ptr<TestSupport::XvfbServer> mServer;
-};
-
-#define SKIP_WITHOUT_XVFB(x)                                   \
-    if (!(x).Installed())                                       \
-        GTEST_SKIP() << "Xvfb is not installed";                \
-    ASSERT_TRUE((x).Up()) << "Xvfb did not start"
 
 void Fill(const OutputPicture& out, const SurfaceRect& r, uint32_t argb)
 {

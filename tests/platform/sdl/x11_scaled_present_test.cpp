@@ -29,34 +29,9 @@
 #endif
 
 using namespace Platform;
+using TestSupport::PrivateXServer;
 
 namespace {
-
-// A private X server of that size for the test, SDL pointed at it; SDL put
-// back on its memory driver at the end.
-class PrivateXServer {
-public:
-    PrivateXServer(int width, int height)
-        : mServer(TestSupport::XvfbServer::IsInstalled() ? new TestSupport::XvfbServer(width, height, 24) : nullptr)
-    {
-        if (mServer && mServer->IsUp())
-            mServer->UseForSdl();
-        unsetenv("ORVO_PRESENT");
-        unsetenv("ORVO_DESKTOP_BPP");
-    }
-    ~PrivateXServer() { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
-    bool Installed() const { return mServer != nullptr; }
-    bool Up() const { return mServer && mServer->IsUp(); }
-    const std::string& Display() const { return mServer->Display(); }
-
-private:
-    std::unique_ptr<TestSupport::XvfbServer> mServer;
-};
-
-#define SKIP_WITHOUT_XVFB(x)                    \
-    if (!(x).Installed())                        \
-        GTEST_SKIP() << "Xvfb is not installed"; \
-    ASSERT_TRUE((x).Up()) << "Xvfb did not start"
 
 SDL_Window* TheSdlWindow()
 {
