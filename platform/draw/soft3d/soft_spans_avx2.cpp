@@ -14,6 +14,7 @@
 #pragma GCC target("avx2")
 
 #include "platform/draw/soft3d/soft_spans_simd.hpp"
+#include "platform/draw/soft3d/soft_spans_wide.hpp"
 #include "platform/draw/vector_ops_avx2.hpp"
 
 namespace Platform {
@@ -289,11 +290,20 @@ int ReplaceSpanAvx2(uint32_t* dst, int count, uint32_t rgb) {
     return i;
 }
 
-// The kernels that are the same loops over either form's ops.
-using WideOps = OpsAvx2;
-template <bool Reverse>
-using WidePartStep = PartStepAvx2<Reverse>;
-#include "platform/draw/soft3d/soft_spans_wide.hpp"
+// The kernels that are the same loops over either form's ops, over this
+// form (see soft_spans_wide.hpp).
+template <auto...>
+struct WideForm {
+    using Ops = OpsAvx2;
+    template <bool Reverse>
+    using PartStep = PartStepAvx2<Reverse>;
+    template <SpanBlend Mode, bool Tinted, class... Args>
+    [[gnu::always_inline]] static int BilinearSpan(const Args&... args) {
+        return WideBilinearSpan<Mode, Tinted>(args...);
+    }
+};
+
+ORVO_WIDE_KERNEL_INSTANCES
 
 }  // namespace Platform
 

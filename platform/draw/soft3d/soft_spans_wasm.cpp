@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/draw/soft3d/soft_spans_simd.hpp"
+#include "platform/draw/soft3d/soft_spans_wide.hpp"
 #include "platform/draw/vector_ops.hpp"
 
 namespace Platform {
@@ -241,11 +242,20 @@ int ReplaceSpanAvx2(uint32_t* dst, int count, uint32_t rgb) {
     return i;
 }
 
-// The kernels that are the same loops over either form's ops.
-using WideOps = OpsWasm8;
-template <bool Reverse>
-using WidePartStep = PartStepWasm<Reverse>;
-#include "platform/draw/soft3d/soft_spans_wide.hpp"
+// The kernels that are the same loops over either form's ops, over this
+// form (see soft_spans_wide.hpp).
+template <auto...>
+struct WideForm {
+    using Ops = OpsWasm8;
+    template <bool Reverse>
+    using PartStep = PartStepWasm<Reverse>;
+    template <SpanBlend Mode, bool Tinted, class... Args>
+    [[gnu::always_inline]] static int BilinearSpan(const Args&... args) {
+        return WideBilinearSpan<Mode, Tinted>(args...);
+    }
+};
+
+ORVO_WIDE_KERNEL_INSTANCES
 
 }  // namespace Platform
 #endif
