@@ -124,6 +124,13 @@ struct X11ScaledPresent::State : X11Connection {
         frameWidth = frameHeight = outputWidth = outputHeight = 0;
     }
 
+    // The pixmap's pixels, for the frame output to write.
+    OutputPicture Pixels() const
+    {
+        return {reinterpret_cast<uint8_t*>(image->data), int32_t(image->bytes_per_line), frameWidth, frameHeight,
+                layout};
+    }
+
     // Whether the pixmap is for a frame of that size enlarged onto d of an
     // output of that size.
     bool MadeFor(int fw, int fh, const SurfaceRect& d, int ow, int oh) const
@@ -371,6 +378,12 @@ void X11ScaledPresent::LeavePicture()
     mSystem.mOutput.Invalidate();
 }
 
+void X11ScaledPresent::GiveUp()
+{
+    mState.reset();
+    mSystem.mPresentWhy += "; the server's enlargement failed";
+}
+
 bool X11ScaledPresent::ShowPicture(const FrameView& frame, const Surface& surface, int width, int height)
 {
     State& s = *mState;
@@ -406,13 +419,11 @@ bool X11ScaledPresent::ShowPicture(const FrameView& frame, const Surface& surfac
         mPicture.Invalidate();  // before the pixmap it may read goes
         if (!s.MadeFor(st.width, st.height, st.to, width, height) &&
             !s.Make(st.width, st.height, st.to, width, height)) {
-            mState.reset();  // the shared images from now on
-            mSystem.mPresentWhy += "; the server's enlargement failed";
+            GiveUp();
             return true;
         }
         s.WaitForServer();
-        const OutputPicture out{reinterpret_cast<uint8_t*>(s.image->data), int32_t(s.image->bytes_per_line),
-                                st.width, st.height, s.layout};
+        const OutputPicture out = s.Pixels();
         std::vector<SurfaceRect> drawn;
         if (!mPicture.Show(FrameView{picture.width, picture.height, picture.pitch, picture.format, picture.pixels,
                                      nullptr, nullptr},
@@ -426,8 +437,7 @@ bool X11ScaledPresent::ShowPicture(const FrameView& frame, const Surface& surfac
     // The frame kept in step for screenshots and repaints.
     mSystem.mLastFrame.UpdateFrom(surface);
     mSystem.mLastFrameCurrent = true;
-    const OutputPicture out{reinterpret_cast<uint8_t*>(s.image->data), int32_t(s.image->bytes_per_line), st.width,
-                            st.height, s.layout};
+    const OutputPicture out = s.Pixels();
     mSystem.NoteShown(frame.width, frame.height, width, height);
     if (!mPicture.Draws(picture, out)) {
         mSystem.mSent.clear();
@@ -473,16 +483,14 @@ bool X11ScaledPresent::Show(const FrameView& frame, const Surface* surface)
         mPicture.Invalidate();
         if (!s.Make(frame.width, frame.height, dest, width, height)) {
             mSystem.mOutput.Invalidate();
-            mState.reset();  // the shared images from now on
-            mSystem.mPresentWhy += "; the server's enlargement failed";
+            GiveUp();
             return false;
         }
     }
     if (!s.sentLast)
         mSystem.mX11Present.Finish();  // the shared images put before are in the window
     s.sentLast = true;
-    const OutputPicture output{reinterpret_cast<uint8_t*>(s.image->data), int32_t(s.image->bytes_per_line),
-                               frame.width, frame.height, s.layout};
+    const OutputPicture output = s.Pixels();
     if (!mSystem.mOutput.Draws(frame, output)) {
         mSystem.mSent.clear();
         mSystem.NoteShown(frame.width, frame.height, width, height);
@@ -525,6 +533,7 @@ bool X11ScaledPresent::Agrees(int, int, int, int) { return false; }
 void X11ScaledPresent::Present(const Surface& surface) { mSystem.mX11Present.Present(surface); }
 void X11ScaledPresent::LeavePicture() {}
 bool X11ScaledPresent::ShowPicture(const FrameView&, const Surface&, int, int) { return false; }
+void X11ScaledPresent::GiveUp() {}
 void X11ScaledPresent::ShowKept(const PresentedFrame& frame, const ChangedRegion* changed)
 {
     mSystem.mX11Present.ShowKept(frame, changed);

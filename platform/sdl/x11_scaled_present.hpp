@@ -74,6 +74,8 @@ private:
     bool ShowPicture(const FrameView& frame, const Surface& surface, int width, int height);
     // Hands the window back to the shared images (shown whole next).
     void LeavePicture();
+    // The server's enlargement failed: the shared images from now on.
+    void GiveUp();
 
     struct State;
     std::unique_ptr<State> mState;
