@@ -14,13 +14,24 @@
 namespace Platform {
 namespace {
 
+// Whether O's 16-bit high multiply takes several instructions (in the
+// browser: WebAssembly has none, and it is made of two 32-bit products and
+// a shuffle), so that the kernels divide by 255 and 257 by shifts and adds,
+// which give the same lanes.
+template <typename O>
+constexpr bool kSlowMulhi16T = requires { requires O::kSlowMulhi16; };
+
 // (t + 127) / 255 in 16-bit lanes for t up to 65152, as (t + 127) * 0x8081
 // >> 23: exact in that range. Every t below stays in it: a product of two
 // channels is at most 65025, and a normal blend's s a + d (255 - a) at
-// most 255 * 255.
+// most 255 * 255. Without a fast high multiply, u / 255 as (u + 1 + (u >>
+// 8)) >> 8 with u = t + 127, exact for every u below 65535.
 template <typename O>
 inline typename O::V Div255RoundedT(typename O::V t) {
-    return O::Srli16(O::Mulhi16(O::Add16(t, O::Set1x16(127)), O::Set1x16(0x8081)), 7);
+    if constexpr (kSlowMulhi16T<O>)
+        return O::Srli16(O::Add16(O::Add16(t, O::Set1x16(128)), O::Srli16(O::Add16(t, O::Set1x16(127)), 8)), 8);
+    else
+        return O::Srli16(O::Mulhi16(O::Add16(t, O::Set1x16(127)), O::Set1x16(0x8081)), 7);
 }
 
 // Each pixel's alpha lane copied into its four lanes.
@@ -52,7 +63,11 @@ inline TintT<O> TintLanesT(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
 // half of t 257.
 template <typename O>
 [[gnu::always_inline]] inline typename O::V TintLanes16T(typename O::V s16, const TintT<O>& tint) {
-    return O::Mulhi16(O::Add16(O::Mullo16(s16, tint.lanes), O::Set1x16(128)), O::Set1x16(257));
+    const auto t = O::Add16(O::Mullo16(s16, tint.lanes), O::Set1x16(128));
+    if constexpr (kSlowMulhi16T<O>)
+        return O::Srli16(O::Add16(t, O::Srli16(t, 8)), 8);
+    else
+        return O::Mulhi16(t, O::Set1x16(257));
 }
 
 // Each channel x of the pixels times the tint's y, rounded (see
