@@ -34,6 +34,31 @@ inline typename O::V Div255RoundedT(typename O::V t) {
         return O::Srli16(O::Mulhi16(O::Add16(t, O::Set1x16(127)), O::Set1x16(0x8081)), 7);
 }
 
+// v / 255 rounded down in each 16-bit lane for v up to 65152, in the
+// lane's low byte (Div255FloorT) or moved up into its high byte, the low
+// one 0 (Div255FloorHighT): (v 0x8081) >> 23, or (v + 1 + (v >> 8)) >> 8
+// without a fast high multiply; both exact in that range. k: 0x8081 in
+// every lane; byteHigh: 0xFF00.
+template <typename O>
+[[gnu::always_inline]] inline typename O::V Div255FloorT(typename O::V v, typename O::V k) {
+    if constexpr (kSlowMulhi16T<O>)
+        return O::Srli16(O::Add16(O::Add16(v, O::Set1x16(1)), O::Srli16(v, 8)), 8);
+    else
+        return O::Srli16(O::Mulhi16(v, k), 7);
+}
+
+template <typename O>
+[[gnu::always_inline]] inline typename O::V Div255FloorHighT(typename O::V v, typename O::V k,
+                                                             typename O::V byteHigh) {
+    if constexpr (kSlowMulhi16T<O>) {
+        return O::And(O::Add16(O::Add16(v, O::Set1x16(1)), O::Srli16(v, 8)), byteHigh);
+    } else {
+        // The high product doubled: its bits from 7 up moved up by one.
+        const auto q = O::Mulhi16(v, k);
+        return O::And(O::Add16(q, q), byteHigh);
+    }
+}
+
 // Each pixel's alpha lane copied into its four lanes.
 template <typename O>
 inline typename O::V AlphaLanesT(typename O::V v16) {
@@ -566,10 +591,10 @@ template <typename O, bool Reverse, bool Checked, typename Access>
     const auto keep = O::Or(inverse, O::And(b, c.high));
     const auto rb = O::Add16(O::Mullo16(O::And(d, c.low), keep), access.Run(planeA, i));
     const auto ag = O::Add16(O::Mullo16(O::And(O::Srli32(d, 8), c.low), keep), b);
-    // Each sum (at most 65280) over 255 as (t * 0x8081) >> 23; green
-    // moved up a byte within its lane by doubling the high product.
-    const auto g = O::Mulhi16(ag, c.k);
-    const auto out = O::Or(O::Srli16(O::Mulhi16(rb, c.k), 7), O::And(O::Add16(g, g), c.byteHigh));
+    // Each sum (at most 65152 in the colour lanes) over 255; green moved
+    // up a byte within its lane. What the alpha lane of ag comes to is cut
+    // off below.
+    const auto out = O::Or(Div255FloorT<O>(rb, c.k), Div255FloorHighT<O>(ag, c.k, c.byteHigh));
     access.Store(dst + i, O::And(out, c.rgb));
 }
 

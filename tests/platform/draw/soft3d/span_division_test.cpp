@@ -46,6 +46,28 @@ TEST(SpanDivision, BlendDivisionByShiftsIsTheHighMultiplysForEveryBlendSum) {
     }
 }
 
+TEST(SpanDivision, BlendPlanesDivisionByShiftsIsTheHighMultiplysForEverySum) {
+    // A colour lane of the blend planes' sum, s a + 127 + d (255 - a), is
+    // at most 255 * 255 + 127.
+    const __m128i k = _mm_set1_epi16(short(0x8081)), byteHigh = _mm_set1_epi16(short(0xFF00));
+    for (uint32_t first = 0; first <= 255 * 255 + 127; first += 8) {
+        uint16_t v[8], low[8], lowByShifts[8], high[8], highByShifts[8];
+        for (uint32_t k8 = 0; k8 < 8; ++k8)
+            v[k8] = uint16_t(std::min<uint32_t>(first + k8, 255 * 255 + 127));
+        Read(Div255FloorT<OpsSse2>(Lanes(v), k), low);
+        Read(Div255FloorT<OpsSse2ByShifts>(Lanes(v), k), lowByShifts);
+        Read(Div255FloorHighT<OpsSse2>(Lanes(v), k, byteHigh), high);
+        Read(Div255FloorHighT<OpsSse2ByShifts>(Lanes(v), k, byteHigh), highByShifts);
+        for (int i = 0; i < 8; ++i) {
+            const uint16_t expected = uint16_t(v[i] / 255);
+            ASSERT_EQ(low[i], expected) << "v " << v[i];
+            ASSERT_EQ(lowByShifts[i], expected) << "v " << v[i];
+            ASSERT_EQ(high[i], expected << 8) << "v " << v[i];
+            ASSERT_EQ(highByShifts[i], expected << 8) << "v " << v[i];
+        }
+    }
+}
+
 TEST(SpanDivision, TintByShiftsIsTheHighMultiplysForEveryChannelAndTint) {
     for (uint32_t y = 0; y <= 255; ++y) {
         const TintT<OpsSse2> tint = TintLanesT<OpsSse2>(y, y, y, y);
