@@ -97,6 +97,9 @@ struct OpsSse2 {
     // The 32-bit lanes in reverse order.
     static V Reverse32(V v) { return _mm_shuffle_epi32(v, 0x1B); }
 #ifdef __wasm_simd128__
+    // Mulhi16 is two 32-bit products and a shuffle in WebAssembly: the
+    // kernels divide by 255 and 257 by shifts and adds instead.
+    static constexpr bool kSlowMulhi16 = true;
     // (a b + 0x4000) >> 15 per 16-bit lane, rounded as SSSE3's pmulhrsw: one
     // instruction in WebAssembly (saturating only for -32768 times -32768).
     static V MulHrs16(V a, V b) { return wasm_i16x8_q15mulr_sat(a, b); }
@@ -119,6 +122,7 @@ struct OpsWasm8 {
     };
     using H = OpsSse2;
     static constexpr int kPixels = 8;
+    static constexpr bool kSlowMulhi16 = H::kSlowMulhi16;
     static V Load(const uint32_t* p) { return {H::Load(p), H::Load(p + 4)}; }
     static void Store(uint32_t* p, V v) {
         H::Store(p, v.lo);

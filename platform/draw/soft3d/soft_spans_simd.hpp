@@ -14,13 +14,49 @@
 namespace Platform {
 namespace {
 
+// Whether O's 16-bit high multiply takes several instructions (in the
+// browser: WebAssembly has none, and it is made of two 32-bit products and
+// a shuffle), so that the kernels divide by 255 and 257 by shifts and adds,
+// which give the same lanes.
+template <typename O>
+constexpr bool kSlowMulhi16T = requires { requires O::kSlowMulhi16; };
+
 // (t + 127) / 255 in 16-bit lanes for t up to 65152, as (t + 127) * 0x8081
 // >> 23: exact in that range. Every t below stays in it: a product of two
 // channels is at most 65025, and a normal blend's s a + d (255 - a) at
-// most 255 * 255.
+// most 255 * 255. Without a fast high multiply, u / 255 as (u + 1 + (u >>
+// 8)) >> 8 with u = t + 127, exact for every u below 65535.
 template <typename O>
 inline typename O::V Div255RoundedT(typename O::V t) {
-    return O::Srli16(O::Mulhi16(O::Add16(t, O::Set1x16(127)), O::Set1x16(0x8081)), 7);
+    if constexpr (kSlowMulhi16T<O>)
+        return O::Srli16(O::Add16(O::Add16(t, O::Set1x16(128)), O::Srli16(O::Add16(t, O::Set1x16(127)), 8)), 8);
+    else
+        return O::Srli16(O::Mulhi16(O::Add16(t, O::Set1x16(127)), O::Set1x16(0x8081)), 7);
+}
+
+// v / 255 rounded down in each 16-bit lane for v up to 65152, in the
+// lane's low byte (Div255FloorT) or moved up into its high byte, the low
+// one 0 (Div255FloorHighT): (v 0x8081) >> 23, or (v + 1 + (v >> 8)) >> 8
+// without a fast high multiply; both exact in that range. k: 0x8081 in
+// every lane; byteHigh: 0xFF00.
+template <typename O>
+[[gnu::always_inline]] inline typename O::V Div255FloorT(typename O::V v, typename O::V k) {
+    if constexpr (kSlowMulhi16T<O>)
+        return O::Srli16(O::Add16(O::Add16(v, O::Set1x16(1)), O::Srli16(v, 8)), 8);
+    else
+        return O::Srli16(O::Mulhi16(v, k), 7);
+}
+
+template <typename O>
+[[gnu::always_inline]] inline typename O::V Div255FloorHighT(typename O::V v, typename O::V k,
+                                                             typename O::V byteHigh) {
+    if constexpr (kSlowMulhi16T<O>) {
+        return O::And(O::Add16(O::Add16(v, O::Set1x16(1)), O::Srli16(v, 8)), byteHigh);
+    } else {
+        // The high product doubled: its bits from 7 up moved up by one.
+        const auto q = O::Mulhi16(v, k);
+        return O::And(O::Add16(q, q), byteHigh);
+    }
 }
 
 // Each pixel's alpha lane copied into its four lanes.
@@ -52,7 +88,11 @@ inline TintT<O> TintLanesT(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
 // half of t 257.
 template <typename O>
 [[gnu::always_inline]] inline typename O::V TintLanes16T(typename O::V s16, const TintT<O>& tint) {
-    return O::Mulhi16(O::Add16(O::Mullo16(s16, tint.lanes), O::Set1x16(128)), O::Set1x16(257));
+    const auto t = O::Add16(O::Mullo16(s16, tint.lanes), O::Set1x16(128));
+    if constexpr (kSlowMulhi16T<O>)
+        return O::Srli16(O::Add16(t, O::Srli16(t, 8)), 8);
+    else
+        return O::Mulhi16(t, O::Set1x16(257));
 }
 
 // Each channel x of the pixels times the tint's y, rounded (see
@@ -551,10 +591,10 @@ template <typename O, bool Reverse, bool Checked, typename Access>
     const auto keep = O::Or(inverse, O::And(b, c.high));
     const auto rb = O::Add16(O::Mullo16(O::And(d, c.low), keep), access.Run(planeA, i));
     const auto ag = O::Add16(O::Mullo16(O::And(O::Srli32(d, 8), c.low), keep), b);
-    // Each sum (at most 65280) over 255 as (t * 0x8081) >> 23; green
-    // moved up a byte within its lane by doubling the high product.
-    const auto g = O::Mulhi16(ag, c.k);
-    const auto out = O::Or(O::Srli16(O::Mulhi16(rb, c.k), 7), O::And(O::Add16(g, g), c.byteHigh));
+    // Each sum (at most 65152 in the colour lanes) over 255; green moved
+    // up a byte within its lane. What the alpha lane of ag comes to is cut
+    // off below.
+    const auto out = O::Or(Div255FloorT<O>(rb, c.k), Div255FloorHighT<O>(ag, c.k, c.byteHigh));
     access.Store(dst + i, O::And(out, c.rgb));
 }
 
