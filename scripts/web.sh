@@ -7,6 +7,8 @@
 #   ./scripts/web.sh --serve    builds it, then serves it on
 #                               http://localhost:${ORVO_WEB_PORT:-8080}/
 #   ./scripts/web.sh --libs     builds only the browser libraries
+#   ./scripts/web.sh --kernels  builds the game, then tests its span kernels
+#                               in node (the page is not assembled)
 #
 # SDL2 and the libraries the game links are built for the browser from the
 # distribution's own source packages (apt-get source, of the version the
@@ -26,11 +28,13 @@ ROOT=$PWD
 
 serve=""
 libs_only=""
+kernels=""
 for arg in "$@"; do
     case $arg in
         --serve) serve=1 ;;
         --libs) libs_only=1 ;;
-        *) echo "web.sh: unknown argument $arg (--serve, --libs)" >&2; exit 2 ;;
+        --kernels) kernels=1 ;;
+        *) echo "web.sh: unknown argument $arg (--serve, --libs, --kernels)" >&2; exit 2 ;;
     esac
 done
 
@@ -477,6 +481,13 @@ if [ ! -f "$BUILD/game/build.ninja" ] || ! grep -q "$PREFIX" "$BUILD/game/CMakeC
         -DORVO_TESTS=OFF -DORVO_BENCH=OFF -DORVO_UNITY_LIBS=ON >/dev/null
 fi
 cmake --build "$BUILD/game" -j "$JOBS" --target orvogame
+# --kernels: the span kernels as the page has them, tested in node
+# against the reference arithmetic (cmake/OrvoWeb.cmake); its status is the
+# test's.
+if [ -n "$kernels" ]; then
+    cmake --build "$BUILD/game" -j "$JOBS" --target orvo_kernel_test
+    exec node --no-experimental-fetch "$BUILD/game/orvo_kernel_test.js"
+fi
 
 # ------------------------------------------------------------------ the page
 PAGE=$BUILD/page

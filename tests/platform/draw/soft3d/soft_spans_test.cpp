@@ -120,9 +120,15 @@ void RunRect(std::vector<uint32_t>& target, int pitch, const uint32_t* texels, i
                               t.r, t.g, t.b, under);
 }
 
+// Whether the 8-pixel kernels can run here: natively on a processor with
+// AVX2; in the browser (this test compiled for node) always.
 bool HasAvx2() {
+#if defined(__wasm_simd128__)
+    return true;
+#else
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
+#endif
 }
 
 TEST(SoftSpansTest, RunRectanglesGiveTheReferencePixels) {
