@@ -423,6 +423,141 @@ inline void FilteredRunSpanT(uint32_t* dst, const uint32_t* rowA, const uint32_t
         FilteredRunT<O, Mode, Tinted, Step, FilterLerps::Both>(dst, rowA, rowB, count, wx, wy, tint);
 }
 
+// The texels of pixels i to i + kPixels - 1 of a filtered run of one
+// texel a pixel along row: each pixel's first texel and its second. In the
+// run's last step (i + kPixels past count), clear texels stand for those
+// past the run's, as FilteredRunT takes them.
+template <typename O>
+[[gnu::always_inline]] inline void LoadPairsT(const uint32_t* row, int i, int count, typename O::V& first,
+                                              typename O::V& second) {
+    if (i + O::kPixels <= count) [[likely]] {
+        first = O::Load(row + i);
+        second = O::Load(row + i + 1);
+        return;
+    }
+    uint32_t t[O::kPixels + 1] = {};
+    std::memcpy(t, row + i, size_t(count - i + 1) * 4);
+    first = O::Load(t);
+    second = O::Load(t + 1);
+}
+
+// What a step's texel pairs are (MixedFlags): all clear, all opaque.
+template <typename O>
+[[gnu::always_inline]] inline uint8_t PairFlagsT(typename O::V first, typename O::V second) {
+    return uint8_t((AllClearT<O>(O::Or(first, second)) ? kMixedClear : 0) |
+                   (AllOpaqueT<O>(O::And(first, second)) ? kMixedOpaque : 0));
+}
+
+// A step's texel pairs mixed along by lx, in 16-bit lanes.
+template <typename O>
+[[gnu::always_inline]] inline void MixPairsT(typename O::V first, typename O::V second, const LerpT<O>& lx,
+                                             typename O::V& lo, typename O::V& hi) {
+    const auto zero = O::Zero();
+    lo = lx(O::UnpackLo8(first, zero), O::UnpackLo8(second, zero));
+    hi = lx(O::UnpackHi8(first, zero), O::UnpackHi8(second, zero));
+}
+
+template <typename O>
+[[gnu::always_inline]] inline void StoreMixedT(const MixedRow& m, int i, typename O::V lo, typename O::V hi) {
+    O::Store(m.values + 2 * i, lo);
+    O::Store(m.values + 2 * i + O::kPixels, hi);
+}
+
+// A texture row mixed along (see MixedRow): count pixels, kPixels a step.
+template <typename O>
+void MixRowT(const MixedRow& m, int count, uint32_t wx) {
+    const LerpT<O> lx(wx);
+    for (int i = 0, k = 0; i < count; i += O::kPixels, ++k) {
+        typename O::V p, q, lo, hi;
+        LoadPairsT<O>(m.texels, i, count, p, q);
+        const uint8_t flags = PairFlagsT<O>(p, q);
+        if (flags & kMixedClear) {
+            m.flags[k] = flags | kMixedLater;
+            continue;
+        }
+        MixPairsT<O>(p, q, lx, lo, hi);
+        StoreMixedT<O>(m, i, lo, hi);
+        m.flags[k] = flags;
+    }
+}
+
+// Step k (pixels from i) of a mixed row's samples, mixed now (and kept)
+// where it was left for later.
+template <typename O>
+[[gnu::always_inline]] inline void MixedStepT(const MixedRow& m, int i, int k, int count, const LerpT<O>& lx,
+                                              typename O::V& lo, typename O::V& hi) {
+    if (m.flags[k] & kMixedLater) [[unlikely]] {
+        typename O::V p, q;
+        LoadPairsT<O>(m.texels, i, count, p, q);
+        MixPairsT<O>(p, q, lx, lo, hi);
+        StoreMixedT<O>(m, i, lo, hi);
+        m.flags[k] &= uint8_t(~kMixedLater);
+        return;
+    }
+    lo = O::Load(m.values + 2 * i);
+    hi = O::Load(m.values + 2 * i + O::kPixels);
+}
+
+// A row of pixels of a filtered rectangle from two mixed rows (see
+// MixedRowsRunAvx2), MixLower: the lower one mixed here. Each step takes
+// the samples FilteredStepT takes for the same texels (the lerp along each
+// texture row, then the one between them), and knows what its four texel
+// vectors are as FilteredStepT does, from the two rows' flags: a step all
+// clear is skipped, one all opaque blends by the opaque path.
+template <typename O, SpanBlend Mode, bool Tinted, bool MixLower>
+void MixedRowsRunT(uint32_t* dst, const MixedRow& upper, const MixedRow& lower, int count, uint32_t wx,
+                   uint32_t wy, const TintT<O>& tint) {
+    using V = typename O::V;
+    const LerpT<O> lx(wx), ly(wy);
+    for (int i = 0, k = 0; i < count; i += O::kPixels, ++k) {
+        V llo, lhi;
+        uint8_t flags = upper.flags[k];
+        if constexpr (MixLower) {
+            V p, q;
+            LoadPairsT<O>(lower.texels, i, count, p, q);
+            const uint8_t own = PairFlagsT<O>(p, q);
+            flags &= own;
+            if (flags & kMixedClear) {
+                lower.flags[k] = own | kMixedLater;
+                continue;
+            }
+            MixPairsT<O>(p, q, lx, llo, lhi);
+            StoreMixedT<O>(lower, i, llo, lhi);
+            lower.flags[k] = own;
+        } else {
+            flags &= lower.flags[k];
+            if (flags & kMixedClear)
+                continue;
+            MixedStepT<O>(lower, i, k, count, lx, llo, lhi);
+        }
+        V ulo, uhi;
+        MixedStepT<O>(upper, i, k, count, lx, ulo, uhi);
+        const V lo = ly(ulo, llo), hi = ly(uhi, lhi);
+        const bool opaque = (flags & kMixedOpaque) != 0;
+        if (i + O::kPixels <= count) [[likely]] {
+            O::Store(dst + i, BlendLanesT<O, Mode, Tinted>(O::Load(dst + i), lo, hi, opaque, tint));
+        } else {
+            // Only the span's own pixels copied back.
+            const size_t n = size_t(count - i);
+            uint32_t d[O::kPixels] = {};
+            std::memcpy(d, dst + i, n * 4);
+            O::Store(d, BlendLanesT<O, Mode, Tinted>(O::Load(d), lo, hi, opaque, tint));
+            std::memcpy(dst + i, d, n * 4);
+        }
+    }
+}
+
+// MixedRowsRunAvx2 (see soft_spans.hpp) over O.
+template <typename O, SpanBlend Mode, bool Tinted>
+[[gnu::always_inline]] inline void MixedRowsRunStepsT(uint32_t* dst, const MixedRow& upper, const MixedRow& lower,
+                                                      bool mixLower, int count, uint32_t wx, uint32_t wy,
+                                                      const TintT<O>& tint) {
+    if (mixLower)
+        MixedRowsRunT<O, Mode, Tinted, true>(dst, upper, lower, count, wx, wy, tint);
+    else
+        MixedRowsRunT<O, Mode, Tinted, false>(dst, upper, lower, count, wx, wy, tint);
+}
+
 // An opaque colour rgb blended over the target at alpha 254, as a texel
 // of a sprite drawn nearly opaque (see BlendOpaqueT). Draws from the start
 // and returns how many pixels it drew.
