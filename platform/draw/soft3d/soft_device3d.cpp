@@ -1037,29 +1037,50 @@ FilteredRunFn PickFilteredRun(FastBlend mode, bool tinted) {
                         [](auto m, auto tint, auto wide) -> FilteredRunFn { return FilteredRun<m(), tint(), wide()>; });
 }
 
-// A row of pixels of a filtered rectangle between two texture rows mixed
-// along (see MixedRowsRunAvx2), 8 or 4 pixels a step where the processor
-// allows; nothing for the double multiply, which no rectangle takes here.
+// A row of pixels of a filtered rectangle stepping one texel a pixel
+// along (see MixedFilteredRows): its run [f.first, f.last) from two
+// texture rows mixed along (see MixedRowsRunAvx2), 8 or 4 pixels a step
+// where the processor allows, and the pixels either side of it from the
+// texture rows upperTexels and lowerTexels as FilteredRun draws them; tx:
+// the texel column coordinate of row[0]. Nothing for the double multiply,
+// which no rectangle takes here.
 template <FastBlend Mode, bool Tinted, bool Wide>
-void MixedRun(uint32_t* dst, const MixedRow& upper, const MixedRow& lower, bool mixLower, int count, uint32_t wx,
+void MixedRun(uint32_t* row, const StageSetup& s, int64_t tx, const FilteredSpanPlan& f, const uint32_t* upperTexels,
+              const uint32_t* lowerTexels, const MixedRow& upper, const MixedRow& lower, bool mixLower, uint32_t wx,
               uint32_t wy, const Color4& d) {
     if constexpr (Mode != FastBlend::DoubleMultiply) {
+        const int64_t c0 = (tx - 32768) >> 16;
+        const auto edges = [&](int from, int to) {
+            for (int k = from; k < to; ++k) {
+                const size_t xa = size_t(Address(int(c0 + k), s.width, s.wrapU));
+                const size_t xb = size_t(Address(int(c0 + k + 1), s.width, s.wrapU));
+                FastPixel<Mode, Tinted>(row[k],
+                                        Bilinear(upperTexels[xa], upperTexels[xb], lowerTexels[xa], lowerTexels[xb],
+                                                 wx, wy),
+                                        d);
+            }
+        };
+        edges(f.from, f.first);
+        uint32_t* const dst = row + f.first;
+        const int count = f.last - f.first;
 #if ORVO_SOFT_SPANS_AVX2
-        if constexpr (Wide) {
+        if constexpr (Wide)
             MixedRowsRunAvx2<SpanBlendOf(Mode), Tinted>(dst, upper, lower, mixLower, count, wx, wy, uint32_t(d.a),
                                                         uint32_t(d.r), uint32_t(d.g), uint32_t(d.b));
-            return;
-        }
+        else
 #endif
 #if defined(__SSE2__)
-        MixedRowsRunStepsT<OpsSse2, SpanBlendOf(Mode), Tinted>(dst, upper, lower, mixLower, count, wx, wy,
-                                                               TintLanes(d));
+            MixedRowsRunStepsT<OpsSse2, SpanBlendOf(Mode), Tinted>(dst, upper, lower, mixLower, count, wx, wy,
+                                                                   TintLanes(d));
+#else
+            (void)dst;
 #endif
+        edges(f.last, f.to);
     }
 }
 
-using MixedRunFn = void (*)(uint32_t*, const MixedRow&, const MixedRow&, bool, int, uint32_t, uint32_t,
-                            const Color4&);
+using MixedRunFn = void (*)(uint32_t*, const StageSetup&, int64_t, const FilteredSpanPlan&, const uint32_t*,
+                            const uint32_t*, const MixedRow&, const MixedRow&, bool, uint32_t, uint32_t, const Color4&);
 
 // Null where rows go by filtered runs alone: for the double multiply, or
 // without vector kernels.
@@ -1081,8 +1102,8 @@ MixedRunFn PickMixedRun(FastBlend mode, bool tinted) {
 // MixedRowsRunAvx2): a row that steps one texture row down from the one
 // above mixes only its lower texture row, in the same pass. The samples
 // are those of FilteredRun, and so are the pixels either side of the run
-// and those of a row whose two texture rows are one or whose weight down
-// is 0, which go by it.
+// (see MixedRun); a row whose two texture rows are one or whose weight
+// down is 0 goes by FilteredRun itself.
 class MixedFilteredRows {
 public:
     MixedFilteredRows(const StageSetup& s, int64_t tx, const FilteredSpanPlan& f, MixedRunFn run)
@@ -1120,9 +1141,10 @@ public:
             return;
         }
         const auto slotOf = [&](int r) { return mSlots[0].texRow == r ? 0 : mSlots[1].texRow == r ? 1 : -1; };
+        const auto texelRow = [&](int r) { return s.texels + size_t(r) * size_t(s.width); };
         const auto take = [&](int k, int r) {
             mSlots[k].texRow = r;
-            mSlots[k].row.texels = s.texels + size_t(r) * size_t(s.width) + mColumn;
+            mSlots[k].row.texels = texelRow(r) + mColumn;
         };
         const int count = f.last - f.first;
         int a = slotOf(upper), b = slotOf(lower);
@@ -1139,12 +1161,7 @@ public:
             b = 1 - a;
             take(b, lower);
         }
-        // The pixels either side of the run, whose texels need addressing.
-        if (f.from < f.first)
-            filtered(row, s, mTx, ty, 1, f.from, f.first, f.first, f.first, d);
-        mRun(row + f.first, mSlots[a].row, mSlots[b].row, mixLower, count, mWx, wy, d);
-        if (f.last < f.to)
-            filtered(row, s, mTx, ty, 1, f.last, f.last, f.last, f.to, d);
+        mRun(row, s, mTx, f, texelRow(upper), texelRow(lower), mSlots[a].row, mSlots[b].row, mixLower, mWx, wy, d);
     }
 
 private:
@@ -2950,6 +2967,33 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
                 DrawSpan(t, p, a, y, x0, x1);
         }
         return true;
+    }
+    // Columns limited across a filtered rectangle (a band of a scene drawn
+    // again): as DrawSpan draws each row, the written part of its run and
+    // edges, with each texture row mixed along once.
+    if (stepsExact && cut && a.mixedRun && a.filtered && a.run && p.stage[0].height > 1 &&
+        std::abs(ToFixed(a.tv[0].c)) <= 65536) {
+        const StageSetup& stage = p.stage[0];
+        const int n = x1 - x0;
+        FilteredSpanPlan f;
+        if (PlanFilteredSpan(stage, u0, a.fastDtx, a.fastDty, n, f) && f.from == 0 && f.to == n &&
+            MixedFilteredRows::Takes(u0, f)) {
+            const int from = std::max(x0, p.writeLeft) - x0, to = std::min(x1, p.writeRight) - x0;
+            const int first = std::clamp(f.first, from, to), last = std::clamp(f.last, first, to);
+            MixedFilteredRows mixed(stage, u0, FilteredSpanPlan{f.step, from, first, last, to}, a.mixedRun);
+            for (int y = yStart; y < yEnd; ++y) {
+                under.PayTo(y + 1);
+                const int64_t v = FixedAt(a.tv[0], x0, double(y));
+                uint32_t* const row = reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0;
+                Color4 colour = a.flat;
+                if (const uint32_t* means = MeansRun(p, stage, a.linear[0], u0, v, a.fastDtx, a.fastDty, n, colour)) {
+                    a.run(row + from, means + from, to - from, colour);
+                    continue;
+                }
+                mixed.Draw(row, v, a.flat, a.filtered);
+            }
+            return true;
+        }
     }
 #if ORVO_SOFT_SPANS_AVX2
     if (!stepsExact && !cut && DrawBilinearRows(t, p, a, clip, top, bottom, x0, x1, yStart, yEnd, under))

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace Platform;
@@ -1584,8 +1585,9 @@ TEST(SoftDevice3DTest, SlopesAndRowsOnWholeColumnsGiveThePixelsOfTheGeneralPipel
 // the 8-pixel steps), cut at the top and left, magnified down and flipped
 // upside down, under tints (alpha 254 with a colour, as backdrops are
 // drawn), over the target and over a fill left owed to it, with clamped
-// and wrapped addressing and every sprite blend: the span loops give the
-// pixels of the general pipeline.
+// and wrapped addressing, every sprite blend, and the device's columns
+// limited (as a band of a scene is drawn again) or not: the span loops
+// give the pixels of the general pipeline.
 TEST(SoftDevice3DTest, FilteredRectanglesOfTextureRowsMixedOnceGiveThePixelsOfTheGeneralPipeline) {
     constexpr int kSw = 61, kSh = 13;
     Texels texture{kSw, kSh, {}};
@@ -1627,24 +1629,31 @@ TEST(SoftDevice3DTest, FilteredRectanglesOfTextureRowsMixedOnceGiveThePixelsOfTh
             for (const bool wrap : {false, true}) {
                 for (const SpriteBlend& blend : kSpriteBlends) {
                     for (const bool overFill : {false, true}) {
-                        for (const bool wide : {false, true}) {
-                            SCOPED_TRACE(testing::Message()
-                                         << at.name << std::hex << " tint " << tint << (wrap ? " wrap" : " clamp")
-                                         << blend.name << (overFill ? " over a fill" : "")
-                                         << (wide ? " wide" : " narrow"));
-                            SoftDevice3D::AllowWideSpans(wide);
-                            Rig fast(true, texture), general(false, texture);
-                            for (Rig* rig : {&fast, &general}) {
-                                SetSampling(*rig, true, wrap, blend.destBlend, blend.srcBlend);
-                                if (overFill) {
-                                    rig->device.SetTexture(0, nullptr);
-                                    DrawCase(*rig, fill, Shape::List);
-                                    rig->device.SetTexture(0, rig->texture.get());
+                        // Columns [left, right) written: all, from inside the
+                        // first pixels (whose texels need addressing), or a
+                        // stretch starting and ending off the 8-pixel steps.
+                        for (const auto& [left, right] : {std::pair{0, kW}, std::pair{6, 71}, std::pair{17, 53}}) {
+                            for (const bool wide : {false, true}) {
+                                SCOPED_TRACE(testing::Message()
+                                             << at.name << std::hex << " tint " << tint << (wrap ? " wrap" : " clamp")
+                                             << blend.name << (overFill ? " over a fill" : "") << std::dec
+                                             << " columns " << left << "-" << right << (wide ? " wide" : " narrow"));
+                                SoftDevice3D::AllowWideSpans(wide);
+                                Rig fast(true, texture), general(false, texture);
+                                for (Rig* rig : {&fast, &general}) {
+                                    SetSampling(*rig, true, wrap, blend.destBlend, blend.srcBlend);
+                                    if (right - left < kW)
+                                        rig->device.LimitColumns(left, right);
+                                    if (overFill) {
+                                        rig->device.SetTexture(0, nullptr);
+                                        DrawCase(*rig, fill, Shape::List);
+                                        rig->device.SetTexture(0, rig->texture.get());
+                                    }
+                                    DrawCase(*rig, c, Shape::List);
+                                    rig->device.EndScene();
                                 }
-                                DrawCase(*rig, c, Shape::List);
-                                rig->device.EndScene();
+                                ExpectSamePixels(fast, general, untouched);
                             }
-                            ExpectSamePixels(fast, general, untouched);
                         }
                     }
                 }
