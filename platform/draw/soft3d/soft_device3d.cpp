@@ -1103,7 +1103,8 @@ MixedRunFn PickMixedRun(FastBlend mode, bool tinted) {
 // above mixes only its lower texture row, in the same pass. The samples
 // are those of FilteredRun, and so are the pixels either side of the run
 // (see MixedRun); a row whose two texture rows are one or whose weight
-// down is 0 goes by FilteredRun itself.
+// down is 0, or that has no run (columns limited to its edges), goes by
+// FilteredRun itself.
 class MixedFilteredRows {
 public:
     MixedFilteredRows(const StageSetup& s, int64_t tx, const FilteredSpanPlan& f, MixedRunFn run)
@@ -1136,7 +1137,7 @@ public:
         const int upper = Address(int(fy >> 16), s.height, s.wrapV);
         const int lower = Address(int(fy >> 16) + 1, s.height, s.wrapV);
         const uint32_t wy = uint32_t(fy >> 8) & 255;
-        if (upper == lower || wy == 0) {
+        if (upper == lower || wy == 0 || f.last <= f.first) {
             filtered(row, s, mTx, ty, 1, f.from, f.first, f.last, f.to, d);
             return;
         }
