@@ -1042,12 +1042,13 @@ FilteredRunFn PickFilteredRun(FastBlend mode, bool tinted) {
 // texture rows mixed along (see MixedRowsRunAvx2), 8 or 4 pixels a step
 // where the processor allows, and the pixels either side of it from the
 // texture rows upperTexels and lowerTexels as FilteredRun draws them; tx:
-// the texel column coordinate of row[0]. Nothing for the double multiply,
-// which no rectangle takes here.
+// the texel column coordinate of row[0]. mixUpper: the upper row is mixed
+// first (by the kernels of the same width, which lay out its steps).
+// Nothing for the double multiply, which no rectangle takes here.
 template <FastBlend Mode, bool Tinted, bool Wide>
 void MixedRun(uint32_t* row, const StageSetup& s, int64_t tx, const FilteredSpanPlan& f, const uint32_t* upperTexels,
-              const uint32_t* lowerTexels, const MixedRow& upper, const MixedRow& lower, bool mixLower, uint32_t wx,
-              uint32_t wy, const Color4& d) {
+              const uint32_t* lowerTexels, const MixedRow& upper, const MixedRow& lower, bool mixUpper, bool mixLower,
+              uint32_t wx, uint32_t wy, const Color4& d) {
     if constexpr (Mode != FastBlend::DoubleMultiply) {
         const int64_t c0 = (tx - 32768) >> 16;
         const auto edges = [&](int from, int to) {
@@ -1064,23 +1065,31 @@ void MixedRun(uint32_t* row, const StageSetup& s, int64_t tx, const FilteredSpan
         uint32_t* const dst = row + f.first;
         const int count = f.last - f.first;
 #if ORVO_SOFT_SPANS_AVX2
-        if constexpr (Wide)
+        if constexpr (Wide) {
+            if (mixUpper)
+                MixRowAvx2(upper, count, wx);
             MixedRowsRunAvx2<SpanBlendOf(Mode), Tinted>(dst, upper, lower, mixLower, count, wx, wy, uint32_t(d.a),
                                                         uint32_t(d.r), uint32_t(d.g), uint32_t(d.b));
-        else
+        } else
 #endif
+        {
 #if defined(__SSE2__)
+            if (mixUpper)
+                MixRowT<OpsSse2>(upper, count, wx);
             MixedRowsRunStepsT<OpsSse2, SpanBlendOf(Mode), Tinted>(dst, upper, lower, mixLower, count, wx, wy,
                                                                    TintLanes(d));
 #else
             (void)dst;
+            (void)mixUpper;
 #endif
+        }
         edges(f.last, f.to);
     }
 }
 
 using MixedRunFn = void (*)(uint32_t*, const StageSetup&, int64_t, const FilteredSpanPlan&, const uint32_t*,
-                            const uint32_t*, const MixedRow&, const MixedRow&, bool, uint32_t, uint32_t, const Color4&);
+                            const uint32_t*, const MixedRow&, const MixedRow&, bool, bool, uint32_t, uint32_t,
+                            const Color4&);
 
 // Null where rows go by filtered runs alone: for the double multiply, or
 // without vector kernels.
@@ -1147,41 +1156,22 @@ public:
             mSlots[k].texRow = r;
             mSlots[k].row.texels = texelRow(r) + mColumn;
         };
-        const int count = f.last - f.first;
         int a = slotOf(upper), b = slotOf(lower);
-        if (a < 0) {
+        const bool mixUpper = a < 0;
+        if (mixUpper) {
             a = b == 0 ? 1 : 0;
             take(a, upper);
-            if (WideSpans())
-                MixRowWide(mSlots[a].row, count, mWx);
-            else
-                MixRowNarrow(mSlots[a].row, count, mWx);
         }
         const bool mixLower = b < 0;
         if (mixLower) {
             b = 1 - a;
             take(b, lower);
         }
-        mRun(row, s, mTx, f, texelRow(upper), texelRow(lower), mSlots[a].row, mSlots[b].row, mixLower, mWx, wy, d);
+        mRun(row, s, mTx, f, texelRow(upper), texelRow(lower), mSlots[a].row, mSlots[b].row, mixUpper, mixLower, mWx,
+             wy, d);
     }
 
 private:
-    static void MixRowWide(const MixedRow& m, int count, uint32_t wx) {
-#if ORVO_SOFT_SPANS_AVX2
-        MixRowAvx2(m, count, wx);
-#else
-        MixRowNarrow(m, count, wx);
-#endif
-    }
-    static void MixRowNarrow(const MixedRow& m, int count, uint32_t wx) {
-#if defined(__SSE2__)
-        MixRowT<OpsSse2>(m, count, wx);
-#else
-        (void)m;
-        (void)count;
-        (void)wx;
-#endif
-    }
 
     struct Slot {
         int texRow = -1;
