@@ -7,9 +7,9 @@
 // texel a pixel (down:1), which keeps every pixel on the same texture
 // rows but takes each step's texels by gathers: the two sides of the same
 // work in one run. Filtered runs (whole texels a pixel, fixed weights) by
-// their weights; texel runs over rectangles drawn 1:1; texture rows mixed
-// along for every column. Reports
-// Mpixel/s (Mtexel/s for the mixing).
+// their weights, and filtered rectangles whose texture rows are mixed along
+// once; texel runs over rectangles drawn 1:1; texture rows mixed along for
+// every column. Reports Mpixel/s (Mtexel/s for the mixing).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -144,6 +144,60 @@ void BM_RunRect(benchmark::State& state) {
 BENCHMARK(BM_RunRect)
     ->ArgNames({"coloured", "opaque", "owed", "oneRow"})
     ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}, {0, 1}});
+
+// A rectangle drawn 1:1 across at fractional places both ways (weights 77
+// along, 150 down) from consecutive texture rows, tinted at alpha 254 with
+// a colour, as backdrops drawn at parallax offsets are: each row a
+// filtered run over its two texture rows (mixed:0), or each texture row
+// mixed along once and each row of pixels lerping down between two mixed
+// rows, the lower one mixed in the same pass (mixed:1). Over a sprite's
+// texels with soft ones or opaque ones; 120 pixels by 32 rows, or a whole
+// frame of 800 by 600 from a texture 1024 texels wide (frame:1).
+void BM_FilteredRect(benchmark::State& state) {
+    if (!__builtin_cpu_supports("avx2")) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    const bool frame = state.range(2) != 0;
+    const int width = frame ? 800 : 120, high = frame ? 600 : 32, pitch = frame ? 1024 : kTexture;
+    const BenchTint tint = kBenchTints[1];
+    const std::vector<uint32_t> tile = Texels(state.range(0) != 0);
+    std::vector<uint32_t> texels(size_t(pitch) * size_t(frame ? 640 : kTexture));
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = tile[(i / size_t(pitch) % kTexture) * kTexture + i % size_t(pitch) % kTexture];
+    const bool mixed = state.range(1) != 0;
+    std::vector<uint32_t> target(size_t(width) * size_t(high), 0x00406080u);
+    // Two mixed rows: 2 words a pixel, a flag for every step of 8.
+    const size_t words = 2 * size_t(width + 7);
+    std::vector<uint32_t> values(2 * words);
+    std::vector<uint8_t> flags(2 * size_t(width + 7));
+    Platform::MixedRow rows[2] = {{nullptr, values.data(), flags.data()},
+                                  {nullptr, values.data() + words, flags.data() + width + 7}};
+    const uint32_t* first = texels.data() + 3 * pitch + 3;
+    for (auto _ : state) {
+        if (mixed) {
+            rows[0].texels = first;
+            Platform::MixRowAvx2(rows[0], width, 77);
+        }
+        for (int j = 0; j < high; ++j) {
+            const uint32_t* upper = first + size_t(j) * size_t(pitch);
+            uint32_t* dst = target.data() + size_t(j) * size_t(width);
+            if (mixed) {
+                Platform::MixedRow& lower = rows[(j + 1) & 1];
+                lower.texels = upper + pitch;
+                Platform::MixedRowsRunAvx2<Platform::SpanBlend::Normal, true>(
+                    dst, rows[j & 1], lower, true, width, 77, 150, tint.a, tint.r, tint.g, tint.b);
+            } else {
+                Platform::FilteredRunSpanAvx2<Platform::SpanBlend::Normal, true>(
+                    dst, upper, upper + pitch, width, 1, 77, 150, tint.a, tint.r, tint.g, tint.b);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(state.iterations()) * width * high / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FilteredRect)->ArgNames({"opaque", "mixed", "frame"})->ArgsProduct({{0, 1}, {0, 1}, {0, 1}});
 
 // A texture row mixed along for each of 400 columns, as a backdrop
 // stretched across the screen is drawn (each texture row once for all the

@@ -1037,6 +1037,155 @@ FilteredRunFn PickFilteredRun(FastBlend mode, bool tinted) {
                         [](auto m, auto tint, auto wide) -> FilteredRunFn { return FilteredRun<m(), tint(), wide()>; });
 }
 
+// A row of pixels of a filtered rectangle stepping one texel a pixel
+// along (see MixedFilteredRows): its run [f.first, f.last) from two
+// texture rows mixed along (see MixedRowsRunAvx2), 8 or 4 pixels a step
+// where the processor allows, and the pixels either side of it from the
+// texture rows upperTexels and lowerTexels as FilteredRun draws them; tx:
+// the texel column coordinate of row[0]. mixUpper: the upper row is mixed
+// first (by the kernels of the same width, which lay out its steps).
+// Nothing for the double multiply, which no rectangle takes here.
+template <FastBlend Mode, bool Tinted, bool Wide>
+void MixedRun(uint32_t* row, const StageSetup& s, int64_t tx, const FilteredSpanPlan& f, const uint32_t* upperTexels,
+              const uint32_t* lowerTexels, const MixedRow& upper, const MixedRow& lower, bool mixUpper, bool mixLower,
+              uint32_t wx, uint32_t wy, const Color4& d) {
+    if constexpr (Mode != FastBlend::DoubleMultiply) {
+        const int64_t c0 = (tx - 32768) >> 16;
+        const auto edges = [&](int from, int to) {
+            for (int k = from; k < to; ++k) {
+                const size_t xa = size_t(Address(int(c0 + k), s.width, s.wrapU));
+                const size_t xb = size_t(Address(int(c0 + k + 1), s.width, s.wrapU));
+                FastPixel<Mode, Tinted>(row[k],
+                                        Bilinear(upperTexels[xa], upperTexels[xb], lowerTexels[xa], lowerTexels[xb],
+                                                 wx, wy),
+                                        d);
+            }
+        };
+        edges(f.from, f.first);
+        uint32_t* const dst = row + f.first;
+        const int count = f.last - f.first;
+#if ORVO_SOFT_SPANS_AVX2
+        if constexpr (Wide) {
+            if (mixUpper)
+                MixRowAvx2(upper, count, wx);
+            MixedRowsRunAvx2<SpanBlendOf(Mode), Tinted>(dst, upper, lower, mixLower, count, wx, wy, uint32_t(d.a),
+                                                        uint32_t(d.r), uint32_t(d.g), uint32_t(d.b));
+        } else
+#endif
+        {
+#if defined(__SSE2__)
+            if (mixUpper)
+                MixRowT<OpsSse2>(upper, count, wx);
+            MixedRowsRunStepsT<OpsSse2, SpanBlendOf(Mode), Tinted>(dst, upper, lower, mixLower, count, wx, wy,
+                                                                   TintLanes(d));
+#else
+            (void)dst;
+            (void)mixUpper;
+#endif
+        }
+        edges(f.last, f.to);
+    }
+}
+
+using MixedRunFn = void (*)(uint32_t*, const StageSetup&, int64_t, const FilteredSpanPlan&, const uint32_t*,
+                            const uint32_t*, const MixedRow&, const MixedRow&, bool, bool, uint32_t, uint32_t,
+                            const Color4&);
+
+// Null where rows go by filtered runs alone: for the double multiply, or
+// without vector kernels.
+MixedRunFn PickMixedRun(FastBlend mode, bool tinted) {
+#if defined(__SSE2__)
+    if (mode != FastBlend::DoubleMultiply)
+        return PickSpanLoop(mode, tinted, WideSpans(),
+                            [](auto m, auto tint, auto wide) -> MixedRunFn { return MixedRun<m(), tint(), wide()>; });
+#endif
+    (void)mode;
+    (void)tinted;
+    return nullptr;
+}
+
+// The filtered runs of a rectangle's rows that step one texel a pixel
+// along, all planned alike (f; the same columns and weight along, wx, in
+// every row): each texture row the rows read is mixed along once while
+// two are held, and each row of pixels lerps down between its two (see
+// MixedRowsRunAvx2): a row that steps one texture row down from the one
+// above mixes only its lower texture row, in the same pass. The samples
+// are those of FilteredRun, and so are the pixels either side of the run
+// (see MixedRun); a row whose two texture rows are one or whose weight
+// down is 0, or that has no run (columns limited to its edges), goes by
+// FilteredRun itself.
+class MixedFilteredRows {
+public:
+    MixedFilteredRows(const StageSetup& s, int64_t tx, const FilteredSpanPlan& f, MixedRunFn run)
+        : mStage(s), mTx(tx), mPlan(f), mRun(run), mWx(uint32_t((tx - 32768) >> 8) & 255),
+          mColumn(size_t(((tx - 32768) >> 16) + f.first)) {
+        thread_local std::vector<uint32_t> values;
+        thread_local std::vector<uint8_t> flags;
+        const size_t whole = size_t(f.last - f.first + 7) & ~size_t(7);
+        if (values.size() < 4 * whole)
+            values.resize(4 * whole);
+        if (flags.size() < whole)
+            flags.resize(whole);
+        // Steps of 4 pixels at the most: whole / 4 flags a row.
+        for (int k = 0; k < 2; ++k)
+            mSlots[k].row = {nullptr, values.data() + size_t(k) * 2 * whole, flags.data() + size_t(k) * whole / 2};
+    }
+
+    // Whether the rows' weight along lets them mix rows: at 0 the runs
+    // lerp down alone, which mixing rows does not shorten.
+    static bool Takes(int64_t tx, const FilteredSpanPlan& f) {
+        return f.step == 1 && (uint32_t((tx - 32768) >> 8) & 255) != 0;
+    }
+
+    // The row of pixels at row (its pixel 0 at column 0 of the plan) whose
+    // texel row coordinate is ty.
+    void Draw(uint32_t* row, int64_t ty, const Color4& d, FilteredRunFn filtered) {
+        const StageSetup& s = mStage;
+        const FilteredSpanPlan& f = mPlan;
+        const int64_t fy = ty - 32768;
+        const int upper = Address(int(fy >> 16), s.height, s.wrapV);
+        const int lower = Address(int(fy >> 16) + 1, s.height, s.wrapV);
+        const uint32_t wy = uint32_t(fy >> 8) & 255;
+        if (upper == lower || wy == 0 || f.last <= f.first) {
+            filtered(row, s, mTx, ty, 1, f.from, f.first, f.last, f.to, d);
+            return;
+        }
+        const auto slotOf = [&](int r) { return mSlots[0].texRow == r ? 0 : mSlots[1].texRow == r ? 1 : -1; };
+        const auto texelRow = [&](int r) { return s.texels + size_t(r) * size_t(s.width); };
+        const auto take = [&](int k, int r) {
+            mSlots[k].texRow = r;
+            mSlots[k].row.texels = texelRow(r) + mColumn;
+        };
+        int a = slotOf(upper), b = slotOf(lower);
+        const bool mixUpper = a < 0;
+        if (mixUpper) {
+            a = b == 0 ? 1 : 0;
+            take(a, upper);
+        }
+        const bool mixLower = b < 0;
+        if (mixLower) {
+            b = 1 - a;
+            take(b, lower);
+        }
+        mRun(row, s, mTx, f, texelRow(upper), texelRow(lower), mSlots[a].row, mSlots[b].row, mixUpper, mixLower, mWx,
+             wy, d);
+    }
+
+private:
+
+    struct Slot {
+        int texRow = -1;
+        MixedRow row;
+    };
+    const StageSetup& mStage;
+    const int64_t mTx;
+    const FilteredSpanPlan mPlan;
+    const MixedRunFn mRun;
+    const uint32_t mWx;
+    const size_t mColumn;
+    Slot mSlots[2];
+};
+
 // A row of pixels of a filtered rectangle that steps along texture rows
 // alone: pixel i lerps upper[i] and lower[i] by wy (0-255), the pairs of
 // two texture rows already mixed along them (see DrawMixedRows). A
@@ -1649,6 +1798,7 @@ struct Triangle {
     FastSpanFn fast = nullptr;
     RunSpanFn run = nullptr;  // texel runs need one diffuse colour for the whole triangle
     FilteredRunFn filtered = nullptr;  // so do filtered runs
+    MixedRunFn mixedRun = nullptr;     // and the rows of filtered rectangles from texture rows mixed once
     RunRectFn rect = nullptr;
     FillSpanFn fill = nullptr;
     // Sprite spans that sample one colour each (a texture of uniform rows,
@@ -1759,8 +1909,10 @@ bool SetUpTriangle(const Pipeline& p, int targetBytes, RVertex v0, RVertex v1, R
                                                  : PickFastSpan<FastBlend::Additive>(linear, loop);
         if (loop != Diffuse::Shaded) {
             tri.run = PickRunSpan(fastMode, loop == Diffuse::Flat);
-            if (linear)
+            if (linear) {
                 tri.filtered = PickFilteredRun(fastMode, loop == Diffuse::Flat);
+                tri.mixedRun = PickMixedRun(fastMode, loop == Diffuse::Flat);
+            }
         }
         if (diffuse != Diffuse::Shaded) {
             tri.rect = PickRunRect(fastMode, diffuse == Diffuse::Flat);
@@ -2763,6 +2915,11 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
         FilteredSpanPlan f;
         if (a.filtered && !oneTextureRow && PlanFilteredSpan(stage, u0, a.fastDtx, a.fastDty, x1 - x0, f) && f.from == 0 &&
             f.to == x1 - x0) {
+            // Rows that step at most one texture row down from the one
+            // above share their texture rows: each mixed along once.
+            std::optional<MixedFilteredRows> mixed;
+            if (a.mixedRun && std::abs(vStep) <= 65536 && MixedFilteredRows::Takes(u0, f))
+                mixed.emplace(stage, u0, f, a.mixedRun);
             for (int y = yStart; y < yEnd; ++y) {
                 under.PayTo(y + 1);
                 const int64_t v = vSteps ? vFirst + (y - yStart) * vStep : FixedAt(a.tv[0], x0, y);
@@ -2776,7 +2933,10 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
                     a.run(row, means, x1 - x0, colour);
                     continue;
                 }
-                a.filtered(row, stage, u0, v, f.step, f.from, f.first, f.last, f.to, a.flat);
+                if (mixed)
+                    mixed->Draw(row, v, a.flat, a.filtered);
+                else
+                    a.filtered(row, stage, u0, v, f.step, f.from, f.first, f.last, f.to, a.flat);
             }
             return true;
         }
@@ -2798,6 +2958,33 @@ bool DrawRectangle(const Target& t, Pipeline& p, const Clip& clip, const RVertex
                 DrawSpan(t, p, a, y, x0, x1);
         }
         return true;
+    }
+    // Columns limited across a filtered rectangle (a band of a scene drawn
+    // again): as DrawSpan draws each row, the written part of its run and
+    // edges, with each texture row mixed along once.
+    if (stepsExact && cut && a.mixedRun && a.filtered && a.run && p.stage[0].height > 1 &&
+        std::abs(ToFixed(a.tv[0].c)) <= 65536) {
+        const StageSetup& stage = p.stage[0];
+        const int n = x1 - x0;
+        FilteredSpanPlan f;
+        if (PlanFilteredSpan(stage, u0, a.fastDtx, a.fastDty, n, f) && f.from == 0 && f.to == n &&
+            MixedFilteredRows::Takes(u0, f)) {
+            const int from = std::max(x0, p.writeLeft) - x0, to = std::min(x1, p.writeRight) - x0;
+            const int first = std::clamp(f.first, from, to), last = std::clamp(f.last, first, to);
+            MixedFilteredRows mixed(stage, u0, FilteredSpanPlan{f.step, from, first, last, to}, a.mixedRun);
+            for (int y = yStart; y < yEnd; ++y) {
+                under.PayTo(y + 1);
+                const int64_t v = FixedAt(a.tv[0], x0, double(y));
+                uint32_t* const row = reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x0;
+                Color4 colour = a.flat;
+                if (const uint32_t* means = MeansRun(p, stage, a.linear[0], u0, v, a.fastDtx, a.fastDty, n, colour)) {
+                    a.run(row + from, means + from, to - from, colour);
+                    continue;
+                }
+                mixed.Draw(row, v, a.flat, a.filtered);
+            }
+            return true;
+        }
     }
 #if ORVO_SOFT_SPANS_AVX2
     if (!stepsExact && !cut && DrawBilinearRows(t, p, a, clip, top, bottom, x0, x1, yStart, yEnd, under))

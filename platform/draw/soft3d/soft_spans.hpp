@@ -30,6 +30,26 @@ struct ShownTexels {
     const uint32_t* Row(ptrdiff_t j) const { return bits ? bits + j * step : nullptr; }
 };
 
+// A texture row of a filtered rectangle mixed along it once, for every
+// row of pixels that samples it: pixel i's sample along the row is the
+// lerp of texels[i] and texels[i + 1] by the rectangle's one weight along.
+// Step k of kPixels pixels (8, or 4 for the narrow kernels) keeps its
+// samples in 16-bit lanes at values + 2 k kPixels (the low half then the
+// high half, as the kernels unpack pixels), and in flags[k] what its
+// texels are (MixedFlags). A step whose texels are all clear is mixed only
+// when a row asks for it.
+struct MixedRow {
+    const uint32_t* texels = nullptr;
+    uint32_t* values = nullptr;
+    uint8_t* flags = nullptr;
+};
+
+enum MixedFlags : uint8_t {
+    kMixedClear = 1,   // every texel of the step has alpha 0
+    kMixedOpaque = 2,  // every texel of the step has alpha 255
+    kMixedLater = 4,   // the samples are not mixed yet
+};
+
 #if ORVO_SOFT_SPANS_AVX2
 // Each draws from the start of the span and returns how many pixels it
 // drew (a multiple of 8); the caller draws the rest. (a, r, g, b): the
@@ -93,6 +113,18 @@ template <SpanBlend Mode, bool Tinted>
 void BilinearRowsAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, int width, int height, int32_t tx,
                       int32_t dtx, const BilinearRow* rows, int count, int h, uint32_t a, uint32_t r, uint32_t g,
                       uint32_t b, bool clearOutside, bool clamped, int32_t* done);
+// A row of pixels of a filtered rectangle that steps one texel a pixel
+// along: pixel i lerps by wy (1-255) sample i of upper over sample i of
+// lower (see MixedRow), the weight along being wx (1-255), then blends as
+// FilteredRunSpanAvx2 does, the pixels being those it gives for the two
+// texture rows. mixLower: lower is mixed here (its texels read, its
+// samples and flags written), else it is mixed already. Draws the whole
+// span.
+template <SpanBlend Mode, bool Tinted>
+void MixedRowsRunAvx2(uint32_t* dst, const MixedRow& upper, const MixedRow& lower, bool mixLower, int count,
+                      uint32_t wx, uint32_t wy, uint32_t a, uint32_t r, uint32_t g, uint32_t b);
+// A texture row of count pixels mixed along by wx (1-255) into row.
+void MixRowAvx2(const MixedRow& row, int count, uint32_t wx);
 // Texel pairs of one texture row mixed along it: out[i] = the lerp of
 // row[first[i]] and row[second[i]] by weights[i] (0-255), as the device's
 // bilinear filter mixes a row's pair. Gives how many it made (a multiple

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/draw/soft3d/soft_spans.hpp"
 
@@ -141,6 +142,15 @@ inline typename O::V BlendPixelsT(typename O::V dst, typename O::V src) {
     return BlendPixelLanesT<O, Mode>(dst, O::UnpackLo8(src, O::Zero()), O::UnpackHi8(src, O::Zero()));
 }
 
+// Opaque source pixels at alpha 254 (see BlendOpaqueT): (254 s + d + 127) / 255 by bytes' saturating
+// differences.
+template <typename O>
+[[gnu::always_inline]] inline typename O::V BlendAt254T(typename O::V dst, typename O::V src) {
+    const auto zero = O::Zero();
+    const auto down = O::CmpGt8(zero, O::SubSatU8(src, dst)), up = O::CmpGt8(zero, O::SubSatU8(dst, src));
+    return O::And(O::Sub8(O::Add8(src, down), up), O::Set1x32(0x00FFFFFFu));
+}
+
 // Opaque source pixels (their colour modulated already, where the tint
 // has a colour) under a tint whose alpha a (1-254) is then every pixel's:
 // BlendPixelsT's normal blend with one alpha, which needs no alpha lanes
@@ -151,10 +161,8 @@ inline typename O::V BlendPixelsT(typename O::V dst, typename O::V src) {
 template <typename O>
 inline typename O::V BlendOpaqueT(typename O::V dst, typename O::V src, const TintT<O>& tint) {
     const auto rgb = O::Set1x32(0x00FFFFFFu), zero = O::Zero();
-    if (tint.alpha == 254) [[likely]] {
-        const auto down = O::CmpGt8(zero, O::SubSatU8(src, dst)), up = O::CmpGt8(zero, O::SubSatU8(dst, src));
-        return O::And(O::Sub8(O::Add8(src, down), up), rgb);
-    }
+    if (tint.alpha == 254) [[likely]]
+        return BlendAt254T<O>(dst, src);
     const auto mix = [&](typename O::V s16, typename O::V d16) {
         return Div255RoundedT<O>(O::Add16(O::Mullo16(s16, tint.alpha16), O::Mullo16(d16, tint.keep16)));
     };
@@ -250,6 +258,33 @@ template <typename O, SpanBlend Mode, bool Tinted>
         return BlendPixelLanesT<O, Mode>(dst, TintLanes16T<O>(lo, tint), TintLanes16T<O>(hi, tint));
     else
         return BlendPixelLanesT<O, Mode>(dst, lo, hi);
+}
+
+// BlendLanesT with At254: a normal blend under a tint of alpha 254 with a
+// colour (as backdrops and world sprites are drawn), its choices made by
+// the caller once for a whole span (see WithAt254T).
+template <typename O, SpanBlend Mode, bool Tinted, bool At254>
+[[gnu::always_inline]] inline typename O::V BlendSampleT(typename O::V dst, typename O::V lo, typename O::V hi,
+                                                         bool opaque, const TintT<O>& tint) {
+    if constexpr (At254) {
+        const auto tlo = TintLanes16T<O>(lo, tint), thi = TintLanes16T<O>(hi, tint);
+        return opaque ? BlendAt254T<O>(dst, O::PackUs16(tlo, thi)) : BlendPixelLanesT<O, Mode>(dst, tlo, thi);
+    } else {
+        return BlendLanesT<O, Mode, Tinted>(dst, lo, hi, opaque, tint);
+    }
+}
+
+// draw(at254) with at254 a constant: whether BlendSampleT may take the
+// tint as one of alpha 254 with a colour.
+template <typename O, SpanBlend Mode, bool Tinted, typename Draw>
+[[gnu::always_inline]] inline void WithAt254T(const TintT<O>& tint, const Draw& draw) {
+    if constexpr (Mode == SpanBlend::Normal && Tinted) {
+        if (tint.alpha == 254 && !tint.plainRgb) {
+            draw(std::true_type{});
+            return;
+        }
+    }
+    draw(std::false_type{});
 }
 
 template <typename O, SpanBlend Mode, bool Tinted>
@@ -461,6 +496,163 @@ inline void FilteredRunSpanT(uint32_t* dst, const uint32_t* rowA, const uint32_t
         FilteredRunT<O, Mode, Tinted, Step, FilterLerps::Down>(dst, rowA, rowB, count, wx, wy, tint);
     else
         FilteredRunT<O, Mode, Tinted, Step, FilterLerps::Both>(dst, rowA, rowB, count, wx, wy, tint);
+}
+
+// The texels of pixels i to i + kPixels - 1 of a filtered run of one
+// texel a pixel along row: each pixel's first texel and its second. In the
+// run's last step (Tail: i + kPixels past count), clear texels stand for
+// those past the run's, as FilteredRunT takes them.
+template <typename O, bool Tail>
+[[gnu::always_inline]] inline void LoadPairsT(const uint32_t* row, int i, int count, typename O::V& first,
+                                              typename O::V& second) {
+    if constexpr (!Tail) {
+        first = O::Load(row + i);
+        second = O::Load(row + i + 1);
+    } else {
+        uint32_t t[O::kPixels + 1] = {};
+        std::memcpy(t, row + i, size_t(count - i + 1) * 4);
+        first = O::Load(t);
+        second = O::Load(t + 1);
+    }
+}
+
+// What a step's texel pairs are (MixedFlags): all clear, all opaque.
+template <typename O>
+[[gnu::always_inline]] inline uint8_t PairFlagsT(typename O::V first, typename O::V second) {
+    return uint8_t((AllClearT<O>(O::Or(first, second)) ? kMixedClear : 0) |
+                   (AllOpaqueT<O>(O::And(first, second)) ? kMixedOpaque : 0));
+}
+
+// A step's texel pairs mixed along by lx, in 16-bit lanes.
+template <typename O>
+[[gnu::always_inline]] inline void MixPairsT(typename O::V first, typename O::V second, const LerpT<O>& lx,
+                                             typename O::V& lo, typename O::V& hi) {
+    const auto zero = O::Zero();
+    lo = lx(O::UnpackLo8(first, zero), O::UnpackLo8(second, zero));
+    hi = lx(O::UnpackHi8(first, zero), O::UnpackHi8(second, zero));
+}
+
+template <typename O>
+[[gnu::always_inline]] inline void StoreMixedT(const MixedRow& m, int i, typename O::V lo, typename O::V hi) {
+    O::Store(m.values + 2 * i, lo);
+    O::Store(m.values + 2 * i + O::kPixels, hi);
+}
+
+// Each step of count pixels from the start, step(tail, i, k) for the
+// pixels from i (step k), the last one (a part step past count & ~(kPixels
+// - 1)) with tail true.
+template <typename O, typename Step>
+[[gnu::always_inline]] inline void ForEachStepT(int count, const Step& step) {
+    int i = 0, k = 0;
+    for (; i + O::kPixels <= count; i += O::kPixels, ++k)
+        step(std::false_type{}, i, k);
+    if (i < count)
+        step(std::true_type{}, i, k);
+}
+
+// A texture row mixed along (see MixedRow): count pixels, kPixels a step.
+template <typename O>
+void MixRowT(const MixedRow& row, int count, uint32_t wx) {
+    const MixedRow m = row;
+    const LerpT<O> lx(wx);
+    ForEachStepT<O>(count, [&](auto tail, int i, int k) {
+        typename O::V p, q, lo, hi;
+        LoadPairsT<O, tail()>(m.texels, i, count, p, q);
+        const uint8_t flags = PairFlagsT<O>(p, q);
+        if (flags & kMixedClear) {
+            m.flags[k] = flags | kMixedLater;
+            return;
+        }
+        MixPairsT<O>(p, q, lx, lo, hi);
+        StoreMixedT<O>(m, i, lo, hi);
+        m.flags[k] = flags;
+    });
+}
+
+// Step k (pixels from i) of a mixed row's samples, mixed now (and kept)
+// where it was left for later.
+template <typename O, bool Tail>
+[[gnu::always_inline]] inline void MixedStepT(const MixedRow& m, int i, int k, int count, const LerpT<O>& lx,
+                                              typename O::V& lo, typename O::V& hi) {
+    if (m.flags[k] & kMixedLater) [[unlikely]] {
+        typename O::V p, q;
+        LoadPairsT<O, Tail>(m.texels, i, count, p, q);
+        MixPairsT<O>(p, q, lx, lo, hi);
+        StoreMixedT<O>(m, i, lo, hi);
+        m.flags[k] &= uint8_t(~kMixedLater);
+        return;
+    }
+    lo = O::Load(m.values + 2 * i);
+    hi = O::Load(m.values + 2 * i + O::kPixels);
+}
+
+// A row of pixels of a filtered rectangle from two mixed rows (see
+// MixedRowsRunAvx2), MixLower: the lower one mixed here. Each step takes
+// the samples FilteredStepT takes for the same texels (the lerp along each
+// texture row, then the one between them), and knows what its four texel
+// vectors are as FilteredStepT does, from the two rows' flags: a step all
+// clear is skipped, one all opaque blends by the opaque path. At254: see
+// BlendSampleT.
+template <typename O, SpanBlend Mode, bool Tinted, bool MixLower, bool At254>
+void MixedRowsRunT(uint32_t* dst, const MixedRow& upperRow, const MixedRow& lowerRow, int count, uint32_t wx,
+                   uint32_t wy, const TintT<O>& tintGiven) {
+    using V = typename O::V;
+    // Copies that the stores (of flags, which may alias anything) cannot
+    // change, so that they stay in registers.
+    const MixedRow upper = upperRow, lower = lowerRow;
+    const TintT<O> tint = tintGiven;
+    const LerpT<O> lx(wx), ly(wy);
+    ForEachStepT<O>(count, [&](auto tail, int i, int k) {
+        constexpr bool kTail = tail();
+        V llo, lhi;
+        uint8_t flags = upper.flags[k];
+        if constexpr (MixLower) {
+            V p, q;
+            LoadPairsT<O, kTail>(lower.texels, i, count, p, q);
+            const uint8_t own = PairFlagsT<O>(p, q);
+            flags &= own;
+            if (flags & kMixedClear) {
+                lower.flags[k] = own | kMixedLater;
+                return;
+            }
+            MixPairsT<O>(p, q, lx, llo, lhi);
+            StoreMixedT<O>(lower, i, llo, lhi);
+            lower.flags[k] = own;
+        } else {
+            flags &= lower.flags[k];
+            if (flags & kMixedClear)
+                return;
+            MixedStepT<O, kTail>(lower, i, k, count, lx, llo, lhi);
+        }
+        V ulo, uhi;
+        MixedStepT<O, kTail>(upper, i, k, count, lx, ulo, uhi);
+        const V lo = ly(ulo, llo), hi = ly(uhi, lhi);
+        const bool opaque = (flags & kMixedOpaque) != 0;
+        const auto blend = [&](V d) { return BlendSampleT<O, Mode, Tinted, At254>(d, lo, hi, opaque, tint); };
+        if constexpr (!kTail) {
+            O::Store(dst + i, blend(O::Load(dst + i)));
+        } else {
+            // Only the span's own pixels copied back.
+            const size_t n = size_t(count - i);
+            uint32_t d[O::kPixels] = {};
+            std::memcpy(d, dst + i, n * 4);
+            O::Store(d, blend(O::Load(d)));
+            std::memcpy(dst + i, d, n * 4);
+        }
+    });
+}
+
+// MixedRowsRunAvx2 (see soft_spans.hpp) over O.
+template <typename O, SpanBlend Mode, bool Tinted>
+[[gnu::always_inline]] inline void MixedRowsRunStepsT(uint32_t* dst, const MixedRow& upper, const MixedRow& lower,
+                                                      bool mixLower, int count, uint32_t wx, uint32_t wy,
+                                                      const TintT<O>& tint) {
+    WithAt254T<O, Mode, Tinted>(tint, [&](auto at254) {
+        if (mixLower)
+            MixedRowsRunT<O, Mode, Tinted, true, at254()>(dst, upper, lower, count, wx, wy, tint);
+        else
+            MixedRowsRunT<O, Mode, Tinted, false, at254()>(dst, upper, lower, count, wx, wy, tint);
+    });
 }
 
 // An opaque colour rgb blended over the target at alpha 254, as a texel

@@ -50,6 +50,13 @@ void FilteredRunSpanAvx2(uint32_t* dst, const uint32_t* rowA, const uint32_t* ro
 }
 
 template <SpanBlend Mode, bool Tinted>
+void MixedRowsRunAvx2(uint32_t* dst, const MixedRow& upper, const MixedRow& lower, bool mixLower, int count,
+                      uint32_t wx, uint32_t wy, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    using O = typename WideForm<Mode>::Ops;
+    MixedRowsRunStepsT<O, Mode, Tinted>(dst, upper, lower, mixLower, count, wx, wy, TintLanesT<O>(a, r, g, b));
+}
+
+template <SpanBlend Mode, bool Tinted>
 int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int height, int32_t tx, int32_t dtx,
                      int32_t ty, int32_t dty, int count, int split, int32_t ddx, int32_t ddy, uint32_t a, uint32_t r,
                      uint32_t g, uint32_t b, bool clearOutside) {
@@ -84,6 +91,8 @@ void BilinearRowsAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, in
                                             uint32_t, uint32_t, uint32_t, const uint32_t*);                           \
     template void FilteredRunSpanAvx2<mode, tinted>(uint32_t*, const uint32_t*, const uint32_t*, int, int, uint32_t, \
                                                     uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);              \
+    template void MixedRowsRunAvx2<mode, tinted>(uint32_t*, const MixedRow&, const MixedRow&, bool, int, uint32_t,   \
+                                                 uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);                 \
     template int BilinearSpanAvx2<mode, tinted>(uint32_t*, const uint32_t*, int, int, int32_t, int32_t, int32_t,    \
                                                 int32_t, int, int, int32_t, int32_t, uint32_t, uint32_t, uint32_t,   \
                                                 uint32_t, bool);                                                    \
@@ -107,6 +116,10 @@ void BilinearRowsAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, in
         using Ops = WideForm<>::Ops;                                                                               \
         return additive ? FillSpanT<Ops, SpanBlend::Additive>(dst, count, colour)                                  \
                         : FillSpanT<Ops, SpanBlend::Normal>(dst, count, colour);                                   \
+    }                                                                                                              \
+    void MixRowAvx2(const MixedRow& row, int count, uint32_t wx)                                                   \
+    {                                                                                                              \
+        MixRowT<WideForm<>::Ops>(row, count, wx);                                                                  \
     }                                                                                                              \
     int NearlyOpaqueSpanAvx2(uint32_t* dst, int count, uint32_t rgb)                                               \
     {                                                                                                              \

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace Platform;
@@ -1566,6 +1567,94 @@ TEST(SoftDevice3DTest, SlopesAndRowsOnWholeColumnsGiveThePixelsOfTheGeneralPipel
                             rig->device.EndScene();
                         }
                         ExpectSameTargets(fast.target, general.target, untouched.target);
+                    }
+                }
+            }
+        }
+    }
+    SoftDevice3D::AllowWideSpans(true);
+}
+
+// Filtered rectangles 1:1 across at fractional places (both weights not
+// 0), whose rows step one texture row down (or less, or up): each texture
+// row is mixed along once and each row of pixels lerps between two such
+// rows. From a texture whose rows hold stretches of clear texels (of
+// colours other than black), opaque ones, ones at 254 and see-through ones,
+// and a row all clear between rows that are not, drawn whole (the pixels
+// at either end need addressing) and in part (runs starting and ending off
+// the 8-pixel steps), cut at the top and left, magnified down and flipped
+// upside down, under tints (alpha 254 with a colour, as backdrops are
+// drawn), over the target and over a fill left owed to it, with clamped
+// and wrapped addressing, every sprite blend, and the device's columns
+// limited (as a band of a scene is drawn again) or not: the span loops
+// give the pixels of the general pipeline.
+TEST(SoftDevice3DTest, FilteredRectanglesOfTextureRowsMixedOnceGiveThePixelsOfTheGeneralPipeline) {
+    constexpr int kSw = 61, kSh = 13;
+    Texels texture{kSw, kSh, {}};
+    for (int y = 0; y < kSh; ++y)
+        for (int x = 0; x < kSw; ++x) {
+            uint32_t a = 255;
+            if (y < 3)
+                a = x >= 20 && x < 36 ? 0u : 255u;
+            else if (y == 3)
+                a = 0;
+            else if (y < 6)
+                a = uint32_t(x * 37 + y * 11) % 256;
+            else if (y < 9)
+                a = x == 44 ? 0u : x < 30 ? 254u : 255u;
+            else
+                a = x % 11 == 0 || (y == 11 && x >= 8 && x < 24) ? 0u : 255u;
+            texture.argb.push_back(a << 24 | uint32_t(x * 4 + 7) << 16 | uint32_t(230 - y * 15) << 8 |
+                                   uint32_t((x * 29 + y * 53) & 255));
+        }
+    constexpr float kTw = kSw, kTh = kSh;
+    const struct {
+        const char* name;
+        float x0, y0, x1, y1, u0, v0, u1, v1;
+    } placements[] = {
+        {"whole", 5.3f, 4.6f, 5.3f + kTw, 4.6f + kTh, 0, 0, 1, 1},
+        {"part", 11.7f, 3.2f, 11.7f + 43, 3.2f + 11, 7 / kTw, 1 / kTh, 50 / kTw, 12 / kTh},
+        {"part from column 13", 2.45f, 20.85f, 2.45f + 29, 20.85f + 9, 13 / kTw, 2 / kTh, 42 / kTw, 11 / kTh},
+        {"cut at the top and left", -6.4f, -3.3f, -6.4f + kTw, -3.3f + kTh, 0, 0, 1, 1},
+        {"magnified down", 8.9f, 30.4f, 8.9f + kTw, 30.4f + 2 * kTh, 0, 0, 1, 1},
+        {"flipped upside down", 6.2f, 40.7f, 6.2f + kTw, 40.7f + kTh, 0, 1, 1, 0},
+    };
+    Rig untouched(false, texture);
+    for (const auto& at : placements) {
+        for (const uint32_t tint : {kWhite, 0xFEFFEEDCu, 0xFEFFFFFFu, 0xC080FF40u}) {
+            const SpriteCase c = {at.name, at.x0, at.y0, at.x1, at.y1, at.u0, at.v0, at.u1, at.v1,
+                                  {tint, tint, tint, tint}};
+            const SpriteCase fill = {"", -0.5f, -0.5f, kW - 0.5f, kH - 0.5f, 0, 0, 1, 1,
+                                     {0xFF305070, 0xFF305070, 0xFF305070, 0xFF305070}};
+            for (const bool wrap : {false, true}) {
+                for (const SpriteBlend& blend : kSpriteBlends) {
+                    for (const bool overFill : {false, true}) {
+                        // Columns [left, right) written: all, from inside the
+                        // first pixels (whose texels need addressing), or a
+                        // stretch starting and ending off the 8-pixel steps.
+                        for (const auto& [left, right] : {std::pair{0, kW}, std::pair{6, 71}, std::pair{17, 53}}) {
+                            for (const bool wide : {false, true}) {
+                                SCOPED_TRACE(testing::Message()
+                                             << at.name << std::hex << " tint " << tint << (wrap ? " wrap" : " clamp")
+                                             << blend.name << (overFill ? " over a fill" : "") << std::dec
+                                             << " columns " << left << "-" << right << (wide ? " wide" : " narrow"));
+                                SoftDevice3D::AllowWideSpans(wide);
+                                Rig fast(true, texture), general(false, texture);
+                                for (Rig* rig : {&fast, &general}) {
+                                    SetSampling(*rig, true, wrap, blend.destBlend, blend.srcBlend);
+                                    if (right - left < kW)
+                                        rig->device.LimitColumns(left, right);
+                                    if (overFill) {
+                                        rig->device.SetTexture(0, nullptr);
+                                        DrawCase(*rig, fill, Shape::List);
+                                        rig->device.SetTexture(0, rig->texture.get());
+                                    }
+                                    DrawCase(*rig, c, Shape::List);
+                                    rig->device.EndScene();
+                                }
+                                ExpectSamePixels(fast, general, untouched);
+                            }
+                        }
                     }
                 }
             }
