@@ -1,9 +1,10 @@
 // The software device's 8-pixel span kernels against a slow reference of
 // the device's per-pixel arithmetic, written here on its own: texel runs
-// over rectangles, filtered runs and bilinear spans, for every blend and a
-// table of tints, over texels whose 8-pixel steps are all clear, all
-// opaque, opaque but for one texel, a hard rim or mixed, so that each
-// shortcut a step can take meets the pixels it must give.
+// over rectangles, filtered runs, rows from texture rows mixed once and
+// bilinear spans, for every blend and a table of tints, over texels whose
+// 8-pixel steps are all clear, all opaque, opaque but for one texel, a
+// hard rim or mixed, so that each shortcut a step can take meets the
+// pixels it must give.
 #include "platform/draw/soft3d/soft_spans.hpp"
 
 #include <gtest/gtest.h>
@@ -217,6 +218,84 @@ TEST(SoftSpansTest, FilteredRunsGiveTheReferencePixels) {
                     else
                         (tinted ? FilteredRun<SpanBlend::Additive, true> : FilteredRun<SpanBlend::Additive, false>)(
                             target.data(), upper.data(), lower.data(), kCount, step, w[0], w[1], t);
+                    ExpectPixels(target, want, kCount + kGuard);
+                }
+            }
+        }
+    }
+}
+
+template <SpanBlend Mode, bool Tinted>
+void MixedRowsRun(uint32_t* dst, const MixedRow& upper, const MixedRow& lower, bool mixLower, int count, uint32_t wx,
+                  uint32_t wy, const Tint& t) {
+    MixedRowsRunAvx2<Mode, Tinted>(dst, upper, lower, mixLower, count, wx, wy, t.a, t.r, t.g, t.b);
+}
+
+// Three texture rows drawn as a filtered rectangle's rows are: the first
+// mixed along alone, then each row of pixels lerping down between two
+// mixed rows and mixing its lower one in the same pass, then a row of
+// pixels over two rows mixed already. Every pixel as the reference's
+// bilinear sample of its two texture rows gives it.
+TEST(SoftSpansTest, RowsFromTextureRowsMixedOnceGiveTheReferencePixels) {
+    if (!HasAvx2())
+        GTEST_SKIP() << "no AVX2";
+    const uint32_t weights[][2] = {{77, 150}, {255, 1}, {1, 255}, {128, 77}, {128, 128}, {34, 109}};
+    constexpr int kCount = 45, kGuard = 4;
+    constexpr size_t kWhole = (size_t(kCount) + 7) & ~size_t(7);
+    std::vector<std::vector<uint32_t>> rows;
+    for (uint32_t seed : {41u, 43u, 47u})
+        rows.push_back(TexelRuns(size_t(kCount) + 1 + 16, seed));
+    // Steps whose texels meet each other's kinds, so that every flag the
+    // rows carry meets the others: all clear in the middle row (texels 8 to
+    // 16), alike in the outer rows (16 to 24), see-through over two opaque
+    // rows (24 to 33), opaque over opaque over see-through (32 to 41).
+    const auto set = [&](int row, size_t from, size_t to, uint32_t alpha) {
+        for (size_t i = from; i < to; ++i)
+            rows[size_t(row)][i] = alpha << 24 | (rows[size_t(row)][i] & 0xFFFFFF);
+    };
+    set(1, 8, 16, 0);
+    std::copy(rows[0].begin() + 16, rows[0].begin() + 24, rows[2].begin() + 16);
+    set(0, 24, 33, 128);
+    set(1, 24, 41, 255);
+    set(2, 24, 33, 255);
+    set(0, 33, 41, 255);
+    set(2, 33, 41, 90);
+    std::vector<uint32_t> background = TexelRuns(kCount + kGuard, 53);
+    for (uint32_t& v : background)
+        v &= 0xFFFFFF;
+    // The passes: the upper and lower texture rows and whether the lower is
+    // mixed by the pass.
+    const struct {
+        int upper, lower;
+        bool mixLower;
+    } passes[] = {{0, 1, true}, {1, 2, true}, {0, 1, false}};
+    for (const auto& w : weights) {
+        for (const Tint& t : kTints) {
+            for (const SpanBlend mode : kBlends) {
+                SCOPED_TRACE(testing::Message() << "weights " << w[0] << "," << w[1] << " " << t.name
+                                                << (mode == SpanBlend::Normal ? " normal" : " additive"));
+                std::vector<std::vector<uint32_t>> values(3, std::vector<uint32_t>(2 * kWhole));
+                std::vector<std::vector<uint8_t>> flags(3, std::vector<uint8_t>(kWhole));
+                MixedRow mixed[3];
+                for (int r = 0; r < 3; ++r)
+                    mixed[r] = {rows[size_t(r)].data(), values[size_t(r)].data(), flags[size_t(r)].data()};
+                MixRowAvx2(mixed[0], kCount, w[0]);
+                const bool tinted = !IsWhite(t);
+                for (const auto& pass : passes) {
+                    SCOPED_TRACE(testing::Message() << "rows " << pass.upper << "," << pass.lower
+                                                    << (pass.mixLower ? " mixing the lower" : " both mixed"));
+                    const std::vector<uint32_t>& upper = rows[size_t(pass.upper)];
+                    const std::vector<uint32_t>& lower = rows[size_t(pass.lower)];
+                    std::vector<uint32_t> target = background, want = background;
+                    for (size_t i = 0; i < size_t(kCount); ++i)
+                        want[i] = ReferencePixel(
+                            want[i], Bilinear(upper[i], upper[i + 1], lower[i], lower[i + 1], w[0], w[1]), t, mode);
+                    const auto run = mode == SpanBlend::Normal
+                                         ? (tinted ? MixedRowsRun<SpanBlend::Normal, true>
+                                                   : MixedRowsRun<SpanBlend::Normal, false>)
+                                         : (tinted ? MixedRowsRun<SpanBlend::Additive, true>
+                                                   : MixedRowsRun<SpanBlend::Additive, false>);
+                    run(target.data(), mixed[pass.upper], mixed[pass.lower], pass.mixLower, kCount, w[0], w[1], t);
                     ExpectPixels(target, want, kCount + kGuard);
                 }
             }
