@@ -550,22 +550,35 @@ template <typename O, typename Step>
         step(std::true_type{}, i, k);
 }
 
+// Step k (pixels from i) of mixed row m made from its texels: its samples
+// kept (and given in lo, hi) with what its texels are; where those and
+// `others` (another row's flags, or all set) are all clear, left for later
+// instead. Gives the step's flags and-ed with others.
+template <typename O, bool Tail>
+[[gnu::always_inline]] inline uint8_t MixStepT(const MixedRow& m, int i, int k, int count, const LerpT<O>& lx,
+                                               uint8_t others, typename O::V& lo, typename O::V& hi) {
+    typename O::V p, q;
+    LoadPairsT<O, Tail>(m.texels, i, count, p, q);
+    const uint8_t own = PairFlagsT<O>(p, q);
+    const uint8_t flags = uint8_t(own & others);
+    if (flags & kMixedClear) {
+        m.flags[k] = own | kMixedLater;
+        return flags;
+    }
+    MixPairsT<O>(p, q, lx, lo, hi);
+    StoreMixedT<O>(m, i, lo, hi);
+    m.flags[k] = own;
+    return flags;
+}
+
 // A texture row mixed along (see MixedRow): count pixels, kPixels a step.
 template <typename O>
 void MixRowT(const MixedRow& row, int count, uint32_t wx) {
     const MixedRow m = row;
     const LerpT<O> lx(wx);
     ForEachStepT<O>(count, [&](auto tail, int i, int k) {
-        typename O::V p, q, lo, hi;
-        LoadPairsT<O, tail()>(m.texels, i, count, p, q);
-        const uint8_t flags = PairFlagsT<O>(p, q);
-        if (flags & kMixedClear) {
-            m.flags[k] = flags | kMixedLater;
-            return;
-        }
-        MixPairsT<O>(p, q, lx, lo, hi);
-        StoreMixedT<O>(m, i, lo, hi);
-        m.flags[k] = flags;
+        typename O::V lo, hi;
+        MixStepT<O, tail()>(m, i, k, count, lx, uint8_t(~0u), lo, hi);
     });
 }
 
@@ -607,17 +620,9 @@ void MixedRowsRunT(uint32_t* dst, const MixedRow& upperRow, const MixedRow& lowe
         V llo, lhi;
         uint8_t flags = upper.flags[k];
         if constexpr (MixLower) {
-            V p, q;
-            LoadPairsT<O, kTail>(lower.texels, i, count, p, q);
-            const uint8_t own = PairFlagsT<O>(p, q);
-            flags &= own;
-            if (flags & kMixedClear) {
-                lower.flags[k] = own | kMixedLater;
+            flags = MixStepT<O, kTail>(lower, i, k, count, lx, flags, llo, lhi);
+            if (flags & kMixedClear)
                 return;
-            }
-            MixPairsT<O>(p, q, lx, llo, lhi);
-            StoreMixedT<O>(lower, i, llo, lhi);
-            lower.flags[k] = own;
         } else {
             flags &= lower.flags[k];
             if (flags & kMixedClear)

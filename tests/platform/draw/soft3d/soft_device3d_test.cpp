@@ -162,6 +162,16 @@ void DrawCase(Rig& rig, const SpriteCase& c, Shape shape) {
     rig.device.SyncTarget();
 }
 
+// c drawn as a list, over an untextured fill drawn first where overFill.
+void DrawCaseOverFill(Rig& rig, const SpriteCase& fill, const SpriteCase& c, bool overFill) {
+    if (overFill) {
+        rig.device.SetTexture(0, nullptr);
+        DrawCase(rig, fill, Shape::List);
+        rig.device.SetTexture(0, rig.texture.get());
+    }
+    DrawCase(rig, c, Shape::List);
+}
+
 // The span loops' target against the general pipeline's, pixel for pixel;
 // the general one must have drawn something over the untouched target.
 void ExpectSamePixels(const Rig& fast, const Rig& general, const Rig& untouched) {
@@ -1501,12 +1511,7 @@ TEST(SoftDevice3DTest, SpritesWithStretchesOfClearTexelsGiveThePixelsOfTheGenera
                                         rig->PaintBackground();
                                         rig->device.BeginScene();
                                     }
-                                    if (overFill) {
-                                        rig->device.SetTexture(0, nullptr);
-                                        DrawCase(*rig, fill, Shape::List);
-                                        rig->device.SetTexture(0, rig->texture.get());
-                                    }
-                                    DrawCase(*rig, c, Shape::List);
+                                    DrawCaseOverFill(*rig, fill, c, overFill);
                                 }
                                 rig->device.EndScene();
                             }
@@ -1644,12 +1649,7 @@ TEST(SoftDevice3DTest, FilteredRectanglesOfTextureRowsMixedOnceGiveThePixelsOfTh
                                     SetSampling(*rig, true, wrap, blend.destBlend, blend.srcBlend);
                                     if (right - left < kW)
                                         rig->device.LimitColumns(left, right);
-                                    if (overFill) {
-                                        rig->device.SetTexture(0, nullptr);
-                                        DrawCase(*rig, fill, Shape::List);
-                                        rig->device.SetTexture(0, rig->texture.get());
-                                    }
-                                    DrawCase(*rig, c, Shape::List);
+                                    DrawCaseOverFill(*rig, fill, c, overFill);
                                     rig->device.EndScene();
                                 }
                                 ExpectSamePixels(fast, general, untouched);
