@@ -102,28 +102,26 @@ pkg_check_modules(ORVO_WEB_OGG REQUIRED IMPORTED_TARGET ogg)
 pkg_check_modules(ORVO_WEB_ZLIB REQUIRED IMPORTED_TARGET zlib)
 target_link_libraries(orvogame PRIVATE PkgConfig::ORVO_WEB_OGG PkgConfig::ORVO_WEB_ZLIB)
 
-# The software device's 8-pixel span kernels as the browser compiles them
-# (soft_spans_wasm.cpp over OpsWasm8, with the platform layer's flags),
-# tested against the tests' own reference arithmetic in node: the browser
-# test compares eight frames with the native program's, which covers only
-# what those frames draw. Built and run by `scripts/web.sh --kernels` (the
-# test command does), from the googletest sources the distribution ships.
-# The kernels' file is compiled inside one of the platform layer's units
-# (the file itself only read there), so the test compiles it through a file
-# of its own.
+# The software device as the browser compiles it, tested in node: the
+# native tests of its 8-pixel span kernels against their own reference
+# arithmetic and of its span loops against its general per-pixel pipeline
+# (tests/platform/draw/soft3d), over the platform layer as the game links
+# it. The browser test compares eight frames with the native program's,
+# which covers only what those frames draw. Built and run by
+# `scripts/web.sh --kernels` (the test command does), from the googletest
+# sources the distribution ships.
 set(ORVO_WEB_GTEST /usr/src/googletest/googletest)
 if(EXISTS ${ORVO_WEB_GTEST}/src/gtest-all.cc)
-  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/kernel_test_kernels.cpp
-    "#include \"platform/draw/soft3d/soft_spans_wasm.cpp\"\n")
   add_executable(orvo_kernel_test EXCLUDE_FROM_ALL
     ${PROJECT_SOURCE_DIR}/tests/platform/draw/soft3d/soft_spans_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/platform/draw/soft3d/span_division_test.cpp
-    ${CMAKE_CURRENT_BINARY_DIR}/kernel_test_kernels.cpp
+    ${PROJECT_SOURCE_DIR}/tests/platform/draw/soft3d/soft_device3d_test.cpp
     ${ORVO_WEB_GTEST}/src/gtest-all.cc
     ${ORVO_WEB_GTEST}/src/gtest_main.cc)
   target_include_directories(orvo_kernel_test PRIVATE ${PROJECT_SOURCE_DIR} ${ORVO_WEB_GTEST}/include
     ${ORVO_WEB_GTEST})
   target_compile_options(orvo_kernel_test PRIVATE -msimd128 -msse2 -O3)
+  target_link_libraries(orvo_kernel_test PRIVATE platform)
   target_link_options(orvo_kernel_test PRIVATE -pthread -msimd128 -sENVIRONMENT=node -sEXIT_RUNTIME=1
     -sALLOW_MEMORY_GROWTH=1)
 endif()

@@ -134,8 +134,8 @@ end_tests
 # in headless Chromium: level 1-1's recorded run must show the normal
 # build's frames byte for byte, a player made in one visit must be there in
 # the next, and the page must make sound (tests/web/page_test.py); the
-# span kernels as the page compiles them are tested in node against the
-# reference arithmetic of the native kernels' tests (web.sh --kernels). On by
+# software device as the page compiles it runs its native tests in node
+# (web.sh --kernels). On by
 # default (docs/web.md has its cost, cold and cached); ORVO_WEB_TEST=0 leaves
 # it out. Where the browser build's packages or the libraries' source
 # packages cannot be fetched (web.sh's status 75) the test is skipped, not
@@ -147,10 +147,10 @@ if [ "${ORVO_WEB_TEST:-1}" != 0 ]; then
     if [ "$web_status" = 0 ]; then
         python3 tests/web/page_test.py build-web/page build/orvogame build/gamedata data/levels/runs || status=1
         if ORVO_WEB_DATA_BUILD="$PWD/build" JOBS="$JOBS" ./scripts/web.sh --kernels >build-web/kernels.log 2>&1; then
-            grep -e '^\[  PASSED  \]' -e '^\[  SKIPPED \]' build-web/kernels.log | sed 's/^/test: browser kernels: /'
+            grep -e '^\[  PASSED  \]' -e '^\[  SKIPPED \]' build-web/kernels.log | sed 's/^/test: browser software device: /'
         else
             tail -n 40 build-web/kernels.log
-            echo "test: the browser's span kernels failed their test (build-web/kernels.log)"
+            echo "test: the browser's software device failed its tests (build-web/kernels.log)"
             status=1
         fi
     elif [ "$web_status" = 75 ]; then

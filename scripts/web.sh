@@ -7,8 +7,9 @@
 #   ./scripts/web.sh --serve    builds it, then serves it on
 #                               http://localhost:${ORVO_WEB_PORT:-8080}/
 #   ./scripts/web.sh --libs     builds only the browser libraries
-#   ./scripts/web.sh --kernels  builds the game, then tests its span kernels
-#                               in node (the page is not assembled)
+#   ./scripts/web.sh --kernels  builds the game, then runs the software
+#                               device's tests in node (the page is not
+#                               assembled)
 #
 # SDL2 and the libraries the game links are built for the browser from the
 # distribution's own source packages (apt-get source, of the version the
@@ -481,9 +482,8 @@ if [ ! -f "$BUILD/game/build.ninja" ] || ! grep -q "$PREFIX" "$BUILD/game/CMakeC
         -DORVO_TESTS=OFF -DORVO_BENCH=OFF -DORVO_UNITY_LIBS=ON >/dev/null
 fi
 cmake --build "$BUILD/game" -j "$JOBS" --target orvogame
-# --kernels: the span kernels as the page has them, tested in node
-# against the reference arithmetic (cmake/OrvoWeb.cmake); its status is the
-# test's.
+# --kernels: the software device as the page has it, its tests run in node
+# (cmake/OrvoWeb.cmake); its status is the tests'.
 if [ -n "$kernels" ]; then
     cmake --build "$BUILD/game" -j "$JOBS" --target orvo_kernel_test
     exec node --no-experimental-fetch "$BUILD/game/orvo_kernel_test.js"
