@@ -40,32 +40,16 @@ struct X11Present::State : X11Connection {
 
     bool MakeImage(int width, int height)
     {
-        image = XShmCreateImage(display, visual, unsigned(depth), ZPixmap, nullptr, &shm, unsigned(width),
-                                unsigned(height));
-        if (!image)
-            return false;
-        layout = LayoutOf(*image);
-        const size_t bytes = size_t(image->bytes_per_line) * size_t(height);
-        bool attached = false;
-        if (MapSegment(shm, layout.bitCount ? bytes : 0)) {
-            shm.readOnly = True;
-            ErrorTrap trap(display);
-            XShmAttach(display, &shm);
-            attached = !trap.Failed();
-        }
-        // The segment goes once both sides let it go.
-        if (shm.shmid >= 0)
-            shmctl(shm.shmid, IPC_RMID, nullptr);
-        if (!attached) {
+        if (AttachSharedImage(width, height, false))
+            return true;
+        if (image) {
             if (shm.shmaddr != reinterpret_cast<char*>(-1))
                 shmdt(shm.shmaddr);
             XDestroyImage(image);
             image = nullptr;
-            shm = {};
-            return false;
         }
-        image->data = shm.shmaddr;
-        return true;
+        shm = {};
+        return false;
     }
 };
 

@@ -144,18 +144,13 @@ struct X11ScaledPresent::State : X11Connection {
     bool Make(int fw, int fh, const SurfaceRect& d, int ow, int oh)
     {
         Drop();
-        image = XShmCreateImage(display, visual, unsigned(depth), ZPixmap, nullptr, &shm, unsigned(fw), unsigned(fh));
+        // A pixmap's segment is written by the server too.
+        attached = AttachSharedImage(fw, fh, true);
         if (!image)
             return false;
-        layout = LayoutOf(*image);
-        const size_t bytes = size_t(image->bytes_per_line) * size_t(fh);
         bool made = false;
-        if (MapSegment(shm, layout.bitCount ? bytes : 0)) {
-            shm.readOnly = False;  // a pixmap's segment is written by the server too
-            image->data = shm.shmaddr;
+        if (attached) {
             ErrorTrap trap(display);
-            XShmAttach(display, &shm);
-            attached = !trap.Failed();
             pixmap = XShmCreatePixmap(display, window, shm.shmaddr, &shm, unsigned(fw), unsigned(fh), unsigned(depth));
             mark = XCreatePixmap(display, window, 1, 1, unsigned(depth));
             source = XRenderCreatePicture(display, pixmap, format, 0, nullptr);
@@ -166,8 +161,6 @@ struct X11ScaledPresent::State : X11Connection {
             XRenderSetPictureTransform(display, source, &t);
             made = !trap.Failed();
         }
-        if (shm.shmid >= 0)
-            shmctl(shm.shmid, IPC_RMID, nullptr);  // goes once both sides let it go
         frameWidth = fw;
         frameHeight = fh;
         outputWidth = ow;

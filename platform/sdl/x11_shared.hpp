@@ -98,6 +98,34 @@ struct X11Connection {
             XCloseDisplay(display);  // answers every request first
     }
 
+    // A shared-memory image of width x height in the window's depth (its
+    // pixel layout in `layout`), its segment mapped and attached to the
+    // server, which only reads it or, serverWrites, writes it too (a
+    // pixmap's). Once attached the segment is marked to go when both sides
+    // let it go. False where it could not be attached: `image` (its data
+    // not set) and a mapped segment are then left for the caller to free.
+    bool AttachSharedImage(int width, int height, bool serverWrites)
+    {
+        image = XShmCreateImage(display, visual, unsigned(depth), ZPixmap, nullptr, &shm, unsigned(width),
+                                unsigned(height));
+        if (!image)
+            return false;
+        layout = LayoutOf(*image);
+        const size_t bytes = size_t(image->bytes_per_line) * size_t(height);
+        bool attached = false;
+        if (MapSegment(shm, layout.bitCount ? bytes : 0)) {
+            shm.readOnly = serverWrites ? False : True;
+            ErrorTrap trap(display);
+            XShmAttach(display, &shm);
+            attached = !trap.Failed();
+        }
+        if (shm.shmid >= 0)
+            shmctl(shm.shmid, IPC_RMID, nullptr);
+        if (attached)
+            image->data = shm.shmaddr;
+        return attached;
+    }
+
     // Waits for the completion event of the last put from the segment, at
     // most about a second: a server that never sends it costs a frame
     // written while it may still be read, never a program that hangs.

@@ -27,6 +27,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include "tests/support/x11_cover.hpp"
 #endif
 
 using namespace Platform;
@@ -469,22 +471,7 @@ TEST(X11SharedImages, AWindowDrawnOverShowsTheLastFrameAgainWhenTheServerAsks)
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         ASSERT_TRUE(SDL_GetWindowWMInfo(sw.window, &info));
-        ::Display* other = XOpenDisplay(x.Display().c_str());
-        ASSERT_NE(other, nullptr);
-        GC gc = XCreateGC(other, info.info.x11.window, 0, nullptr);
-        XSetForeground(other, gc, 0);
-        XFillRectangle(other, info.info.x11.window, gc, 0, 0, unsigned(w), unsigned(h));
-        XSync(other, False);
-        // The server's request to show the window again.
-        XEvent expose{};
-        expose.xexpose.type = Expose;
-        expose.xexpose.window = info.info.x11.window;
-        expose.xexpose.width = w;
-        expose.xexpose.height = h;
-        XSendEvent(other, info.info.x11.window, False, ExposureMask, &expose);
-        XSync(other, False);
-        XFreeGC(other, gc);
-        XCloseDisplay(other);
+        ASSERT_TRUE(TestSupport::CoverAndExpose(x.Display(), info.info.x11.window, 0, w, h));
 
         bool again = false;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);

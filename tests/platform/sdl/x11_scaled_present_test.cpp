@@ -26,6 +26,8 @@
 #ifdef ORVO_X11_TESTS
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+
+#include "tests/support/x11_cover.hpp"
 #endif
 
 using namespace Platform;
@@ -184,20 +186,7 @@ TEST(X11ServerEnlargement, AFullScreenPictureShowsThePixelsOfTheFrameOutputsEnla
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     ASSERT_TRUE(SDL_GetWindowWMInfo(TheSdlWindow(), &info));
-    ::Display* other = XOpenDisplay(x.Display().c_str());
-    ASSERT_NE(other, nullptr);
-    GC gc = XCreateGC(other, info.info.x11.window, 0, nullptr);
-    XSetForeground(other, gc, 0x123456);
-    XFillRectangle(other, info.info.x11.window, gc, 0, 0, kDesktopWidth, kDesktopHeight);
-    XEvent expose{};
-    expose.xexpose.type = Expose;
-    expose.xexpose.window = info.info.x11.window;
-    expose.xexpose.width = kDesktopWidth;
-    expose.xexpose.height = kDesktopHeight;
-    XSendEvent(other, info.info.x11.window, False, ExposureMask, &expose);
-    XSync(other, False);
-    XFreeGC(other, gc);
-    XCloseDisplay(other);
+    ASSERT_TRUE(TestSupport::CoverAndExpose(x.Display(), info.info.x11.window, 0x123456, kDesktopWidth, kDesktopHeight));
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     std::vector<uint32_t> shown;
     int w = 0, h = 0;
