@@ -90,6 +90,29 @@ uint32_t FindFreeValue(const std::vector<uint64_t>& used) {
     return 0;
 }
 
+// Whether every vertex of a draw lies more than a pixel beyond one edge of
+// a width x height frame once moved by (tx, ty): no pixel centre of the
+// frame is inside any of its triangles, so the device would clip the whole
+// draw away. Scenes move many objects just out of view (the level's
+// running objects, their glows) that need not be sent at all. A coordinate
+// that is not a number never counts as beyond: such a draw goes to the
+// device as before.
+template <typename Vertex>
+bool BeyondFrame(const Vertex* vertices, int vertexCount, float tx, float ty, int width, int height) {
+    if (vertices == nullptr || vertexCount <= 0)
+        return false;
+    const float right = float(width) + 1.0f, bottom = float(height) + 1.0f;
+    bool left = true, past = true, above = true, below = true;
+    for (int i = 0; i < vertexCount; ++i) {
+        const float x = vertices[i].x + tx, y = vertices[i].y + ty;
+        left = left && x < -1.0f;
+        past = past && x > right;
+        above = above && y < -1.0f;
+        below = below && y > bottom;
+    }
+    return left || past || above || below;
+}
+
 }  // namespace
 
 DDImage::DDImage(DDInterface* d) : MemoryImage(d->GetRegistry()), display(d) {
@@ -670,6 +693,8 @@ void DDImage::BltTrianglesTex(Image* source, const TexturedVertex (*triangles)[3
     if (Check3D()) {
         // The device clips to the frame; triangles are not cut to the clip
         // rectangle in 3D.
+        if (triangles != nullptr && BeyondFrame(&triangles[0][0], count * 3, tx, ty, width, height))
+            return;
         if (MemoryImage* src = AsMemory(source); src && triangles)
             Renderer()->BltTrianglesTex(src, &triangles[0][0], count, color, drawMode, tx, ty);
         return;
@@ -758,6 +783,8 @@ void DDImage::BltTrianglesTexColor(Image* source, const void* vertices, int tria
                                                   ty, bilinear);
         return;
     }
+    if (BeyondFrame(static_cast<const TexturedColorVertex*>(vertices), triangleCount * 3, tx, ty, width, height))
+        return;
     if (MemoryImage* src = AsMemory(source); src && vertices)
         Renderer()->BltTrianglesTexColor(src, static_cast<const TexturedColorVertex*>(vertices), triangleCount,
                                          color, drawMode, tx, ty);
@@ -772,6 +799,8 @@ void DDImage::BltTrianglesTexColorDual(Image* source, const void* vertices, int 
                                                  ty, bilinear);
         return;
     }
+    if (BeyondFrame(static_cast<const TexturedDualVertex*>(vertices), triangleCount * 3, tx, ty, width, height))
+        return;
     MemoryImage* src = AsMemory(source);
     MemoryImage* secondImage = AsMemory(second);
     if (src && secondImage && vertices)

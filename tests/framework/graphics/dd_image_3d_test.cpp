@@ -302,6 +302,79 @@ TEST(DDImage3DTest, ScreenImageDrawsTheThreeDOnlyOperations) {
     EXPECT_EQ(d.Draws().size(), 4u);
 }
 
+// Triangles lying wholly beyond one edge of the frame are not sent to the
+// device (it would clip them away); any that reach into the frame, or that
+// cover it from beyond several edges at once, are sent and drawn as before.
+TEST(DDImage3DTest, TrianglesBeyondAnEdgeOfTheFrameAreNotSent) {
+    struct Case {
+        const char* name;
+        float x0, y0, x1, y1;  // the quad's corners before the move
+        float tx, ty;          // the draw's move
+        bool sent;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {"left of the frame", -40, 10, -1.5f, 30, 0, 0, false},
+        {"right of the frame", kW + 1.5f, 10, kW + 40, 30, 0, 0, false},
+        {"above the frame", 10, -40, 30, -1.5f, 0, 0, false},
+        {"below the frame", 10, kH + 1.5f, 30, kH + 40, 0, 0, false},
+        {"moved beyond the right edge", 10, 10, 30, 30, kW, 0, false},
+        {"moved back into the frame", kW + 10, 10, kW + 30, 30, -kW, 0, true},
+        {"reaching half a pixel in from the left", -40, 10, 0.6f, 30, 0, 0, true},
+        {"reaching in from below", 10, kH - 0.6f, 30, kH + 40, 0, 0, true},
+        {"covering the frame from beyond every edge", -100, -100, kW + 100, kH + 100, 0, 0, true},
+        {"left of and below the frame, over a corner only", -40, kH - 5, 5, kH + 40, 0, 0, true},
+        {"a coordinate not a number", nan, 10, -1.5f, 30, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Display3D d(true, true);
+        auto image = Gradient(d.rig.registry, 16, 16);
+        const Rect clip(0, 0, kW, kH);
+        const TexturedColorVertex colored[6] = {{c.x0, c.y0, 0, 0, 0, 0}, {c.x1, c.y0, 1, 0, 0, 0},
+                                                {c.x1, c.y1, 1, 1, 0, 0}, {c.x1, c.y1, 1, 1, 0, 0},
+                                                {c.x0, c.y1, 0, 1, 0, 0}, {c.x0, c.y0, 0, 0, 0, 0}};
+        d.Screen()->BltTrianglesTexColor(image.get(), colored, 2, clip, Color::White, 0, c.tx, c.ty, false);
+        const TexturedDualVertex dual[3] = {{c.x0, c.y0, 0, 0, 0, 0, 0, 0},
+                                            {c.x1, c.y0, 1, 0, 0, 0, 1, 0},
+                                            {c.x0, c.y1, 0, 1, 0, 0, 0, 1}};
+        d.Screen()->BltTrianglesTexColorDual(image.get(), dual, 1, clip, Color::White, 0, c.tx, c.ty, false,
+                                             image.get(), 1);
+        const TexturedVertex plain[2][3] = {{{c.x0, c.y0, 0, 0, 0}, {c.x1, c.y0, 1, 0, 0}, {c.x1, c.y1, 1, 1, 0}},
+                                            {{c.x1, c.y1, 1, 1, 0}, {c.x0, c.y1, 0, 1, 0}, {c.x0, c.y0, 0, 0, 0}}};
+        d.Screen()->BltTrianglesTex(image.get(), plain, 2, clip, Color::White, 0, c.tx, c.ty, false);
+        EXPECT_EQ(d.Draws().size(), c.sent ? 3u : 0u);
+    }
+
+    // Drawn through the software device, a quad reaching just into the
+    // frame still leaves its pixels, while one just beyond leaves none.
+    Display3D d(true, false);
+    auto image = Gradient(d.rig.registry, 16, 16);
+    image->textureFlags = kTextureA8R8G8B8;
+    const Rect clip(0, 0, kW, kH);
+    {
+        Graphics g(d.Screen());
+        g.SetColor(Color(0, 0, 0));
+        g.FillRect(0, 0, kW, kH);
+    }
+    const auto quad = [&](float x0, float x1, float y) {
+        const TexturedColorVertex v[6] = {{x0, y, 0, 0, 0, 0},      {x1, y, 1, 0, 0, 0},
+                                          {x1, y + 8, 1, 1, 0, 0},  {x1, y + 8, 1, 1, 0, 0},
+                                          {x0, y + 8, 0, 1, 0, 0},  {x0, y, 0, 0, 0, 0}};
+        d.Screen()->BltTrianglesTexColor(image.get(), v, 2, clip, Color::White, 0, 0, 0, false);
+    };
+    quad(-15.4f, 0.6f, 10);   // column 0's centre inside
+    quad(-16.0f, -1.01f, 30);  // beyond the left edge
+    ASSERT_TRUE(d.rig.dd->Redraw());
+    std::vector<uint32_t> argb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(d.rig.ws.CaptureFrame(argb, w, h));
+    EXPECT_NE(argb[size_t(12 * kW)] & 0x00FFFFFFu, 0u);
+    EXPECT_EQ(argb[size_t(12 * kW + 1)] & 0x00FFFFFFu, 0u);
+    for (int y = 28; y < 42; ++y)
+        EXPECT_EQ(argb[size_t(y * kW)] & 0x00FFFFFFu, 0u);
+}
+
 TEST(DDImage3DTest, CoverageSpansAreBlittedFromATemporaryImage) {
     Display3D d(true, true);
     const ScanSpan spans[2] = {{10, 20, 4}, {11, 18, 8}};
