@@ -88,8 +88,8 @@ struct PartStepAvx2 {
 
 // WideBilinearSpan's loads (see there, below) one texture row at a time,
 // as WideSharedRow mixes a row along. The texels a step takes from a row
-// in one stretch, where the span runs along one texture row (alongRow) and
-// the step's texel columns x0 lie within 8 (or 16) of the first pixel's
+// in one stretch, where the step's texel columns x0 (of a span along one
+// texture row) lie within 8 (or 16) of the first pixel's
 // (the last pixel's where the span runs right to left): 8 or 16 loaded
 // from the column `start` (each pixel's column `index` from it); 0 where
 // the step's pairs are loaded one by one.
@@ -102,9 +102,9 @@ struct StretchAvx2 {
 struct StretchPlanAvx2 {
     bool oneRow, oneRowWide;
     __m256i firstLane, lastStart8, lastStart16, seven, rowLength;
-    StretchPlanAvx2(int width, int32_t dtx, bool alongRow)
-        : oneRow(alongRow && width >= 9 && 7 * std::abs(int64_t(dtx)) < 8 * 65536),
-          oneRowWide(alongRow && width >= 17 && 7 * std::abs(int64_t(dtx)) < 16 * 65536),
+    StretchPlanAvx2(int width, int32_t dtx)
+        : oneRow(width >= 9 && 7 * std::abs(int64_t(dtx)) < 8 * 65536),
+          oneRowWide(width >= 17 && 7 * std::abs(int64_t(dtx)) < 16 * 65536),
           firstLane(_mm256_set1_epi32(dtx >= 0 ? 0 : 7)), lastStart8(_mm256_set1_epi32(width - 9)),
           lastStart16(_mm256_set1_epi32(width - 17)), seven(_mm256_set1_epi32(7)),
           rowLength(_mm256_set1_epi32(width)) {}
@@ -386,7 +386,7 @@ template <SpanBlend Mode, bool Tinted, bool At254>
     const ptrdiff_t rowAt = ptrdiff_t(rowY) * width;
     const LerpT<O> ly(uint32_t((ty - 32768) >> 8) & 255);
     const bool reach = clearOutside || clamped;
-    const StretchPlanAvx2 plan(width, dtx, true);
+    const StretchPlanAvx2 plan(width, dtx);
     int i = 0;
     for (; i + 8 <= count; i += 8, pixel = _mm256_add_epi32(pixel, eight)) {
         const __m256i fx = _mm256_add_epi32(fx0, _mm256_and_si256(_mm256_cmpgt_epi32(pixel, lastFirst), offsetX));

@@ -671,9 +671,11 @@ template <typename O, SpanBlend Mode, bool Tinted>
 // texel column and the weight along) with the row's samples at them in
 // 16-bit lanes (as the kernels unpack pixels) and what its texel pairs are
 // (MixedFlags: clear, opaque), and serves a step of another row only where
-// every lane's column is the same. Only steps whose pixels all sample
-// inside the texture are kept or served, so that no texel is addressed.
-// Over the words of SharedRowsWords (see soft_spans.hpp).
+// every lane's column is the same. Only rows whose two texture rows lie
+// inside the texture take them; a column that reaches past the texture
+// gives what it gives there (clear texels, or those clamping addresses),
+// which follows from the column too. Over the words of SharedRowsWords
+// (see soft_spans.hpp).
 template <typename O>
 class SharedRowsT {
 public:
@@ -720,11 +722,11 @@ public:
 
 private:
     uint32_t* Slot(int s) const { return mWords + ptrdiff_t(s) * mSteps * kSharedStepWords; }
-    // Slot s given to texture row r with no step kept: columns of all ones
-    // match no step inside the texture (whose fx >> 8 are not negative).
+    // Slot s given to texture row r with no step kept: the largest 32-bit
+    // value is no step's column (fx >> 8, at most 2^23 - 1).
     void Empty(int s, int r) {
         mRow[s] = r;
-        const V none = O::Set1x32(~0u);
+        const V none = O::Set1x32(0x7FFFFFFFu);
         uint32_t* at = Slot(s);
         for (int k = 0; k < mSteps; ++k, at += kSharedStepWords)
             O::Store(at, none);
@@ -736,11 +738,11 @@ private:
     uint32_t* mSlot[2] = {};
 };
 
-// Step k of a row of pixels (at dst) whose pixels all sample inside the
-// texture at the columns `key` (see SharedRowsT), from its texture rows
-// kept in `shared`: each row's samples along it as kept, else mixed by
-// mixRow(down, lo, hi) (down: 0 for the upper row, 1 for the lower), which
-// gives their flags; then the lerp down by ly and the blend, as the
+// Step k of a row of pixels (at dst) whose texture rows lie inside the
+// texture, at the columns `key` (see SharedRowsT), from those rows kept in
+// `shared`: each row's samples along it as kept, else mixed by
+// mixRow(lower, lo, hi) (lower: 0 for the upper row, 1 for the lower),
+// which gives their flags; then the lerp down by ly and the blend, as the
 // bilinear span takes them (At254: see BlendSampleT). A step whose four
 // texel vectors are all clear leaves its pixels as they are.
 template <typename O, SpanBlend Mode, bool Tinted, bool At254, typename MixRow>
