@@ -360,13 +360,15 @@ template <SpanBlend Mode, bool Tinted>
     return i < count ? i : count;
 }
 
-// The whole steps of a row of a rectangle from its texture rows kept in
+// The steps of a row of a rectangle from its texture rows kept in
 // `shared` (see SharedRowsT), from the start of the row while they may
 // take them: the row lies along texture rows ty and ty + 1, both inside
 // the texture (the caller sees to it), and a step whose pixels' columns
 // reach past the texture takes them as WideBilinearSpan does, as clear
-// texels (clearOutside) or addressed (clamped), by those columns too.
-// Returns how many pixels it drew; the caller draws the rest of the row by
+// texels (clearOutside) or addressed (clamped), by those columns too; the
+// pixels past the row's end, in its last step, as clear texels outside
+// it, neither read nor written. Returns how many pixels it drew (count, or
+// a multiple of 8); the caller draws the rest of the row by
 // WideBilinearSpan. At254: see BlendSampleT.
 template <SpanBlend Mode, bool Tinted, bool At254>
 [[gnu::always_inline]] inline int WideSharedRow(uint32_t* dst, const uint32_t* texels, int width, int32_t tx,
@@ -378,7 +380,7 @@ template <SpanBlend Mode, bool Tinted, bool At254>
     __m256i fx0 = _mm256_add_epi32(_mm256_set1_epi32(tx - 32768), _mm256_mullo_epi32(k, _mm256_set1_epi32(dtx)));
     const __m256i stepX = _mm256_set1_epi32(8 * dtx), minus1 = _mm256_set1_epi32(-1);
     const __m256i lastColumn = _mm256_set1_epi32(width - 1), byte = _mm256_set1_epi32(255), zero = O::Zero();
-    const __m256i one = _mm256_set1_epi32(1), eight = _mm256_set1_epi32(8);
+    const __m256i one = _mm256_set1_epi32(1), eight = _mm256_set1_epi32(8), pixels = _mm256_set1_epi32(count);
     __m256i pixel = k;
     const __m256i lastFirst = _mm256_set1_epi32(split - 1), offsetX = _mm256_set1_epi32(ddx);
     const int rowY = (ty - 32768) >> 16;
@@ -388,22 +390,25 @@ template <SpanBlend Mode, bool Tinted, bool At254>
     const bool reach = clearOutside || clamped;
     const StretchPlanAvx2 plan(width, dtx);
     int i = 0;
-    for (; i + 8 <= count; i += 8, pixel = _mm256_add_epi32(pixel, eight)) {
+    for (; i < count; i += 8, pixel = _mm256_add_epi32(pixel, eight)) {
         const __m256i fx = _mm256_add_epi32(fx0, _mm256_and_si256(_mm256_cmpgt_epi32(pixel, lastFirst), offsetX));
         const __m256i x0 = _mm256_srai_epi32(fx, 16);
-        const __m256i columns = _mm256_and_si256(_mm256_cmpgt_epi32(x0, minus1), _mm256_cmpgt_epi32(lastColumn, x0));
-        const int columnsMask = _mm256_movemask_epi8(columns);
-        if (columnsMask != -1 && !reach)
+        const __m256i valid = _mm256_cmpgt_epi32(pixels, pixel);
+        const __m256i columns = _mm256_and_si256(
+            valid, _mm256_and_si256(_mm256_cmpgt_epi32(x0, minus1), _mm256_cmpgt_epi32(lastColumn, x0)));
+        const int validMask = _mm256_movemask_epi8(valid), columnsMask = _mm256_movemask_epi8(columns);
+        if (columnsMask != validMask && !reach)
             break;
         fx0 = _mm256_add_epi32(fx0, stepX);
-        const bool addressed = columnsMask != -1 && !clearOutside;
+        const bool addressed = columnsMask != validMask && !clearOutside;
         // A texture row mixed along at the step's columns.
         const auto mixRow = [&](int lower, __m256i& lo, __m256i& hi) __attribute__((always_inline)) {
             __m256i p, q, wLo, wHi;
             if (addressed) {
                 const __m256i row = _mm256_set1_epi32((rowY + lower) * width);
-                p = TexelsAtAvx2(texels, _mm256_add_epi32(row, CutAvx2(x0, lastColumn)), -1);
-                q = TexelsAtAvx2(texels, _mm256_add_epi32(row, CutAvx2(_mm256_add_epi32(x0, one), lastColumn)), -1);
+                p = TexelsAtAvx2(texels, _mm256_add_epi32(row, CutAvx2(x0, lastColumn)), validMask);
+                q = TexelsAtAvx2(texels, _mm256_add_epi32(row, CutAvx2(_mm256_add_epi32(x0, one), lastColumn)),
+                                 validMask);
             } else {
                 const StretchAvx2 s = StretchOfAvx2(plan, x0, columns, columnsMask);
                 RowPairsAvx2(texels, plan, rowAt, s, x0, y0, columns, columnsMask, lower ? width : 0, p, q);
@@ -413,9 +418,19 @@ template <SpanBlend Mode, bool Tinted, bool At254>
             hi = Lerp16(O::UnpackHi8(p, zero), O::UnpackHi8(q, zero), wHi);
             return PairFlagsT<O>(p, q);
         };
-        SharedStepT<O, Mode, Tinted, At254>(dst + i, shared, i >> 3, _mm256_srai_epi32(fx, 8), ly, tint, mixRow);
+        uint32_t* at = dst + i;
+        SharedStepT<O, Mode, Tinted, At254>(shared, i >> 3, _mm256_srai_epi32(fx, 8), ly, tint, mixRow,
+                                            [&](const auto& blend) __attribute__((always_inline)) {
+                                                if (validMask == -1) {
+                                                    O::Store(at, blend(O::Load(at)));
+                                                } else {
+                                                    int* at32 = reinterpret_cast<int*>(at);
+                                                    _mm256_maskstore_epi32(
+                                                        at32, valid, blend(_mm256_maskload_epi32(at32, valid)));
+                                                }
+                                            });
     }
-    return i;
+    return i < count ? i : count;
 }
 
 int LerpColumnsAvx2(uint32_t* out, const uint32_t* row, const int32_t* first, const int32_t* second,

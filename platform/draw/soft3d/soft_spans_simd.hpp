@@ -738,27 +738,28 @@ private:
     uint32_t* mSlot[2] = {};
 };
 
-// Step k of a row of pixels (at dst) whose texture rows lie inside the
-// texture, at the columns `key` (see SharedRowsT), from those rows kept in
-// `shared`: each row's samples along it as kept, else mixed by
-// mixRow(lower, lo, hi) (lower: 0 for the upper row, 1 for the lower),
-// which gives their flags; then the lerp down by ly and the blend, as the
-// bilinear span takes them (At254: see BlendSampleT). A step whose four
-// texel vectors are all clear leaves its pixels as they are.
-template <typename O, SpanBlend Mode, bool Tinted, bool At254, typename MixRow>
-[[gnu::always_inline]] inline void SharedStepT(uint32_t* dst, const SharedRowsT<O>& shared, int k,
-                                               typename O::V key, const LerpT<O>& ly, const TintT<O>& tint,
-                                               const MixRow& mixRow) {
-    typename O::V ulo, uhi, llo, lhi;
-    const uint8_t upper =
-        shared.Samples(0, k, key, ulo, uhi, [&](typename O::V& lo, typename O::V& hi) { return mixRow(0, lo, hi); });
-    const uint8_t lower =
-        shared.Samples(1, k, key, llo, lhi, [&](typename O::V& lo, typename O::V& hi) { return mixRow(1, lo, hi); });
+// Step k of a row of pixels whose texture rows lie inside the texture, at
+// the columns `key` (see SharedRowsT), from those rows kept in `shared`:
+// each row's samples along it as kept, else mixed by mixRow(lower, lo, hi)
+// (lower: 0 for the upper row, 1 for the lower), which gives their flags;
+// then the lerp down by ly and the blend, as the bilinear span takes them
+// (At254: see BlendSampleT), through put(blend): blend(before) gives the
+// step's pixels over the pixels before. A step whose four texel vectors
+// are all clear leaves its pixels as they are.
+template <typename O, SpanBlend Mode, bool Tinted, bool At254, typename MixRow, typename Put>
+[[gnu::always_inline]] inline void SharedStepT(const SharedRowsT<O>& shared, int k, typename O::V key,
+                                               const LerpT<O>& ly, const TintT<O>& tint, const MixRow& mixRow,
+                                               const Put& put) {
+    using V = typename O::V;
+    V ulo, uhi, llo, lhi;
+    const uint8_t upper = shared.Samples(0, k, key, ulo, uhi, [&](V& lo, V& hi) { return mixRow(0, lo, hi); });
+    const uint8_t lower = shared.Samples(1, k, key, llo, lhi, [&](V& lo, V& hi) { return mixRow(1, lo, hi); });
     const uint8_t flags = upper & lower;
     if (flags & kMixedClear)
         return;
-    O::Store(dst, BlendSampleT<O, Mode, Tinted, At254>(O::Load(dst), ly(ulo, llo), ly(uhi, lhi),
-                                                       (flags & kMixedOpaque) != 0, tint));
+    const V lo = ly(ulo, llo), hi = ly(uhi, lhi);
+    const bool opaque = (flags & kMixedOpaque) != 0;
+    put([&](V before) { return BlendSampleT<O, Mode, Tinted, At254>(before, lo, hi, opaque, tint); });
 }
 
 // An opaque colour rgb blended over the target at alpha 254, as a texel

@@ -212,13 +212,15 @@ template <SpanBlend Mode, bool Tinted>
     return i < count ? i : count;
 }
 
-// The whole steps of a row of a rectangle from its texture rows kept in
+// The steps of a row of a rectangle from its texture rows kept in
 // `shared`, from the start of the row while they may take them, as the
 // native form's WideSharedRow: the row lies along texture rows ty and ty +
 // 1, both inside the texture, and a step whose pixels' columns reach past
 // the texture takes them as WideBilinearSpan does, as clear texels
-// (clearOutside) or addressed (clamped). Returns how many pixels it drew;
-// the caller draws the rest of the row by WideBilinearSpan.
+// (clearOutside) or addressed (clamped); the pixels past the row's end,
+// in its last step, as clear texels outside it, neither read nor written.
+// Returns how many pixels it drew (count, or a multiple of 8); the caller
+// draws the rest of the row by WideBilinearSpan.
 template <SpanBlend Mode, bool Tinted, bool At254>
 [[gnu::always_inline]] inline int WideSharedRow(uint32_t* dst, const uint32_t* texels, int width, int32_t tx,
                                                 int32_t dtx, int32_t ty, int count, int split, int32_t ddx,
@@ -234,16 +236,18 @@ template <SpanBlend Mode, bool Tinted, bool At254>
     const bool reach = clearOutside || clamped;
     const V zero = O::Zero();
     int i = 0;
-    for (; i + 8 <= count; i += 8, pixel += 8) {
+    for (; i < count; i += 8, pixel += 8) {
         const I32x8 fx = fx0 + ((pixel > split - 1) & ddx);
         const I32x8 x0 = fx >> 16;
-        const int columns = LaneBits((x0 > -1) & (width - 1 > x0));
-        if (columns != 0xFF && !reach)
+        const I32x8 valid = count > pixel;
+        const int validMask = LaneBits(valid), columns = LaneBits(valid & (x0 > -1) & (width - 1 > x0));
+        if (columns != validMask && !reach)
             break;
         fx0 += stepX;
         // A texture row mixed along at the step's columns: each pair by one
-        // 8-byte load where all lie inside the texture, else one texel a
-        // load, those outside clear or addressed.
+        // 8-byte load where all eight lie inside the texture, else one
+        // texel a load, those outside clear or addressed, those past the
+        // row's end clear.
         const auto mixRow = [&](int lower, V& lo, V& hi) {
             const uint32_t* row = texels + ptrdiff_t(rowY + lower) * width;
             V p, q;
@@ -258,7 +262,7 @@ template <SpanBlend Mode, bool Tinted, bool At254>
                 uint32_t ps[8] = {}, qs[8] = {};
                 const auto cut = [&](int32_t c) { return c < 0 ? 0 : c > width - 1 ? width - 1 : c; };
                 for (int l = 0; l < 8; ++l) {
-                    if (!clearOutside) {
+                    if (!clearOutside && (validMask >> l & 1)) {
                         ps[l] = row[cut(x0[l])];
                         qs[l] = row[cut(x0[l] + 1)];
                     } else if (columns >> l & 1) {
@@ -275,9 +279,18 @@ template <SpanBlend Mode, bool Tinted, bool At254>
             hi = Lerp16(O::UnpackHi8(p, zero), O::UnpackHi8(q, zero), wHi);
             return PairFlagsT<O>(p, q);
         };
-        SharedStepT<O, Mode, Tinted, At254>(dst + i, shared, i >> 3, AsV(fx >> 8), ly, tint, mixRow);
+        uint32_t* at = dst + i;
+        SharedStepT<O, Mode, Tinted, At254>(shared, i >> 3, AsV(fx >> 8), ly, tint, mixRow, [&](const auto& blend) {
+            if (validMask == 0xFF) {
+                O::Store(at, blend(O::Load(at)));
+            } else {
+                // The valid pixels are the row's last, the first of the step.
+                const int n = count - i;
+                StoreFirst(at, blend(LoadFirst(at, n)), n);
+            }
+        });
     }
-    return i;
+    return i < count ? i : count;
 }
 
 }  // namespace
