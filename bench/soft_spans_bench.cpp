@@ -9,10 +9,12 @@
 // work in one run. Filtered runs (whole texels a pixel, fixed weights) by
 // their weights, and filtered rectangles whose texture rows are mixed along
 // once; texel runs over rectangles drawn 1:1; texture rows mixed along for
-// every column. Reports Mpixel/s (Mtexel/s for the mixing).
+// every column; a magnified picture's rows, each mixing its own texture
+// rows or sharing them. Reports Mpixel/s (Mtexel/s for the mixing).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -80,6 +82,57 @@ struct BenchTint {
     uint32_t a, r, g, b;
 };
 constexpr BenchTint kBenchTints[] = {{254, 255, 255, 255}, {254, 255, 238, 220}};
+
+// A level's landmark as a played frame draws it: a picture of 128 x 150
+// texels (opaque, clear round it, a soft rim) magnified to 192 x 224
+// pixels, on whole columns but 0.16 of a row down, clamped, tinted at
+// alpha 254 with the first world's light colour, by the rows of the
+// filtered rectangle: each row's second part (from where the quad's
+// diagonal crosses it) stepped from its own u, as the device gives them.
+// Each row mixing its own texture rows (shared:0), or each texture row
+// mixed along once for the rows of pixels that read it at the same
+// columns (shared:1).
+void BM_MagnifiedRows(benchmark::State& state) {
+    if (!__builtin_cpu_supports("avx2")) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    constexpr int kTw = 128, kTh = 150, kPw = 192, kPh = 224;
+    std::vector<uint32_t> texels(size_t(kTw) * kTh);
+    for (int y = 0; y < kTh; ++y)
+        for (int x = 0; x < kTw; ++x) {
+            const int dx = 2 * x + 1 - kTw, dy = 2 * y + 1 - kTh, r2 = dx * dx + dy * dy;
+            const uint32_t a = r2 < 110 * 110 ? 255u : r2 < 120 * 120 ? uint32_t(x * 13 + y * 7) % 254 + 1 : 0u;
+            texels[size_t(y) * kTw + size_t(x)] =
+                a << 24 | uint32_t(x * 2) << 16 | uint32_t(y) << 8 | uint32_t((x * y) & 255);
+        }
+    // u and v at pixel (x, y) of the rectangle, in texels, and in 16.16 as
+    // the device rounds them.
+    const double top = 0.16, du = double(kTw) / kPw, dv = double(kTh) / kPh;
+    const auto fixed = [](double v) { return int64_t(std::floor(v * 65536.0 + 0.5)); };
+    const auto u = [&](int x) { return (x + 0.5) * du; };
+    const int64_t u0 = fixed(u(0)), dtx = fixed(du);
+    std::vector<Platform::BilinearRow> rows(kPh);
+    for (int y = 0; y < kPh; ++y) {
+        const int xm = std::clamp(int(std::ceil((y + 0.5 - top) * kPw / kPh - 0.5)), 0, kPw);
+        rows[size_t(y)] = {int32_t(fixed((y + 0.5 - top) * dv)), xm, int32_t(fixed(u(xm)) - (u0 + xm * dtx))};
+    }
+    const bool shared = state.range(0) != 0;
+    std::vector<uint32_t> words(Platform::SharedRowsWords(kPw));
+    std::vector<int32_t> done(kPh);
+    std::vector<uint32_t> target(size_t(kPw) * kPh, 0x00406080u);
+    const BenchTint tint = kBenchTints[1];
+    for (auto _ : state) {
+        Platform::BilinearRowsAvx2<Platform::SpanBlend::Normal, true>(
+            reinterpret_cast<uint8_t*>(target.data()), kPw * 4, texels.data(), kTw, kTh, int32_t(u0), int32_t(dtx),
+            rows.data(), kPw, kPh, tint.a, tint.r, tint.g, tint.b, false, true, done.data(),
+            shared ? words.data() : nullptr);
+        benchmark::ClobberMemory();
+    }
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(state.iterations()) * kPw * kPh / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MagnifiedRows)->ArgNames({"shared"})->Arg(0)->Arg(1);
 
 // Filtered runs of 64 pixels, one texel a pixel, tinted at alpha 254 (white
 // or coloured), by the weights across and down (0-255) of a sprite a

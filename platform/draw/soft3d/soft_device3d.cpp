@@ -2659,13 +2659,23 @@ bool DrawBilinearRows(const Target& t, const Pipeline& p, const Triangle& a, con
         // the row is one span, as DrawRectangle draws it.
         rows[size_t(j)] = {int32_t(ty), xm - x0, int32_t(txR - (u0 + int64_t(xm - x0) * dtx))};
     }
+    // Rows stepping a texel down or less (magnified down, or 1:1) read
+    // each texture row in two rows of pixels or more: each mixed along
+    // once for the rows that read it at the same columns.
+    thread_local std::vector<uint32_t> shared;
+    uint32_t* keep = nullptr;
+    if (h > 1 && std::abs(int64_t(rows[size_t(h - 1)].ty) - rows[0].ty) <= int64_t(h - 1) * 65536) {
+        if (shared.size() < SharedRowsWords(int(n)))
+            shared.resize(SharedRowsWords(int(n)));
+        keep = shared.data();
+    }
     const Color4& d = a.flat;
     const bool tinted = !IsWhite(d);
     uint8_t* corner = t.pixels + size_t(yStart) * size_t(t.pitch) + size_t(x0) * 4;
     under.PayAll();
     PickBilinearRows(a.uniformBlend, tinted)(corner, t.pitch, s.texels, s.width, s.height, int32_t(u0), int32_t(dtx),
                                              rows.data(), int(n), h, uint32_t(d.a), uint32_t(d.r), uint32_t(d.g),
-                                             uint32_t(d.b), s.clearOutside, !s.wrapU && !s.wrapV, done.data());
+                                             uint32_t(d.b), s.clearOutside, !s.wrapU && !s.wrapV, done.data(), keep);
     // Rows cut short: the rest of each part by the sprite loop.
     for (int j = 0; j < h; ++j) {
         const int64_t from = done[size_t(j)];

@@ -102,6 +102,14 @@ int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int heigh
 struct BilinearRow {
     int32_t ty, split, ddx;
 };
+// The words a step of a texture row kept for the rows of a rectangle
+// takes (see SharedRowsT): its columns, its samples' two halves in 16-bit
+// lanes and its flags, in a 128-byte block.
+constexpr int kSharedStepWords = 32;
+// The words BilinearRowsAvx2 keeps two texture rows of count pixels in.
+constexpr size_t SharedRowsWords(int count) {
+    return 2 * size_t((count + 7) / 8) * kSharedStepWords;
+}
 // BilinearSpanAvx2 over the h rows of an unturned rectangle, stepping
 // along texture rows alone (dty 0) and each row from column tx: row j of
 // the target at dst + j * dstPitch bytes, its v, split and ddx in rows[j]
@@ -109,10 +117,13 @@ struct BilinearRow {
 // pixels' texels reach past it takes them addressed as clamping does, in
 // the lanes, in place of ending the row. done[j]: what BilinearSpanAvx2
 // returns for the row (count where clamped); the caller draws the rest.
+// shared: null, or SharedRowsWords(count) words in which each texture row
+// is mixed along once for the rows of pixels that read it at the same
+// columns (rows stepping a texel down or less), with the same pixels.
 template <SpanBlend Mode, bool Tinted>
 void BilinearRowsAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, int width, int height, int32_t tx,
                       int32_t dtx, const BilinearRow* rows, int count, int h, uint32_t a, uint32_t r, uint32_t g,
-                      uint32_t b, bool clearOutside, bool clamped, int32_t* done);
+                      uint32_t b, bool clearOutside, bool clamped, int32_t* done, uint32_t* shared);
 // A row of pixels of a filtered rectangle that steps one texel a pixel
 // along: pixel i lerps by wy (1-255) sample i of upper over sample i of
 // lower (see MixedRow), the weight along being wx (1-255), then blends as

@@ -86,6 +86,111 @@ struct PartStepAvx2 {
     [[gnu::always_inline]] bool All(__m256i m) const { return O::AllTrue(O::Or(m, past)); }
 };
 
+// WideBilinearSpan's loads (see there, below) one texture row at a time,
+// as WideSharedRow mixes a row along. The texels a step takes from a row
+// in one stretch, where the step's texel columns x0 (of a span along one
+// texture row) lie within 8 (or 16) of the first pixel's
+// (the last pixel's where the span runs right to left): 8 or 16 loaded
+// from the column `start` (each pixel's column `index` from it); 0 where
+// the step's pairs are loaded one by one.
+struct StretchAvx2 {
+    int texels = 0;
+    __m256i start, index;
+};
+
+// What StretchOfAvx2 needs of a span, set up once for it.
+struct StretchPlanAvx2 {
+    bool oneRow, oneRowWide;
+    __m256i firstLane, lastStart8, lastStart16, seven, rowLength;
+    StretchPlanAvx2(int width, int32_t dtx)
+        : oneRow(width >= 9 && 7 * std::abs(int64_t(dtx)) < 8 * 65536),
+          oneRowWide(width >= 17 && 7 * std::abs(int64_t(dtx)) < 16 * 65536),
+          firstLane(_mm256_set1_epi32(dtx >= 0 ? 0 : 7)), lastStart8(_mm256_set1_epi32(width - 9)),
+          lastStart16(_mm256_set1_epi32(width - 17)), seven(_mm256_set1_epi32(7)),
+          rowLength(_mm256_set1_epi32(width)) {}
+};
+
+[[gnu::always_inline]] inline StretchAvx2 StretchOfAvx2(const StretchPlanAvx2& plan, __m256i x0, __m256i inside,
+                                                        int insideMask) {
+    const __m256i zero = _mm256_setzero_si256();
+    StretchAvx2 s{0, zero, zero};
+    if (!plan.oneRow && !plan.oneRowWide)
+        return s;
+    const __m256i first = _mm256_permutevar8x32_epi32(x0, plan.firstLane);
+    // Whether every pixel inside the texture lies within n columns of the
+    // start, which ends at most at lastStart.
+    const auto within = [&](int n, __m256i lastStart) __attribute__((always_inline)) {
+        s.start = _mm256_max_epi32(_mm256_min_epi32(first, lastStart), zero);
+        s.index = _mm256_sub_epi32(x0, s.start);
+        const __m256i near = _mm256_cmpeq_epi32(_mm256_and_si256(s.index, _mm256_set1_epi32(-n)), zero);
+        return _mm256_movemask_epi8(_mm256_and_si256(inside, near)) == insideMask;
+    };
+    if (plan.oneRow && within(8, plan.lastStart8))
+        s.texels = 8;
+    else if (plan.oneRowWide && within(16, plan.lastStart16))
+        s.texels = 16;
+    return s;
+}
+
+// Each pixel's texel pair of a row (its texel row y0, `down` words below:
+// 0 or the texture's width), split into the first and the second texels:
+// by the contiguous loads of the stretch from the texel row at rowAt, else
+// each pair by a single 8-byte load (the gather instruction is slower than
+// these on common processors). Pixels outside the texture or past the
+// span's end (not in inside) read as clear texels without a load.
+[[gnu::always_inline]] inline void RowPairsAvx2(const uint32_t* texels, const StretchPlanAvx2& plan,
+                                                ptrdiff_t rowAt, const StretchAvx2& s, __m256i x0, __m256i y0,
+                                                __m256i inside, int insideMask, ptrdiff_t down, __m256i& first,
+                                                __m256i& second) {
+    if (s.texels != 0) {
+        const uint32_t* p = texels + rowAt + down + _mm256_cvtsi256_si32(s.start);
+        const __m256i upper = _mm256_cmpgt_epi32(s.index, plan.seven);
+        const auto row = [&](const uint32_t* at) __attribute__((always_inline)) {
+            const auto load = [&](const uint32_t* from) __attribute__((always_inline)) {
+                return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)),
+                                                   s.index);
+            };
+            __m256i v = load(at);
+            if (s.texels == 16)
+                v = _mm256_blendv_epi8(v, load(at + 8), upper);
+            return insideMask == -1 ? v : _mm256_and_si256(v, inside);
+        };
+        first = row(p);
+        second = row(p + 1);
+        return;
+    }
+    alignas(32) int32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                       _mm256_add_epi32(_mm256_mullo_epi32(y0, plan.rowLength), x0));
+    const auto pair = [&](int lane) __attribute__((always_inline)) -> long long {
+        if (insideMask != -1 && (insideMask >> (4 * lane) & 1) == 0)
+            return 0;
+        long long v;
+        std::memcpy(&v, texels + at[lane] + down, 8);
+        return v;
+    };
+    const __m256i p01 = _mm256_setr_epi64x(pair(0), pair(1), pair(2), pair(3));
+    const __m256i p23 = _mm256_setr_epi64x(pair(4), pair(5), pair(6), pair(7));
+    first = OpsAvx2::Evens32(p01, p23);
+    second = OpsAvx2::Odds32(p01, p23);
+}
+
+// Texels by their own loads at the word offsets in the lanes, those of the
+// lanes not in validMask read as clear.
+[[gnu::always_inline]] inline __m256i TexelsAtAvx2(const uint32_t* texels, __m256i offsets, int validMask) {
+    alignas(32) int32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), offsets);
+    const auto texel = [&](int lane) __attribute__((always_inline)) {
+        return validMask != -1 && (validMask >> (4 * lane) & 1) == 0 ? 0 : int(texels[at[lane]]);
+    };
+    return _mm256_setr_epi32(texel(0), texel(1), texel(2), texel(3), texel(4), texel(5), texel(6), texel(7));
+}
+
+// Columns or rows cut to [0, last], as Address clamps them.
+[[gnu::always_inline]] inline __m256i CutAvx2(__m256i v, __m256i last) {
+    return _mm256_max_epi32(_mm256_min_epi32(v, last), _mm256_setzero_si256());
+}
+
 // BilinearSpanAvx2's span, inlined into the loops over one span and over
 // the rows of a rectangle, which sets the tint's lanes up once.
 template <SpanBlend Mode, bool Tinted>
@@ -255,6 +360,79 @@ template <SpanBlend Mode, bool Tinted>
     return i < count ? i : count;
 }
 
+// The steps of a row of a rectangle from its texture rows kept in
+// `shared` (see SharedRowsT), from the start of the row while they may
+// take them: the row lies along texture rows ty and ty + 1, both inside
+// the texture (the caller sees to it), and a step whose pixels' columns
+// reach past the texture takes them as WideBilinearSpan does, as clear
+// texels (clearOutside) or addressed (clamped), by those columns too; the
+// pixels past the row's end, in its last step, as clear texels outside
+// it, neither read nor written. Returns how many pixels it drew (count, or
+// a multiple of 8); the caller draws the rest of the row by
+// WideBilinearSpan. At254: see BlendSampleT.
+template <SpanBlend Mode, bool Tinted, bool At254>
+[[gnu::always_inline]] inline int WideSharedRow(uint32_t* dst, const uint32_t* texels, int width, int32_t tx,
+                                                int32_t dtx, int32_t ty, int count, int split, int32_t ddx,
+                                                const TintT<OpsAvx2>& tint, bool clearOutside, bool clamped,
+                                                const SharedRowsT<OpsAvx2>& shared) {
+    using O = OpsAvx2;
+    const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i fx0 = _mm256_add_epi32(_mm256_set1_epi32(tx - 32768), _mm256_mullo_epi32(k, _mm256_set1_epi32(dtx)));
+    const __m256i stepX = _mm256_set1_epi32(8 * dtx), minus1 = _mm256_set1_epi32(-1);
+    const __m256i lastColumn = _mm256_set1_epi32(width - 1), byte = _mm256_set1_epi32(255), zero = O::Zero();
+    const __m256i one = _mm256_set1_epi32(1), eight = _mm256_set1_epi32(8), pixels = _mm256_set1_epi32(count);
+    __m256i pixel = k;
+    const __m256i lastFirst = _mm256_set1_epi32(split - 1), offsetX = _mm256_set1_epi32(ddx);
+    const int rowY = (ty - 32768) >> 16;
+    const __m256i y0 = _mm256_set1_epi32(rowY);
+    const ptrdiff_t rowAt = ptrdiff_t(rowY) * width;
+    const LerpT<O> ly(uint32_t((ty - 32768) >> 8) & 255);
+    const bool reach = clearOutside || clamped;
+    const StretchPlanAvx2 plan(width, dtx);
+    int i = 0;
+    for (; i < count; i += 8, pixel = _mm256_add_epi32(pixel, eight)) {
+        const __m256i fx = _mm256_add_epi32(fx0, _mm256_and_si256(_mm256_cmpgt_epi32(pixel, lastFirst), offsetX));
+        const __m256i x0 = _mm256_srai_epi32(fx, 16);
+        const __m256i valid = _mm256_cmpgt_epi32(pixels, pixel);
+        const __m256i columns = _mm256_and_si256(
+            valid, _mm256_and_si256(_mm256_cmpgt_epi32(x0, minus1), _mm256_cmpgt_epi32(lastColumn, x0)));
+        const int validMask = _mm256_movemask_epi8(valid), columnsMask = _mm256_movemask_epi8(columns);
+        if (columnsMask != validMask && !reach)
+            break;
+        fx0 = _mm256_add_epi32(fx0, stepX);
+        const bool addressed = columnsMask != validMask && !clearOutside;
+        // A texture row mixed along at the step's columns.
+        const auto mixRow = [&](int lower, __m256i& lo, __m256i& hi) __attribute__((always_inline)) {
+            __m256i p, q, wLo, wHi;
+            if (addressed) {
+                const __m256i row = _mm256_set1_epi32((rowY + lower) * width);
+                p = TexelsAtAvx2(texels, _mm256_add_epi32(row, CutAvx2(x0, lastColumn)), validMask);
+                q = TexelsAtAvx2(texels, _mm256_add_epi32(row, CutAvx2(_mm256_add_epi32(x0, one), lastColumn)),
+                                 validMask);
+            } else {
+                const StretchAvx2 s = StretchOfAvx2(plan, x0, columns, columnsMask);
+                RowPairsAvx2(texels, plan, rowAt, s, x0, y0, columns, columnsMask, lower ? width : 0, p, q);
+            }
+            WeightLanes(_mm256_and_si256(_mm256_srai_epi32(fx, 8), byte), wLo, wHi);
+            lo = Lerp16(O::UnpackLo8(p, zero), O::UnpackLo8(q, zero), wLo);
+            hi = Lerp16(O::UnpackHi8(p, zero), O::UnpackHi8(q, zero), wHi);
+            return PairFlagsT<O>(p, q);
+        };
+        uint32_t* at = dst + i;
+        SharedStepT<O, Mode, Tinted, At254>(shared, i >> 3, _mm256_srai_epi32(fx, 8), ly, tint, mixRow,
+                                            [&](const auto& blend) __attribute__((always_inline)) {
+                                                if (validMask == -1) {
+                                                    O::Store(at, blend(O::Load(at)));
+                                                } else {
+                                                    int* at32 = reinterpret_cast<int*>(at);
+                                                    _mm256_maskstore_epi32(
+                                                        at32, valid, blend(_mm256_maskload_epi32(at32, valid)));
+                                                }
+                                            });
+    }
+    return i < count ? i : count;
+}
+
 int LerpColumnsAvx2(uint32_t* out, const uint32_t* row, const int32_t* first, const int32_t* second,
                     const uint32_t* weights, int count) {
     using O = OpsAvx2;
@@ -300,6 +478,10 @@ struct WideForm {
     template <SpanBlend Mode, bool Tinted, class... Args>
     [[gnu::always_inline]] static int BilinearSpan(const Args&... args) {
         return WideBilinearSpan<Mode, Tinted>(args...);
+    }
+    template <SpanBlend Mode, bool Tinted, bool At254, class... Args>
+    [[gnu::always_inline]] static int SharedRow(const Args&... args) {
+        return WideSharedRow<Mode, Tinted, At254>(args...);
     }
 };
 

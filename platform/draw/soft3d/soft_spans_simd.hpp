@@ -660,6 +660,108 @@ template <typename O, SpanBlend Mode, bool Tinted>
     });
 }
 
+// The texture rows of an unturned filtered rectangle's rows (see
+// BilinearRowsAvx2) mixed along at the columns of each 8-pixel step, kept
+// for the rows of pixels below that read them at the same columns: a
+// rectangle magnified down reads each texture row in two rows of pixels
+// or more (the lower of one row the upper of the next), and its rows at
+// the same columns but for their second parts, whose offsets along move a
+// column's texel or weight only here and there. Two texture rows held, one
+// a slot; each step of a slot keeps its columns (each lane's fx >> 8: the
+// texel column and the weight along) with the row's samples at them in
+// 16-bit lanes (as the kernels unpack pixels) and what its texel pairs are
+// (MixedFlags: clear, opaque), and serves a step of another row only where
+// every lane's column is the same. Only rows whose two texture rows lie
+// inside the texture take them; a column that reaches past the texture
+// gives what it gives there (clear texels, or those clamping addresses),
+// which follows from the column too. Over the words of SharedRowsWords
+// (see soft_spans.hpp).
+template <typename O>
+class SharedRowsT {
+public:
+    using V = typename O::V;
+    static_assert(O::kPixels == 8, "a step of the 8-pixel kernels");
+
+    SharedRowsT(uint32_t* words, int count) : mWords(words), mSteps((count + 7) / 8) {}
+
+    // The row of pixels whose texture rows are `upper` and upper + 1.
+    void Take(int upper) {
+        const auto slotOf = [&](int r) { return mRow[0] == r ? 0 : mRow[1] == r ? 1 : -1; };
+        int a = slotOf(upper), b = slotOf(upper + 1);
+        if (a < 0) {
+            a = b == 0 ? 1 : 0;
+            Empty(a, upper);
+        }
+        if (b < 0) {
+            b = 1 - a;
+            Empty(b, upper + 1);
+        }
+        mSlot[0] = Slot(a);
+        mSlot[1] = Slot(b);
+    }
+
+    // Step k's samples of the row's upper (which 0) or lower (1) texture
+    // row at the columns `key`, in lo and hi: as kept, else from mix(lo,
+    // hi), which mixes them from the texels and gives their flags, and
+    // then kept. Gives the step's flags.
+    template <typename Mix>
+    [[gnu::always_inline]] uint8_t Samples(int which, int k, V key, V& lo, V& hi, const Mix& mix) const {
+        uint32_t* at = mSlot[which] + ptrdiff_t(k) * kSharedStepWords;
+        if (O::AllTrue(O::CmpEq32(O::Load(at), key))) {
+            lo = O::Load(at + 8);
+            hi = O::Load(at + 16);
+            return uint8_t(at[24]);
+        }
+        const uint8_t flags = mix(lo, hi);
+        O::Store(at, key);
+        O::Store(at + 8, lo);
+        O::Store(at + 16, hi);
+        at[24] = flags;
+        return flags;
+    }
+
+private:
+    uint32_t* Slot(int s) const { return mWords + ptrdiff_t(s) * mSteps * kSharedStepWords; }
+    // Slot s given to texture row r with no step kept: the largest 32-bit
+    // value is no step's column (fx >> 8, at most 2^23 - 1).
+    void Empty(int s, int r) {
+        mRow[s] = r;
+        const V none = O::Set1x32(0x7FFFFFFFu);
+        uint32_t* at = Slot(s);
+        for (int k = 0; k < mSteps; ++k, at += kSharedStepWords)
+            O::Store(at, none);
+    }
+
+    uint32_t* const mWords;
+    const int mSteps;
+    int mRow[2] = {-1, -1};
+    uint32_t* mSlot[2] = {};
+};
+
+// Step k of a row of pixels whose texture rows lie inside the texture, at
+// the columns `key` (see SharedRowsT), from those rows kept in `shared`:
+// each row's samples along it as kept, else mixed by mixRow(lower, lo, hi)
+// (lower: 0 for the upper row, 1 for the lower), which gives their flags;
+// then the lerp down by ly and the blend, as the bilinear span takes them
+// (At254: see BlendSampleT), through put(blend): blend(before) gives the
+// step's pixels over the pixels before. A step whose four texel vectors
+// are all clear leaves its pixels as they are.
+template <typename O, SpanBlend Mode, bool Tinted, bool At254, typename MixRow, typename Put>
+[[gnu::always_inline]] inline void SharedStepT(const SharedRowsT<O>& shared, int k, typename O::V key,
+                                               const LerpT<O>& ly, const TintT<O>& tint, const MixRow& mixRow,
+                                               const Put& put) {
+    using V = typename O::V;
+    V ulo, uhi, llo, lhi;
+    const uint8_t upper = shared.Samples(0, k, key, ulo, uhi, [&](V& lo, V& hi) { return mixRow(0, lo, hi); });
+    const uint8_t lower = shared.Samples(1, k, key, llo, lhi, [&](V& lo, V& hi) { return mixRow(1, lo, hi); });
+    const uint8_t flags = upper & lower;
+    if (flags & kMixedClear)
+        return;
+    const V lo = ly(ulo, llo), hi = ly(uhi, lhi);
+    const bool opaque = (flags & kMixedOpaque) != 0;
+    put([&](V before) { return BlendSampleT<O, Mode, Tinted, At254>(before, lo, hi, opaque, tint); });
+}
+
 // An opaque colour rgb blended over the target at alpha 254, as a texel
 // of a sprite drawn nearly opaque (see BlendOpaqueT). Draws from the start
 // and returns how many pixels it drew.

@@ -212,6 +212,87 @@ template <SpanBlend Mode, bool Tinted>
     return i < count ? i : count;
 }
 
+// The steps of a row of a rectangle from its texture rows kept in
+// `shared`, from the start of the row while they may take them, as the
+// native form's WideSharedRow: the row lies along texture rows ty and ty +
+// 1, both inside the texture, and a step whose pixels' columns reach past
+// the texture takes them as WideBilinearSpan does, as clear texels
+// (clearOutside) or addressed (clamped); the pixels past the row's end,
+// in its last step, as clear texels outside it, neither read nor written.
+// Returns how many pixels it drew (count, or a multiple of 8); the caller
+// draws the rest of the row by WideBilinearSpan.
+template <SpanBlend Mode, bool Tinted, bool At254>
+[[gnu::always_inline]] inline int WideSharedRow(uint32_t* dst, const uint32_t* texels, int width, int32_t tx,
+                                                int32_t dtx, int32_t ty, int count, int split, int32_t ddx,
+                                                const TintT<O>& tint, bool clearOutside, bool clamped,
+                                                const SharedRowsT<O>& shared) {
+    const I32x8 k = {0, 1, 2, 3, 4, 5, 6, 7};
+    const auto wrap = [](int64_t v) { return int32_t(uint32_t(uint64_t(v))); };
+    I32x8 fx0 = wrap(int64_t(tx) - 32768) + k * dtx;
+    const int32_t stepX = wrap(int64_t(8) * dtx);
+    I32x8 pixel = k;
+    const int rowY = (ty - 32768) >> 16;
+    const LerpT<O> ly(uint32_t((ty - 32768) >> 8) & 255);
+    const bool reach = clearOutside || clamped;
+    const V zero = O::Zero();
+    int i = 0;
+    for (; i < count; i += 8, pixel += 8) {
+        const I32x8 fx = fx0 + ((pixel > split - 1) & ddx);
+        const I32x8 x0 = fx >> 16;
+        const I32x8 valid = count > pixel;
+        const int validMask = LaneBits(valid), columns = LaneBits(valid & (x0 > -1) & (width - 1 > x0));
+        if (columns != validMask && !reach)
+            break;
+        fx0 += stepX;
+        // A texture row mixed along at the step's columns: each pair by one
+        // 8-byte load where all eight lie inside the texture, else one
+        // texel a load, those outside clear or addressed, those past the
+        // row's end clear.
+        const auto mixRow = [&](int lower, V& lo, V& hi) {
+            const uint32_t* row = texels + ptrdiff_t(rowY + lower) * width;
+            V p, q;
+            if (columns == 0xFF) {
+                const auto pairs = [&](int l) {
+                    return wasm_v128_load64_lane(row + x0[l + 1], wasm_v128_load64_zero(row + x0[l]), 1);
+                };
+                const __m128i p0 = pairs(0), p1 = pairs(2), p2 = pairs(4), p3 = pairs(6);
+                p = {OpsSse2::Evens32(p0, p1), OpsSse2::Evens32(p2, p3)};
+                q = {OpsSse2::Odds32(p0, p1), OpsSse2::Odds32(p2, p3)};
+            } else {
+                uint32_t ps[8] = {}, qs[8] = {};
+                const auto cut = [&](int32_t c) { return c < 0 ? 0 : c > width - 1 ? width - 1 : c; };
+                for (int l = 0; l < 8; ++l) {
+                    if (!clearOutside && (validMask >> l & 1)) {
+                        ps[l] = row[cut(x0[l])];
+                        qs[l] = row[cut(x0[l] + 1)];
+                    } else if (columns >> l & 1) {
+                        ps[l] = row[x0[l]];
+                        qs[l] = row[x0[l] + 1];
+                    }
+                }
+                p = O::Load(ps);
+                q = O::Load(qs);
+            }
+            V wLo, wHi;
+            WeightLanes(AsV((fx >> 8) & 255), wLo, wHi);
+            lo = Lerp16(O::UnpackLo8(p, zero), O::UnpackLo8(q, zero), wLo);
+            hi = Lerp16(O::UnpackHi8(p, zero), O::UnpackHi8(q, zero), wHi);
+            return PairFlagsT<O>(p, q);
+        };
+        uint32_t* at = dst + i;
+        SharedStepT<O, Mode, Tinted, At254>(shared, i >> 3, AsV(fx >> 8), ly, tint, mixRow, [&](const auto& blend) {
+            if (validMask == 0xFF) {
+                O::Store(at, blend(O::Load(at)));
+            } else {
+                // The valid pixels are the row's last, the first of the step.
+                const int n = count - i;
+                StoreFirst(at, blend(LoadFirst(at, n)), n);
+            }
+        });
+    }
+    return i < count ? i : count;
+}
+
 }  // namespace
 
 int LerpColumnsAvx2(uint32_t* out, const uint32_t* row, const int32_t* first, const int32_t* second,
@@ -252,6 +333,10 @@ struct WideForm {
     template <SpanBlend Mode, bool Tinted, class... Args>
     [[gnu::always_inline]] static int BilinearSpan(const Args&... args) {
         return WideBilinearSpan<Mode, Tinted>(args...);
+    }
+    template <SpanBlend Mode, bool Tinted, bool At254, class... Args>
+    [[gnu::always_inline]] static int SharedRow(const Args&... args) {
+        return WideSharedRow<Mode, Tinted, At254>(args...);
     }
 };
 

@@ -2,9 +2,11 @@
 // over either 8-pixel form, natively AVX2 (soft_spans_avx2.cpp) and in the
 // browser two 128-bit vectors a step (soft_spans_wasm.cpp). The including
 // file defines `WideForm` (its ops `Ops`, its step over a row's last
-// count & 7 pixels `PartStep<Reverse>` and its bilinear span
-// `BilinearSpan<Mode, Tinted>`), includes this file, then instantiates the
-// kernels with ORVO_WIDE_KERNEL_INSTANCES inside namespace Platform.
+// count & 7 pixels `PartStep<Reverse>`, its bilinear span
+// `BilinearSpan<Mode, Tinted>` and its row of a rectangle from texture rows
+// kept `SharedRow<Mode, Tinted, At254>`), includes this file, then
+// instantiates the kernels with ORVO_WIDE_KERNEL_INSTANCES inside namespace
+// Platform.
 #pragma once
 
 #include <cstddef>
@@ -69,15 +71,41 @@ int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int heigh
 template <SpanBlend Mode, bool Tinted>
 void BilinearRowsAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, int width, int height, int32_t tx,
                       int32_t dtx, const BilinearRow* rows, int count, int h, uint32_t a, uint32_t r, uint32_t g,
-                      uint32_t b, bool clearOutside, bool clamped, int32_t* done) {
+                      uint32_t b, bool clearOutside, bool clamped, int32_t* done, uint32_t* shared) {
     using Form = WideForm<Mode>;
-    const auto tint = TintLanesT<typename Form::Ops>(a, r, g, b);
-    for (int j = 0; j < h; ++j, dst += dstPitch) {
-        const BilinearRow& row = rows[j];
-        done[j] = Form::template BilinearSpan<Mode, Tinted>(reinterpret_cast<uint32_t*>(dst), texels, width, height,
-                                                            tx, dtx, row.ty, 0, count, row.split, row.ddx, 0, tint,
-                                                            clearOutside, clamped);
+    using O = typename Form::Ops;
+    const auto tint = TintLanesT<O>(a, r, g, b);
+    // Row `row` at `at` from pixel `from` on (a multiple of 8) by the
+    // bilinear span: the pixels drawn from the row's start.
+    const auto span = [&](uint8_t* at, const BilinearRow& row, int from) {
+        const int32_t start = int32_t(uint32_t(tx) + uint32_t(from) * uint32_t(dtx));
+        return from + Form::template BilinearSpan<Mode, Tinted>(reinterpret_cast<uint32_t*>(at) + from, texels, width,
+                                                                height, start, dtx, row.ty, 0, count - from,
+                                                                row.split - from, row.ddx, 0, tint, clearOutside,
+                                                                clamped);
+    };
+    if (!shared) {
+        for (int j = 0; j < h; ++j, dst += dstPitch)
+            done[j] = span(dst, rows[j], 0);
+        return;
     }
+    // Each row whose two texture rows lie inside the texture from those
+    // rows kept, as far as its steps may take them; the rest by the span.
+    SharedRowsT<O> kept(shared, count);
+    WithAt254T<O, Mode, Tinted>(tint, [&](auto at254) {
+        for (int j = 0; j < h; ++j, dst += dstPitch) {
+            const BilinearRow& row = rows[j];
+            const int y = (row.ty - 32768) >> 16;
+            int from = 0;
+            if (y >= 0 && y < height - 1) {
+                kept.Take(y);
+                from = Form::template SharedRow<Mode, Tinted, at254()>(reinterpret_cast<uint32_t*>(dst), texels, width,
+                                                                       tx, dtx, row.ty, count, row.split, row.ddx,
+                                                                       tint, clearOutside, clamped, kept);
+            }
+            done[j] = from < count ? span(dst, row, from) : count;
+        }
+    });
 }
 
 }  // namespace Platform
@@ -98,7 +126,7 @@ void BilinearRowsAvx2(uint8_t* dst, int32_t dstPitch, const uint32_t* texels, in
                                                 uint32_t, bool);                                                    \
     template void BilinearRowsAvx2<mode, tinted>(uint8_t*, int32_t, const uint32_t*, int, int, int32_t, int32_t,    \
                                                  const BilinearRow*, int, int, uint32_t, uint32_t, uint32_t,        \
-                                                 uint32_t, bool, bool, int32_t*);
+                                                 uint32_t, bool, bool, int32_t*, uint32_t*);
 
 #define ORVO_WIDE_KERNEL_INSTANCES                                                                                 \
     ORVO_WIDE_KERNELS_OF(SpanBlend::Normal, false)                                                                 \

@@ -1662,3 +1662,95 @@ TEST(SoftDevice3DTest, FilteredRectanglesOfTextureRowsMixedOnceGiveThePixelsOfTh
     }
     SoftDevice3D::AllowWideSpans(true);
 }
+
+// Filtered rectangles magnified (or near 1:1) whose columns do not step
+// exactly, so that each row's second part (from where the quad's diagonal
+// crosses it) steps from its own u: the rows down the rectangle read each
+// texture row more than once at nearly the same columns, and each texture
+// row is mixed along once for the rows that read it at the same ones. As a
+// level's landmark is drawn (1.5 across, 224/150 down, on whole columns
+// and a fraction of a row down) and at other scales across and down (1:1
+// down, 65/64, a part of the texture), at fractional places, flipped either
+// way, reaching past the texture, cut by the target's edges, and minified
+// down (no rows shared) beside them; from textures with stretches of clear
+// texels (of colours other than black), opaque ones, ones at 254 and
+// see-through ones, with a clear margin (which clamped addressing leaves
+// clear) or not; under white, 254 and coloured tints, with clamped and
+// wrapped addressing, every sprite blend, over the target and over a fill
+// left owed to it, sent on either diagonal: the span loops give the pixels
+// of the general pipeline.
+TEST(SoftDevice3DTest, MagnifiedRectanglesOfTextureRowsMixedOnceGiveThePixelsOfTheGeneralPipeline) {
+    const auto texels = [](int width, int height, bool clearMargin) {
+        Texels t{width, height, {}};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const bool margin = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+                uint32_t a = 255;
+                if (margin && clearMargin)
+                    a = 0;
+                else if (y < 4)
+                    a = x >= 5 && x < 14 ? 0u : 255u;
+                else if (y == 6)
+                    a = 0;
+                else if (y < 10)
+                    a = uint32_t(x * 37 + y * 11) % 256;
+                else if (y < 13)
+                    a = x == 9 ? 0u : x < 12 ? 254u : 255u;
+                t.argb.push_back(a << 24 | uint32_t(x * 9 + 7) << 16 | uint32_t(230 - y * 11) << 8 |
+                                 uint32_t((x * 29 + y * 53) & 255));
+            }
+        return t;
+    };
+    const Texels textures[] = {texels(23, 17, false), texels(26, 15, true)};
+    const Placement placements[] = {
+        {"1.5 across and 224/150 down, on whole columns", 6.0f, 3.16f, 1.5f, 224 / 150.f, 0, 0, 1, 1},
+        {"1.5 across and 224/150 down, on pixel edges", 5.5f, 4.14f, 1.5f, 224 / 150.f, 0, 0, 1, 1},
+        {"65/64 across and 66/64 down", 3.3f, 2.6f, 65 / 64.f, 66 / 64.f, 0, 0, 1, 1},
+        {"1.3 across and 1 down", 7.7f, 5.25f, 1.3f, 1, 0, 0, 1, 1},
+        {"2.3 across and 1.7 down, a part of the texture", 2.6f, 1.45f, 2.3f, 1.7f, 0.2f, 0.1f, 0.8f, 0.9f},
+        {"1.5 across and 1.4 down, flipped left to right", 4.2f, 3.7f, 1.5f, 1.4f, 1, 0, 0, 1},
+        {"1.5 across and 1.4 down, flipped upside down", 6.6f, 2.3f, 1.5f, 1.4f, 0, 1, 1, 0},
+        {"1.6 across and 1.2 down, past the texture", 3.4f, 2.9f, 1.6f, 1.2f, -0.2f, -0.15f, 1.2f, 1.15f},
+        {"1.5 across and 1.5 down, cut at the top and left", -9.4f, -7.7f, 1.5f, 1.5f, 0, 0, 1, 1},
+        {"1.5 across and 1.5 down, cut at the bottom and right", kW - 20.3f, kH - 14.6f, 1.5f, 1.5f, 0, 0, 1, 1},
+        {"1.5 across and 0.8 down", 4.9f, 6.35f, 1.5f, 0.8f, 0, 0, 1, 1},
+    };
+    const uint32_t tints[] = {kWhite, 0xFEFFFFFFu, 0xFEFFEEDCu, 0xC080FF40u};
+    for (const Texels& texture : textures) {
+        const Rig untouched(false, texture);
+        for (const Placement& at : placements) {
+            const float w = float(texture.width) * at.sx * std::abs(at.u1 - at.u0);
+            const float h = float(texture.height) * at.sy * std::abs(at.v1 - at.v0);
+            for (const uint32_t tint : tints) {
+                const SpriteCase c = {at.name, at.x, at.y, at.x + w, at.y + h, at.u0, at.v0, at.u1, at.v1,
+                                      {tint, tint, tint, tint}};
+                const SpriteCase fill = {"", -0.5f, -0.5f, kW - 0.5f, kH - 0.5f, 0, 0, 1, 1,
+                                         {0xFF305070, 0xFF305070, 0xFF305070, 0xFF305070}};
+                for (const bool wrap : {false, true}) {
+                    for (const SpriteBlend& blend : kSpriteBlends) {
+                        for (const bool overFill : {false, true}) {
+                            for (const Shape shape : {Shape::List, Shape::ListOtherDiagonal}) {
+                                SCOPED_TRACE(testing::Message()
+                                             << texture.width << "x" << texture.height << ", " << at.name << std::hex
+                                             << " tint " << tint << (wrap ? " wrap" : " clamp") << blend.name
+                                             << (overFill ? " over a fill" : "") << kShapeNames[int(shape)]);
+                                Rig fast(true, texture), general(false, texture);
+                                for (Rig* rig : {&fast, &general}) {
+                                    SetSampling(*rig, true, wrap, blend.destBlend, blend.srcBlend);
+                                    if (overFill) {
+                                        rig->device.SetTexture(0, nullptr);
+                                        DrawCase(*rig, fill, Shape::List);
+                                        rig->device.SetTexture(0, rig->texture.get());
+                                    }
+                                    DrawCase(*rig, c, shape);
+                                    rig->device.EndScene();
+                                }
+                                ExpectSamePixels(fast, general, untouched);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
