@@ -400,13 +400,19 @@ void D3DInterface::DrawTrianglePieces(const TextureData& record, const In* verti
     // each piece it touches holds. u and v are in units of ordinary pieces.
     if (!singleTexture)
         device->SetStageState(0, StageState::TexCoordIndex, 0);
-    for (int t = 0; t < triangleCount; ++t) {
+    // The triangle's vertices and the pieces [c0, c1) x [r0, r1) it
+    // touches; false where a coordinate is not a number (no piece can be
+    // named for it).
+    struct Covered {
         Out tri[3];
+        int c0, c1, r0, r1;
+    };
+    const auto cover = [&](int t, Covered& out) {
         float minU = record.maxU, minV = record.maxV, maxU = 0.0f, maxV = 0.0f;
         bool finite = true;
         for (int k = 0; k < 3; ++k) {
-            tri[k] = OutputVertex(vertices[t * 3 + k], color, tx, ty, record.maxU, record.maxV);
-            const float u = U(tri[k]), v = V(tri[k]);
+            out.tri[k] = OutputVertex(vertices[t * 3 + k], color, tx, ty, record.maxU, record.maxV);
+            const float u = U(out.tri[k]), v = V(out.tri[k]);
             finite = finite && std::isfinite(u) && std::isfinite(v);
             minU = std::min(minU, u);
             minV = std::min(minV, v);
@@ -414,37 +420,70 @@ void D3DInterface::DrawTrianglePieces(const TextureData& record, const In* verti
             maxV = std::max(maxV, v);
         }
         if (!finite)
-            continue;  // no piece can be named for it
+            return false;
         // The range of pieces, computed in double so that far-out
         // coordinates cannot overflow an int.
-        const int c0 = int(std::max(std::floor(double(minU)), 0.0));
-        const int c1 = int(std::min(std::ceil(double(maxU)), double(record.columns)));
-        const int r0 = int(std::max(std::floor(double(minV)), 0.0));
-        const int r1 = int(std::min(std::ceil(double(maxV)), double(record.rows)));
-        for (int r = r0; r < r1; ++r) {
-            for (int c = c0; c < c1; ++c) {
-                const TextureDataPiece& piece = record.pieces[size_t(r * record.columns + c)];
-                // From piece units to this piece's texture: the last column
-                // and row may have textures of another size.
-                const float scaleU = float(record.pieceWidth) / float(piece.width);
-                const float scaleV = float(record.pieceHeight) / float(piece.height);
-                VertexList<Out> list;
-                for (int k = 0; k < 3; ++k) {
-                    Out v = tri[k];
-                    U(v) -= float(c);
-                    V(v) -= float(r);
-                    if (r == record.rows - 1)
-                        V(v) *= scaleV;
-                    if (c == record.columns - 1)
-                        U(v) *= scaleU;
-                    list.PushBack(v);
-                }
-                ClipToUnitUVAny(list);
+        out.c0 = int(std::max(std::floor(double(minU)), 0.0));
+        out.c1 = int(std::min(std::ceil(double(maxU)), double(record.columns)));
+        out.r0 = int(std::max(std::floor(double(minV)), 0.0));
+        out.r1 = int(std::min(std::ceil(double(maxV)), double(record.rows)));
+        return true;
+    };
+    // The triangle's vertices in the texture of piece (r, c), cut to it.
+    const auto inPiece = [&](const Out (&tri)[3], int r, int c) {
+        const TextureDataPiece& piece = record.pieces[size_t(r * record.columns + c)];
+        // From piece units to this piece's texture: the last column
+        // and row may have textures of another size.
+        const float scaleU = float(record.pieceWidth) / float(piece.width);
+        const float scaleV = float(record.pieceHeight) / float(piece.height);
+        VertexList<Out> list;
+        for (int k = 0; k < 3; ++k) {
+            Out v = tri[k];
+            U(v) -= float(c);
+            V(v) -= float(r);
+            if (r == record.rows - 1)
+                V(v) *= scaleV;
+            if (c == record.columns - 1)
+                U(v) *= scaleU;
+            list.PushBack(v);
+        }
+        ClipToUnitUVAny(list);
+        return list;
+    };
+    const auto bind = [&](int r, int c) {
+        CheckDXError("SetTexture gTexture",
+                     device->SetTexture(0, record.pieces[size_t(r * record.columns + c)].texture.get()));
+        if (singleTexture)
+            CheckDXError("SetTexture2 0", device->SetTexture(1, nullptr));
+    };
+    for (int t = 0; t < triangleCount; ++t) {
+        Covered a;
+        if (!cover(t, a))
+            continue;
+        // Two triangles in a row wholly inside one piece (a sprite's quad
+        // from a sheet of several pieces) go out as one list of both, as
+        // from an image of one piece: the device draws the same pixels as
+        // from the two on their own, and a quad as one shape.
+        Covered b;
+        if (t + 1 < triangleCount && a.c1 == a.c0 + 1 && a.r1 == a.r0 + 1 && cover(t + 1, b) && b.c0 == a.c0 &&
+            b.c1 == a.c1 && b.r0 == a.r0 && b.r1 == a.r1) {
+            const VertexList<Out> first = inPiece(a.tri, a.r0, a.c0), second = inPiece(b.tri, a.r0, a.c0);
+            if (first.count == 3 && second.count == 3 && InsideUnitUV(first) && InsideUnitUV(second)) {
+                const Out both[6] = {first.data[0],  first.data[1],  first.data[2],
+                                     second.data[0], second.data[1], second.data[2]};
+                bind(a.r0, a.c0);
+                CheckDXError("DrawPrimitive (TriList)",
+                             device->DrawPrimitive(PrimitiveType::TriangleList, format, both, 6));
+                ++t;
+                continue;
+            }
+        }
+        for (int r = a.r0; r < a.r1; ++r) {
+            for (int c = a.c0; c < a.c1; ++c) {
+                const VertexList<Out> list = inPiece(a.tri, r, c);
                 if (list.count <= 2)
                     continue;
-                CheckDXError("SetTexture gTexture", device->SetTexture(0, piece.texture.get()));
-                if (singleTexture)
-                    CheckDXError("SetTexture2 0", device->SetTexture(1, nullptr));
+                bind(r, c);
                 CheckDXError("DrawPrimitive (Tri) 4",
                              device->DrawPrimitive(PrimitiveType::TriangleFan, format, list.data, list.count));
             }
