@@ -429,26 +429,17 @@ void D3DInterface::DrawTrianglePieces(const TextureData& record, const In* verti
         out.r1 = int(std::min(std::ceil(double(maxV)), double(record.rows)));
         return true;
     };
-    // The triangle's vertices in the texture of piece (r, c), cut to it.
-    const auto inPiece = [&](const Out (&tri)[3], int r, int c) {
+    // A vertex in units of ordinary pieces moved into the texture of piece
+    // (r, c): the last column and row may have textures of another size.
+    const auto movedInto = [&](Out v, int r, int c) {
         const TextureDataPiece& piece = record.pieces[size_t(r * record.columns + c)];
-        // From piece units to this piece's texture: the last column
-        // and row may have textures of another size.
-        const float scaleU = float(record.pieceWidth) / float(piece.width);
-        const float scaleV = float(record.pieceHeight) / float(piece.height);
-        VertexList<Out> list;
-        for (int k = 0; k < 3; ++k) {
-            Out v = tri[k];
-            U(v) -= float(c);
-            V(v) -= float(r);
-            if (r == record.rows - 1)
-                V(v) *= scaleV;
-            if (c == record.columns - 1)
-                U(v) *= scaleU;
-            list.PushBack(v);
-        }
-        ClipToUnitUVAny(list);
-        return list;
+        U(v) -= float(c);
+        V(v) -= float(r);
+        if (r == record.rows - 1)
+            V(v) *= float(record.pieceHeight) / float(piece.height);
+        if (c == record.columns - 1)
+            U(v) *= float(record.pieceWidth) / float(piece.width);
+        return v;
     };
     const auto bind = [&](int r, int c) {
         CheckDXError("SetTexture gTexture",
@@ -456,31 +447,47 @@ void D3DInterface::DrawTrianglePieces(const TextureData& record, const In* verti
         if (singleTexture)
             CheckDXError("SetTexture2 0", device->SetTexture(1, nullptr));
     };
+    // Triangle t + 1, when covered ahead of its turn.
+    Covered next;
+    int nextIndex = -1;
+    bool nextFound = false;
     for (int t = 0; t < triangleCount; ++t) {
         Covered a;
-        if (!cover(t, a))
+        if (nextIndex == t ? !nextFound : !cover(t, a))
             continue;
+        if (nextIndex == t)
+            a = next;
         // Two triangles in a row wholly inside one piece (a sprite's quad
         // from a sheet of several pieces) go out as one list of both, as
         // from an image of one piece: the device draws the same pixels as
-        // from the two on their own, and a quad as one shape.
-        Covered b;
-        if (t + 1 < triangleCount && a.c1 == a.c0 + 1 && a.r1 == a.r0 + 1 && cover(t + 1, b) && b.c0 == a.c0 &&
-            b.c1 == a.c1 && b.r0 == a.r0 && b.r1 == a.r1) {
-            const VertexList<Out> first = inPiece(a.tri, a.r0, a.c0), second = inPiece(b.tri, a.r0, a.c0);
-            if (first.count == 3 && second.count == 3 && InsideUnitUV(first) && InsideUnitUV(second)) {
-                const Out both[6] = {first.data[0],  first.data[1],  first.data[2],
-                                     second.data[0], second.data[1], second.data[2]};
-                bind(a.r0, a.c0);
-                CheckDXError("DrawPrimitive (TriList)",
-                             device->DrawPrimitive(PrimitiveType::TriangleList, format, both, 6));
-                ++t;
-                continue;
+        // from the two on their own, and a quad as one shape. Inside, as
+        // ClipToUnitUVAny takes it, each is its three vertices as they are.
+        if (t + 1 < triangleCount && a.c1 == a.c0 + 1 && a.r1 == a.r0 + 1) {
+            nextIndex = t + 1;
+            nextFound = cover(t + 1, next);
+            if (nextFound && next.c0 == a.c0 && next.c1 == a.c1 && next.r0 == a.r0 && next.r1 == a.r1) {
+                Out both[6];
+                bool inside = true;
+                for (int k = 0; k < 6; ++k) {
+                    both[k] = movedInto(k < 3 ? a.tri[k] : next.tri[k - 3], a.r0, a.c0);
+                    const float u = ClipComponent(both[k], 3), v = ClipComponent(both[k], 4);
+                    inside = inside && u >= 0.0f && u < 1.0f && v >= 0.0f && v < 1.0f;
+                }
+                if (inside) {
+                    bind(a.r0, a.c0);
+                    CheckDXError("DrawPrimitive (TriList)",
+                                 device->DrawPrimitive(PrimitiveType::TriangleList, format, both, 6));
+                    ++t;
+                    continue;
+                }
             }
         }
         for (int r = a.r0; r < a.r1; ++r) {
             for (int c = a.c0; c < a.c1; ++c) {
-                const VertexList<Out> list = inPiece(a.tri, r, c);
+                VertexList<Out> list;
+                for (int k = 0; k < 3; ++k)
+                    list.PushBack(movedInto(a.tri[k], r, c));
+                ClipToUnitUVAny(list);
                 if (list.count <= 2)
                     continue;
                 bind(r, c);
