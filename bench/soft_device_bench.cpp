@@ -6,7 +6,9 @@
 // opaque and at 50% alpha, whose pixels are checked against pixman's after
 // the first fill (a case whose pixels differ reports an error). The
 // headless window system's present of a frame is set against a plain loop
-// copying the frame's words. Each case reports Mpixel/s; the ratio table
+// copying the frame's words. Frames of sprite quads from a sheet held in
+// several texture pieces are drawn with each quad's triangles sent
+// together and apart, timed a frame. The other cases report Mpixel/s; the ratio table
 // (ours / reference, above 1 is faster) is printed when the run ends. The
 // frame cases also report the time of one frame, which the 10 ms update
 // step bounds.
@@ -277,6 +279,47 @@ void PixmanFill(benchmark::State& state, const std::string& name, uint8_t alpha)
 }
 #endif
 
+// A frame of 300 sprite quads (cels of `cel` px: 24 as coins are, or 96) from a sheet tall
+// enough to be held in several texture pieces, each quad sent as the game
+// sends a sprite (two triangles, at places a half pixel off whole ones, in
+// a white of alpha 254), over a backdrop: both triangles in one call
+// (together), which the renderer passes on as one list where the quad lies
+// inside one piece, or each triangle in a call of its own (apart), which it
+// passes on as one triangle each. The time of a frame.
+void SheetQuads(benchmark::State& state, bool together, int cel) {
+    // More than 2048 texel rows: pieces of 2048 rows and the rest.
+    const int cels = 2400 / cel;
+    constexpr int kQuads = 300;
+    Rig rig;
+    auto sheet = rig.Image(cel, cel * cels, true);
+    auto backdrop = rig.Image(kScreenW, kScreenH, false);
+    const auto placements = Placements(kQuads);
+    std::vector<TexturedColorVertex> vertices;
+    for (size_t i = 0; i < placements.size(); ++i) {
+        const float x = float(placements[i].x), y = float(placements[i].y) + 0.5f;
+        const float v0 = float(int(i) % cels) / float(cels), v1 = float(int(i) % cels + 1) / float(cels);
+        const float w = float(cel);
+        const TexturedColorVertex corner[4] = {{x, y, 0, v0, 0xFEFFFFFF, 0},
+                                               {x + w, y, 1, v0, 0xFEFFFFFF, 0},
+                                               {x + w, y + w, 1, v1, 0xFEFFFFFF, 0},
+                                               {x, y + w, 0, v1, 0xFEFFFFFF, 0}};
+        for (int c : {0, 1, 2, 2, 3, 0})
+            vertices.push_back(corner[c]);
+    }
+    for (auto _ : state) {
+        rig.renderer->Blt(backdrop.get(), 0, 0, Rect(0, 0, kScreenW, kScreenH), Color::White, 0);
+        for (size_t i = 0; i < vertices.size(); i += 6) {
+            if (together) {
+                rig.renderer->BltTrianglesTexColor(sheet.get(), &vertices[i], 2, Color::White, 0, 0, 0);
+            } else {
+                rig.renderer->BltTrianglesTexColor(sheet.get(), &vertices[i], 1, Color::White, 0, 0, 0);
+                rig.renderer->BltTrianglesTexColor(sheet.get(), &vertices[i + 3], 1, Color::White, 0, 0, 0);
+            }
+        }
+        rig.renderer->Flush();
+    }
+}
+
 void RegisterAll() {
     for (bool turned : {false, true})
         for (int count : {100, 300, 1000, 3000, 10000}) {
@@ -290,6 +333,12 @@ void RegisterAll() {
                 ->Unit(benchmark::kMillisecond);
 #endif
         }
+    for (int cel : {24, 96})
+        for (bool together : {true, false})
+            benchmark::RegisterBenchmark(
+                ("BM_SheetQuads/" + std::to_string(cel) + (together ? "/together" : "/apart")).c_str(),
+                [=](benchmark::State& st) { SheetQuads(st, together, cel); })
+                ->Unit(benchmark::kMicrosecond);
     for (const auto& [name, alpha] : {std::pair<const char*, uint8_t>{"opaque fill", 255}, {"50% fill", 128}}) {
         const std::string n = name, a = std::to_string(alpha);
         benchmark::RegisterBenchmark(("BM_SoftFill/" + a).c_str(),

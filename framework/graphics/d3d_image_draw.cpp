@@ -400,13 +400,19 @@ void D3DInterface::DrawTrianglePieces(const TextureData& record, const In* verti
     // each piece it touches holds. u and v are in units of ordinary pieces.
     if (!singleTexture)
         device->SetStageState(0, StageState::TexCoordIndex, 0);
-    for (int t = 0; t < triangleCount; ++t) {
+    // The triangle's vertices and the pieces [c0, c1) x [r0, r1) it
+    // touches; false where a coordinate is not a number (no piece can be
+    // named for it).
+    struct Covered {
         Out tri[3];
+        int c0, c1, r0, r1;
+    };
+    const auto cover = [&](int t, Covered& out) {
         float minU = record.maxU, minV = record.maxV, maxU = 0.0f, maxV = 0.0f;
         bool finite = true;
         for (int k = 0; k < 3; ++k) {
-            tri[k] = OutputVertex(vertices[t * 3 + k], color, tx, ty, record.maxU, record.maxV);
-            const float u = U(tri[k]), v = V(tri[k]);
+            out.tri[k] = OutputVertex(vertices[t * 3 + k], color, tx, ty, record.maxU, record.maxV);
+            const float u = U(out.tri[k]), v = V(out.tri[k]);
             finite = finite && std::isfinite(u) && std::isfinite(v);
             minU = std::min(minU, u);
             minV = std::min(minV, v);
@@ -414,37 +420,77 @@ void D3DInterface::DrawTrianglePieces(const TextureData& record, const In* verti
             maxV = std::max(maxV, v);
         }
         if (!finite)
-            continue;  // no piece can be named for it
+            return false;
         // The range of pieces, computed in double so that far-out
         // coordinates cannot overflow an int.
-        const int c0 = int(std::max(std::floor(double(minU)), 0.0));
-        const int c1 = int(std::min(std::ceil(double(maxU)), double(record.columns)));
-        const int r0 = int(std::max(std::floor(double(minV)), 0.0));
-        const int r1 = int(std::min(std::ceil(double(maxV)), double(record.rows)));
-        for (int r = r0; r < r1; ++r) {
-            for (int c = c0; c < c1; ++c) {
-                const TextureDataPiece& piece = record.pieces[size_t(r * record.columns + c)];
-                // From piece units to this piece's texture: the last column
-                // and row may have textures of another size.
-                const float scaleU = float(record.pieceWidth) / float(piece.width);
-                const float scaleV = float(record.pieceHeight) / float(piece.height);
-                VertexList<Out> list;
-                for (int k = 0; k < 3; ++k) {
-                    Out v = tri[k];
-                    U(v) -= float(c);
-                    V(v) -= float(r);
-                    if (r == record.rows - 1)
-                        V(v) *= scaleV;
-                    if (c == record.columns - 1)
-                        U(v) *= scaleU;
-                    list.PushBack(v);
+        out.c0 = int(std::max(std::floor(double(minU)), 0.0));
+        out.c1 = int(std::min(std::ceil(double(maxU)), double(record.columns)));
+        out.r0 = int(std::max(std::floor(double(minV)), 0.0));
+        out.r1 = int(std::min(std::ceil(double(maxV)), double(record.rows)));
+        return true;
+    };
+    // A vertex in units of ordinary pieces moved into the texture of piece
+    // (r, c): the last column and row may have textures of another size.
+    const auto movedInto = [&](Out v, int r, int c) {
+        const TextureDataPiece& piece = record.pieces[size_t(r * record.columns + c)];
+        U(v) -= float(c);
+        V(v) -= float(r);
+        if (r == record.rows - 1)
+            V(v) *= float(record.pieceHeight) / float(piece.height);
+        if (c == record.columns - 1)
+            U(v) *= float(record.pieceWidth) / float(piece.width);
+        return v;
+    };
+    const auto bind = [&](int r, int c) {
+        CheckDXError("SetTexture gTexture",
+                     device->SetTexture(0, record.pieces[size_t(r * record.columns + c)].texture.get()));
+        if (singleTexture)
+            CheckDXError("SetTexture2 0", device->SetTexture(1, nullptr));
+    };
+    // Triangle t + 1, when covered ahead of its turn.
+    Covered next;
+    int nextIndex = -1;
+    bool nextFound = false;
+    for (int t = 0; t < triangleCount; ++t) {
+        Covered a;
+        if (nextIndex == t ? !nextFound : !cover(t, a))
+            continue;
+        if (nextIndex == t)
+            a = next;
+        // Two triangles in a row wholly inside one piece (a sprite's quad
+        // from a sheet of several pieces) go out as one list of both, as
+        // from an image of one piece: the device draws the same pixels as
+        // from the two on their own, and a quad as one shape. Inside, as
+        // ClipToUnitUVAny takes it, each is its three vertices as they are.
+        if (t + 1 < triangleCount && a.c1 == a.c0 + 1 && a.r1 == a.r0 + 1) {
+            nextIndex = t + 1;
+            nextFound = cover(t + 1, next);
+            if (nextFound && next.c0 == a.c0 && next.c1 == a.c1 && next.r0 == a.r0 && next.r1 == a.r1) {
+                Out both[6];
+                bool inside = true;
+                for (int k = 0; k < 6; ++k) {
+                    both[k] = movedInto(k < 3 ? a.tri[k] : next.tri[k - 3], a.r0, a.c0);
+                    const float u = ClipComponent(both[k], 3), v = ClipComponent(both[k], 4);
+                    inside = inside && u >= 0.0f && u < 1.0f && v >= 0.0f && v < 1.0f;
                 }
+                if (inside) {
+                    bind(a.r0, a.c0);
+                    CheckDXError("DrawPrimitive (TriList)",
+                                 device->DrawPrimitive(PrimitiveType::TriangleList, format, both, 6));
+                    ++t;
+                    continue;
+                }
+            }
+        }
+        for (int r = a.r0; r < a.r1; ++r) {
+            for (int c = a.c0; c < a.c1; ++c) {
+                VertexList<Out> list;
+                for (int k = 0; k < 3; ++k)
+                    list.PushBack(movedInto(a.tri[k], r, c));
                 ClipToUnitUVAny(list);
                 if (list.count <= 2)
                     continue;
-                CheckDXError("SetTexture gTexture", device->SetTexture(0, piece.texture.get()));
-                if (singleTexture)
-                    CheckDXError("SetTexture2 0", device->SetTexture(1, nullptr));
+                bind(r, c);
                 CheckDXError("DrawPrimitive (Tri) 4",
                              device->DrawPrimitive(PrimitiveType::TriangleFan, format, list.data, list.count));
             }

@@ -411,6 +411,157 @@ TEST(D3DImageDrawTest, VertexColoursReplaceTheCallColourUnlessZero) {
     EXPECT_EQ(v[2].specular, 0xFF010203u);
 }
 
+// A quad (two triangles, as a sprite is sent) of an image of several
+// pieces: its corners on the screen and in the image (0-1), the triangles
+// (0 1 2) and (2 3 0).
+struct PieceQuad {
+    const char* name;
+    float x[4], y[4], u[4], v[4];
+    uint32_t color;
+};
+
+std::vector<TexturedColorVertex> QuadTriangles(const PieceQuad& q) {
+    std::vector<TexturedColorVertex> out;
+    for (int c : {0, 1, 2, 2, 3, 0})
+        out.push_back({q.x[c], q.y[c], q.u[c], q.v[c], q.color, 0});
+    return out;
+}
+
+// Sprite quads lying wholly inside one piece of a sheet of several go to the
+// device as one list of both triangles (which the device can draw as one
+// shape); quads across pieces, or triangles in different pieces, are cut
+// into each piece's part as before.
+TEST(D3DImageDrawTest, QuadInsideOnePieceGoesOutAsOneListOfItsTwoTriangles) {
+    DrawRig rig;
+    auto image = rig.Image(640, 100);  // pieces 512 and 128 wide
+    const PieceQuad inside{"inside piece 1", {10, 50, 50, 10}, {5, 5, 25, 25},
+                           {520 / 640.0f, 560 / 640.0f, 560 / 640.0f, 520 / 640.0f}, {0.1f, 0.1f, 0.3f, 0.3f}, 0};
+    auto tris = QuadTriangles(inside);
+    rig.renderer.BltTrianglesTexColor(image.get(), tris.data(), 2, Color::White, 0, 0, 0);
+    auto draws = rig.Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].primitive, PrimitiveType::TriangleList);
+    EXPECT_EQ(rig.TextureOfDraw(0), DrawRig::Piece(*image, 1));
+    const auto v = draws[0].Vertices<TLVertex>();
+    ASSERT_EQ(v.size(), 6u);
+    // u: (520 / 640 * 1.25 - 1) pieces, times 512 / 128 for the narrow piece.
+    EXPECT_FLOAT_EQ(v[0].u, 8.0f / 128);
+    EXPECT_FLOAT_EQ(v[1].u, 48.0f / 128);
+    EXPECT_FLOAT_EQ(v[4].u, 8.0f / 128);
+    EXPECT_FLOAT_EQ(v[4].x, 10.0f);
+    EXPECT_FLOAT_EQ(v[4].y, 25.0f);
+
+    // Across the pieces' edge: each triangle cut into two fans.
+    rig.recorder->calls.clear();
+    PieceQuad across = inside;
+    across.u[0] = across.u[3] = 500 / 640.0f;
+    tris = QuadTriangles(across);
+    rig.renderer.BltTrianglesTexColor(image.get(), tris.data(), 2, Color::White, 0, 0, 0);
+    draws = rig.Draws();
+    ASSERT_EQ(draws.size(), 4u);
+    for (const Device3DCall& d : draws)
+        EXPECT_EQ(d.primitive, PrimitiveType::TriangleFan);
+
+    // Two triangles each inside a piece of its own: one fan each.
+    rig.recorder->calls.clear();
+    auto apart = QuadTriangles(inside);
+    for (int k = 0; k < 3; ++k)
+        apart[size_t(k)].u -= 300 / 640.0f;
+    rig.renderer.BltTrianglesTexColor(image.get(), apart.data(), 2, Color::White, 0, 0, 0);
+    draws = rig.Draws();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(rig.TextureOfDraw(0), DrawRig::Piece(*image, 0));
+    EXPECT_EQ(rig.TextureOfDraw(1), DrawRig::Piece(*image, 1));
+    EXPECT_EQ(draws[0].primitive, PrimitiveType::TriangleFan);
+    EXPECT_EQ(draws[0].count, 3);
+}
+
+// Sprite quads of a sheet of several pieces through the software device:
+// sent as one list they give the pixels of their two triangles drawn one
+// after the other, and of the general pipeline. Quads 1:1 on whole pixels
+// and at fractional places, magnified, turned a little, skewed with
+// vertical sides (as a slope's piece), flipped, across the pieces' edge
+// and in the first piece; white, tinted at alpha 254 and see-through, over
+// an image of clear, partly clear and opaque texels.
+TEST(D3DImageDrawTest, QuadsInsideOnePieceGiveThePixelsOfTheirTrianglesDrawnApart) {
+    constexpr int kW = 640, kH = 100;
+    const auto u = [](float x) { return x / kW; };
+    const auto v = [](float y) { return y / kH; };
+    const auto quad = [&](const char* name, float x0, float y0, float w, float h, float ix, float iy, float iw,
+                          float ih, uint32_t color, float rise = 0) {
+        return PieceQuad{name,
+                         {x0, x0 + w, x0 + w, x0},
+                         {y0, y0 - rise, y0 + h - rise, y0 + h},
+                         {u(ix), u(ix + iw), u(ix + iw), u(ix)},
+                         {v(iy), v(iy), v(iy + ih), v(iy + ih)},
+                         color};
+    };
+    std::vector<PieceQuad> quads = {
+        quad("1:1 on whole pixels", 10, 6, 40, 30, 520, 10, 40, 30, 0),
+        quad("1:1 at a fractional place", 20.3f, 40.6f, 40, 30, 530, 20, 40, 30, 0xFEFFEEDC),
+        quad("magnified", 70.5f, 8.25f, 80, 60, 590, 40, 40, 30, 0x80FFFFFF),
+        quad("skewed with vertical sides", 60, 60, 48, 24, 516, 60, 48, 24, 0xFEFFFAE8, 9),
+        quad("skewed the other way, fractional", 100.4f, 70.7f, 40, 20, 560, 70, 40, 20, 0, -13.5f),
+        quad("flipped", 110, 4, 30, 30, 600, 0, -30, 30, 0xC080FF40),
+        quad("across the pieces' edge", 5, 80, 40, 16, 492, 70, 40, 16, 0),
+        quad("in the first piece", 120, 40, 30, 30, 100, 50, 30, 30, 0xFEFFEEDC),
+    };
+    PieceQuad turned = quad("turned a little", 30, 70, 30, 20, 600, 5, 30, 20, 0);
+    turned.x[1] += 2;
+    turned.x[2] += 2;
+    turned.y[2] += 1;
+    turned.y[3] += 1;
+    quads.push_back(turned);
+    // Clear, partly clear, nearly opaque and opaque texels, their colours
+    // changing along and down.
+    std::vector<uint32_t> texels(size_t(kW) * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const uint32_t a = (x / 7 + y / 5) % 4 == 0 ? 0u : (x / 7 + y / 5) % 4 == 1 ? uint32_t(x * 3 + y) % 256
+                                                           : (x / 7 + y / 5) % 4 == 2 ? 254u : 255u;
+            texels[size_t(y) * kW + size_t(x)] =
+                a << 24 | uint32_t(x * 5 + 3) % 256 << 16 | uint32_t(y * 9 + x) % 256 << 8 | uint32_t(x * y) % 256;
+        }
+    // The quad drawn over a background by the software device, its fast
+    // loops on or off, its triangles in one call or one call each.
+    const auto draw = [&](const PieceQuad& q, bool fast, bool oneCall) {
+        RendererRig rig(160, 120);
+        rig.useSoftDevice = true;
+        EXPECT_TRUE(rig.Init());
+        static_cast<SoftDevice3D*>(rig.renderer.GetDevice())->SetFastSpans(fast);
+        MemoryImage image(&rig.display.registry);
+        image.SetBits(texels.data(), kW, kH, true);
+        rig.renderer.FillRect(Rect(0, 0, 160, 120), Color(40, 90, 150), 0);
+        const auto tris = QuadTriangles(q);
+        if (oneCall) {
+            rig.renderer.BltTrianglesTexColor(&image, tris.data(), 2, Color::White, 0, 0, 0);
+        } else {
+            rig.renderer.BltTrianglesTexColor(&image, tris.data(), 1, Color::White, 0, 0, 0);
+            rig.renderer.BltTrianglesTexColor(&image, tris.data() + 3, 1, Color::White, 0, 0, 0);
+        }
+        rig.renderer.Flush();
+        std::vector<uint32_t> pixels;
+        const Surface* s = rig.display.dd->GetDrawSurface();
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 160; ++x)
+                pixels.push_back(s->PixelAt(x, y) & 0xFFFFFF);
+        return pixels;
+    };
+    for (const PieceQuad& q : quads) {
+        SCOPED_TRACE(q.name);
+        const auto one = draw(q, true, true), apart = draw(q, true, false), general = draw(q, false, true);
+        int covered = 0, differ = 0, off = 0;
+        for (size_t i = 0; i < one.size(); ++i) {
+            covered += one[i] != 0x285A96 ? 1 : 0;
+            differ += one[i] != apart[i] ? 1 : 0;
+            off += one[i] != general[i] ? 1 : 0;
+        }
+        EXPECT_GT(covered, 100);  // the quad drew
+        EXPECT_EQ(differ, 0);
+        EXPECT_EQ(off, 0);
+    }
+}
+
 TEST(D3DImageDrawTest, DualTrianglesCarryTheSecondCoordinatesAndResetTheSecondStage) {
     DrawRig rig;
     auto image = rig.Image(640, 100);
