@@ -12,6 +12,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -653,6 +654,41 @@ TEST(SoftDevice3DTest, SpritesDrawn1To1OfEveryWidthGiveThePixelsOfTheGeneralPipe
     SoftDevice3D::AllowWideSpans(true);
 }
 
+// Rows of texels of the kinds the span loops tell apart, top down: rows
+// [0, bandTo) opaque but for a clear stretch [clearFrom, clearTo); row
+// clearRow all clear; the other rows up to softTo of every alpha; rows up
+// to mixedTo at 254 left of column mixedAt and opaque from it, column
+// clearColumn clear.
+struct RowKinds {
+    int bandTo, clearFrom, clearTo, clearRow, softTo, mixedTo, mixedAt, clearColumn;
+};
+
+// The alpha of texel (x, y) in rows of those kinds; rest below them.
+uint32_t KindedAlpha(const RowKinds& k, int x, int y, uint32_t rest) {
+    if (y < k.bandTo)
+        return x >= k.clearFrom && x < k.clearTo ? 0u : 255u;
+    if (y == k.clearRow)
+        return 0u;
+    if (y < k.softTo)
+        return uint32_t(x * 37 + y * 11) % 256;
+    if (y < k.mixedTo)
+        return x == k.clearColumn ? 0u : x < k.mixedAt ? 254u : 255u;
+    return rest;
+}
+
+// A width x height texture whose texels' alpha alpha(x, y) gives, their
+// colours a ramp across and down (red stepping redStep a column, green
+// greenStep a row) with blue scattered.
+template <typename Alpha>
+Texels PatternedTexels(int width, int height, int redStep, int greenStep, Alpha alpha) {
+    Texels t{width, height, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            t.argb.push_back(uint32_t(alpha(x, y)) << 24 | uint32_t(x * redStep + 7) << 16 |
+                             uint32_t(230 - y * greenStep) << 8 | uint32_t((x * 29 + y * 53) & 255));
+    return t;
+}
+
 // A sprite quad's place for the tables of scaled sprites: its top-left
 // corner on the target, its pixels a texel each way and the part of the
 // texture it shows.
@@ -662,6 +698,25 @@ struct Placement {
     float sx, sy;
     float u0, v0, u1, v1;
 };
+
+// Each placement of a table under each tint, over each texture at its
+// scale, handed to check with the texture and its untouched target.
+template <typename Check>
+void ForEachPlacedCase(std::span<const Texels> textures, std::span<const Placement> placements,
+                       std::span<const uint32_t> tints, Check check) {
+    for (const Texels& texture : textures) {
+        const Rig untouched(false, texture);
+        for (const Placement& at : placements) {
+            const float w = float(texture.width) * at.sx * std::abs(at.u1 - at.u0);
+            const float h = float(texture.height) * at.sy * std::abs(at.v1 - at.v0);
+            for (const uint32_t tint : tints) {
+                const SpriteCase c = {at.name, at.x, at.y, at.x + w, at.y + h, at.u0, at.v0, at.u1, at.v1,
+                                      {tint, tint, tint, tint}};
+                check(texture, untouched, c);
+            }
+        }
+    }
+}
 
 // The case drawn with the span loops and by the general pipeline,
 // filtered, with wrapped and clamped addressing, blended normally and
@@ -732,18 +787,10 @@ TEST(SoftDevice3DTest, SpritesScaledNearOneOrAHalfGiveThePixelsOfTheGeneralPipel
         {"just above a half, cut at the left edge", -3.2f, 2.4f, 0.55f, 1, 0, 0, 1, 1},
     };
     const uint32_t tints[] = {kWhite, 0xFEFFFFFF, 0xC080FF40};
-    for (const Texels& texture : textures) {
-        const Rig untouched(false, texture);
-        for (const Placement& at : placements) {
-            const float w = float(texture.width) * at.sx * std::abs(at.u1 - at.u0);
-            const float h = float(texture.height) * at.sy * std::abs(at.v1 - at.v0);
-            for (const uint32_t tint : tints) {
-                const SpriteCase c = {at.name, at.x, at.y, at.x + w, at.y + h, at.u0, at.v0, at.u1, at.v1,
-                                      {tint, tint, tint, tint}};
-                ExpectFilteredSpansAsTheGeneralPipeline(texture, untouched, c, {Shape::List});
-            }
-        }
-    }
+    const auto check = [](const Texels& texture, const Rig& untouched, const SpriteCase& c) {
+        ExpectFilteredSpansAsTheGeneralPipeline(texture, untouched, c, {Shape::List});
+    };
+    ForEachPlacedCase(textures, placements, tints, check);
     SoftDevice3D::AllowWideSpans(true);
 }
 
@@ -1595,23 +1642,11 @@ TEST(SoftDevice3DTest, SlopesAndRowsOnWholeColumnsGiveThePixelsOfTheGeneralPipel
 // give the pixels of the general pipeline.
 TEST(SoftDevice3DTest, FilteredRectanglesOfTextureRowsMixedOnceGiveThePixelsOfTheGeneralPipeline) {
     constexpr int kSw = 61, kSh = 13;
-    Texels texture{kSw, kSh, {}};
-    for (int y = 0; y < kSh; ++y)
-        for (int x = 0; x < kSw; ++x) {
-            uint32_t a = 255;
-            if (y < 3)
-                a = x >= 20 && x < 36 ? 0u : 255u;
-            else if (y == 3)
-                a = 0;
-            else if (y < 6)
-                a = uint32_t(x * 37 + y * 11) % 256;
-            else if (y < 9)
-                a = x == 44 ? 0u : x < 30 ? 254u : 255u;
-            else
-                a = x % 11 == 0 || (y == 11 && x >= 8 && x < 24) ? 0u : 255u;
-            texture.argb.push_back(a << 24 | uint32_t(x * 4 + 7) << 16 | uint32_t(230 - y * 15) << 8 |
-                                   uint32_t((x * 29 + y * 53) & 255));
-        }
+    const Texels texture = PatternedTexels(kSw, kSh, 4, 15, [](int x, int y) {
+        // Below the kinds' rows, clear columns and a clear stretch.
+        const uint32_t rest = x % 11 == 0 || (y == 11 && x >= 8 && x < 24) ? 0u : 255u;
+        return KindedAlpha({3, 20, 36, 3, 6, 9, 30, 44}, x, y, rest);
+    });
     constexpr float kTw = kSw, kTh = kSh;
     const struct {
         const char* name;
@@ -1681,25 +1716,10 @@ TEST(SoftDevice3DTest, FilteredRectanglesOfTextureRowsMixedOnceGiveThePixelsOfTh
 // of the general pipeline.
 TEST(SoftDevice3DTest, MagnifiedRectanglesOfTextureRowsMixedOnceGiveThePixelsOfTheGeneralPipeline) {
     const auto texels = [](int width, int height, bool clearMargin) {
-        Texels t{width, height, {}};
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const bool margin = x == 0 || y == 0 || x == width - 1 || y == height - 1;
-                uint32_t a = 255;
-                if (margin && clearMargin)
-                    a = 0;
-                else if (y < 4)
-                    a = x >= 5 && x < 14 ? 0u : 255u;
-                else if (y == 6)
-                    a = 0;
-                else if (y < 10)
-                    a = uint32_t(x * 37 + y * 11) % 256;
-                else if (y < 13)
-                    a = x == 9 ? 0u : x < 12 ? 254u : 255u;
-                t.argb.push_back(a << 24 | uint32_t(x * 9 + 7) << 16 | uint32_t(230 - y * 11) << 8 |
-                                 uint32_t((x * 29 + y * 53) & 255));
-            }
-        return t;
+        return PatternedTexels(width, height, 9, 11, [=](int x, int y) {
+            const bool margin = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+            return margin && clearMargin ? 0u : KindedAlpha({4, 5, 14, 6, 10, 13, 12, 9}, x, y, 255u);
+        });
     };
     const Texels textures[] = {texels(23, 17, false), texels(26, 15, true)};
     const Placement placements[] = {
@@ -1716,41 +1736,33 @@ TEST(SoftDevice3DTest, MagnifiedRectanglesOfTextureRowsMixedOnceGiveThePixelsOfT
         {"1.5 across and 0.8 down", 4.9f, 6.35f, 1.5f, 0.8f, 0, 0, 1, 1},
     };
     const uint32_t tints[] = {kWhite, 0xFEFFFFFFu, 0xFEFFEEDCu, 0xC080FF40u};
-    for (const Texels& texture : textures) {
-        const Rig untouched(false, texture);
-        for (const Placement& at : placements) {
-            const float w = float(texture.width) * at.sx * std::abs(at.u1 - at.u0);
-            const float h = float(texture.height) * at.sy * std::abs(at.v1 - at.v0);
-            for (const uint32_t tint : tints) {
-                const SpriteCase c = {at.name, at.x, at.y, at.x + w, at.y + h, at.u0, at.v0, at.u1, at.v1,
-                                      {tint, tint, tint, tint}};
-                const SpriteCase fill = {"", -0.5f, -0.5f, kW - 0.5f, kH - 0.5f, 0, 0, 1, 1,
-                                         {0xFF305070, 0xFF305070, 0xFF305070, 0xFF305070}};
-                for (const bool wrap : {false, true}) {
-                    for (const SpriteBlend& blend : kSpriteBlends) {
-                        for (const bool overFill : {false, true}) {
-                            for (const Shape shape : {Shape::List, Shape::ListOtherDiagonal}) {
-                                SCOPED_TRACE(testing::Message()
-                                             << texture.width << "x" << texture.height << ", " << at.name << std::hex
-                                             << " tint " << tint << (wrap ? " wrap" : " clamp") << blend.name
-                                             << (overFill ? " over a fill" : "") << kShapeNames[int(shape)]);
-                                Rig fast(true, texture), general(false, texture);
-                                for (Rig* rig : {&fast, &general}) {
-                                    SetSampling(*rig, true, wrap, blend.destBlend, blend.srcBlend);
-                                    if (overFill) {
-                                        rig->device.SetTexture(0, nullptr);
-                                        DrawCase(*rig, fill, Shape::List);
-                                        rig->device.SetTexture(0, rig->texture.get());
-                                    }
-                                    DrawCase(*rig, c, shape);
-                                    rig->device.EndScene();
-                                }
-                                ExpectSamePixels(fast, general, untouched);
+    const auto check = [](const Texels& texture, const Rig& untouched, const SpriteCase& c) {
+        const SpriteCase fill = {"", -0.5f, -0.5f, kW - 0.5f, kH - 0.5f, 0, 0, 1, 1,
+                                 {0xFF305070, 0xFF305070, 0xFF305070, 0xFF305070}};
+        for (const bool wrap : {false, true}) {
+            for (const SpriteBlend& blend : kSpriteBlends) {
+                for (const bool overFill : {false, true}) {
+                    for (const Shape shape : {Shape::List, Shape::ListOtherDiagonal}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << texture.width << "x" << texture.height << ", " << c.name << std::hex
+                                     << " tint " << c.corner[0] << (wrap ? " wrap" : " clamp") << blend.name
+                                     << (overFill ? " over a fill" : "") << kShapeNames[int(shape)]);
+                        Rig fast(true, texture), general(false, texture);
+                        for (Rig* rig : {&fast, &general}) {
+                            SetSampling(*rig, true, wrap, blend.destBlend, blend.srcBlend);
+                            if (overFill) {
+                                rig->device.SetTexture(0, nullptr);
+                                DrawCase(*rig, fill, Shape::List);
+                                rig->device.SetTexture(0, rig->texture.get());
                             }
+                            DrawCase(*rig, c, shape);
+                            rig->device.EndScene();
                         }
+                        ExpectSamePixels(fast, general, untouched);
                     }
                 }
             }
         }
-    }
+    };
+    ForEachPlacedCase(textures, placements, tints, check);
 }
