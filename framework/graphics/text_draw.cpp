@@ -12,7 +12,10 @@
 // selects black. A caret too close to the end of the range to hold a code
 // ends the text there.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "framework/graphics/font.hpp"
 #include "framework/graphics/graphics.hpp"
@@ -120,20 +123,50 @@ int Graphics::WriteStringLine(const std::string& text, int offset, int length, i
     return WriteString(text, x, y, width, justification, true, offset, length, oldColor);
 }
 
-int Graphics::WriteWordWrapped(const Rect& rect, const std::string& text, int lineSpacing, int justification) {
-    if (font == nullptr)
-        return 0;
-    const Color saved = color;
-    // An opaque colour is passed without its alpha byte, so that opaque
-    // white does not read as -1 ("the current colour").
-    int oldColor = int(color.ToInt());
-    if (color.GetAlpha() == 255)
-        oldColor &= 0x00FFFFFF;
+namespace {
 
-    int yOffset = font->GetAscent() - font->GetTopPadding();
-    if (lineSpacing == -1)
-        lineSpacing = font->GetLineSpacing();
+// One line of a word-wrapped text: its range and its offset from the top.
+// A line broken at a space is drawn only where it meets the clip; one
+// broken inside a word, and the last, always.
+struct WrappedLine {
+    size_t start = 0;
+    size_t length = 0;
+    int yOffset = 0;
+    bool clipped = false;
+};
 
+// Where a text breaks into lines for a width, and the offset below its last
+// line.
+struct WrappedLayout {
+    std::vector<WrappedLine> lines;
+    int endOffset = 0;
+};
+
+// What a layout depends on besides the text.
+struct WrapKey {
+    const Font* font = nullptr;
+    uint64_t measureStamp = 0;
+    int width = 0;
+    int lineSpacing = 0;
+    int firstOffset = 0;
+    bool colorCodes = false;
+    bool operator==(const WrapKey&) const = default;
+};
+
+// The width WriteStringLine gives the range, or -1 where it draws nothing
+// (as it says by its result).
+int LineWidth(Graphics& g, const std::string& text, size_t start, size_t length) {
+    if (start >= text.size() || length == 0)
+        return -1;
+    return g.WriteString(text, 0, 0, 0, -1, false, int(start), int(length), 0);
+}
+
+// Breaks the text into lines: at the last space (or newline) before the
+// line grows wider than width, inside a word where it has none.
+WrappedLayout LayOutWrapped(Graphics& g, const std::string& text, const WrapKey& key) {
+    Font& font = *g.GetFont();
+    WrappedLayout layout;
+    int yOffset = key.firstOffset;
     const size_t size = text.size();
     size_t lineStart = 0;
     size_t lastSpace = std::string::npos;
@@ -145,22 +178,22 @@ int Graphics::WriteWordWrapped(const Rect& rect, const std::string& text, int li
     while (i < size) {
         // A colour code takes no width. One cut off by the end of the text
         // ends the walk there.
-        if (colorCodes && text[i] == '^' && (i + 1 >= size || text[i + 1] != '^')) {
+        if (key.colorCodes && text[i] == '^' && (i + 1 >= size || text[i + 1] != '^')) {
             i += kCodeLength;
             continue;
         }
         const char c = text[i];
-        const size_t unit = (colorCodes && c == '^') ? 2 : 1;
+        const size_t unit = (key.colorCodes && c == '^') ? 2 : 1;
         if (c == ' ')
             lastSpace = i;
         if (c == '\n') {
             lastSpace = i;
-            lineWidth = rect.mWidth + 1;  // forces a break here
+            lineWidth = key.width + 1;  // forces a break here
         }
-        lineWidth += font->KernedCharWidth(c, previous);
+        lineWidth += font.KernedCharWidth(c, previous);
         previous = c;
 
-        if (lineWidth <= rect.mWidth) {
+        if (lineWidth <= key.width) {
             i += unit;
             continue;
         }
@@ -168,25 +201,23 @@ int Graphics::WriteWordWrapped(const Rect& rect, const std::string& text, int li
         size_t next;
         if (lastSpace == std::string::npos) {
             // No space on the line: break inside the word, before the
-            // current character, but keep at least one character.
+            // current character, but keep at least one character. A line
+            // that draws nothing ends the text.
             const size_t lineEnd = (i > lineStart) ? i : i + unit;
-            if (WriteStringLine(text, int(lineStart), int(lineEnd - lineStart), rect.mX, rect.mY + yOffset,
-                                rect.mWidth, justification, oldColor) < 0) {
+            layout.lines.push_back({lineStart, lineEnd - lineStart, yOffset, false});
+            if (LineWidth(g, text, lineStart, lineEnd - lineStart) < 0) {
                 stopped = true;
                 break;
             }
             next = lineEnd;
         } else {
-            const int lineY = int(transY + rect.mY + yOffset);
-            if (lineY >= clipRect.mY && lineY < clipRect.mY + clipRect.mHeight + lineSpacing)
-                WriteStringLine(text, int(lineStart), int(lastSpace - lineStart), rect.mX, rect.mY + yOffset,
-                                rect.mWidth, justification, oldColor);
+            layout.lines.push_back({lineStart, lastSpace - lineStart, yOffset, true});
             next = lastSpace + 1;
             if (text[lastSpace] != '\n')
                 while (next < size && text[next] == ' ')
                     ++next;
         }
-        yOffset += lineSpacing;
+        yOffset += key.lineSpacing;
         lineWidth = 0;
         lastSpace = std::string::npos;
         previous = 0;
@@ -196,16 +227,76 @@ int Graphics::WriteWordWrapped(const Rect& rect, const std::string& text, int li
 
     if (!stopped) {
         if (lineStart < size) {
-            if (WriteStringLine(text, int(lineStart), int(size - lineStart), rect.mX, rect.mY + yOffset, rect.mWidth,
-                                justification, oldColor) >= 0)
-                yOffset += lineSpacing;
+            layout.lines.push_back({lineStart, size - lineStart, yOffset, false});
+            if (LineWidth(g, text, lineStart, size - lineStart) >= 0)
+                yOffset += key.lineSpacing;
         } else if (size > 0 && text[size - 1] == '\n') {
-            yOffset += lineSpacing;
+            yOffset += key.lineSpacing;
         }
+    }
+    layout.endOffset = yOffset;
+    return layout;
+}
+
+// The last few layouts of this thread (a screen measures a text for its
+// height, then draws it, frame after frame), for fonts that stamp their
+// measures.
+// A layout is shared with its drawer: a text drawn while another is laid
+// out (a font drawing through wrapped text) cannot take it away.
+struct KeptLayout {
+    WrapKey key;
+    std::string text;
+    std::shared_ptr<const WrappedLayout> layout;
+};
+
+std::shared_ptr<const WrappedLayout> WrappedLayoutOf(Graphics& g, const std::string& text, const WrapKey& key) {
+    if (key.measureStamp == 0)
+        return std::make_shared<const WrappedLayout>(LayOutWrapped(g, text, key));
+    constexpr size_t kKept = 4;
+    thread_local KeptLayout kept[kKept];
+    thread_local size_t nextSlot = 0;
+    for (const KeptLayout& k : kept)
+        if (k.layout && k.key == key && k.text == text)
+            return k.layout;
+    auto layout = std::make_shared<const WrappedLayout>(LayOutWrapped(g, text, key));
+    KeptLayout& slot = kept[nextSlot];
+    nextSlot = (nextSlot + 1) % kKept;
+    slot.key = key;
+    slot.text = text;
+    slot.layout = layout;
+    return layout;
+}
+
+}  // namespace
+
+int Graphics::WriteWordWrapped(const Rect& rect, const std::string& text, int lineSpacing, int justification) {
+    if (font == nullptr)
+        return 0;
+    const Color saved = color;
+    // An opaque colour is passed without its alpha byte, so that opaque
+    // white does not read as -1 ("the current colour").
+    int oldColor = int(color.ToInt());
+    if (color.GetAlpha() == 255)
+        oldColor &= 0x00FFFFFF;
+
+    if (lineSpacing == -1)
+        lineSpacing = font->GetLineSpacing();
+    const WrapKey key{font,          font->MeasureStamp(), rect.mWidth, lineSpacing,
+                      font->GetAscent() - font->GetTopPadding(), colorCodes};
+    const std::shared_ptr<const WrappedLayout> layout = WrappedLayoutOf(*this, text, key);
+
+    for (const WrappedLine& line : layout->lines) {
+        if (line.clipped) {
+            const int lineY = int(transY + rect.mY + line.yOffset);
+            if (lineY < clipRect.mY || lineY >= clipRect.mY + clipRect.mHeight + lineSpacing)
+                continue;
+        }
+        WriteStringLine(text, int(line.start), int(line.length), rect.mX, rect.mY + line.yOffset, rect.mWidth,
+                        justification, oldColor);
     }
 
     SetColor(saved);
-    return yOffset + font->GetDescent() - lineSpacing;
+    return layout->endOffset + font->GetDescent() - lineSpacing;
 }
 
 int Graphics::GetWordWrappedHeight(int width, const std::string& text, int lineSpacing) {
