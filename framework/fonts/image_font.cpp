@@ -52,6 +52,8 @@ struct GlyphPool {
     RenderCommand commands[kImageFontPoolSize];
     RenderCommand* first[256];
     RenderCommand* last[256];
+    // A run of glyphs handed to the graphics at once.
+    ImagePart run[kImageFontPoolSize];
     CritSect lock;
 };
 
@@ -402,7 +404,7 @@ void ImageFont::DrawTextLayered(Graphics* g, int x, int y, const std::string& te
     g->SetTintImages(true);
     const Color oldColor = g->GetColor();
     const int oldMode = g->GetDrawMode();
-    ImagePart run[Graphics::kImagePartChunk];
+    ImagePart* run = pool.run;
     int inRun = 0;
     const RenderCommand* runStart = nullptr;
     int runMode = oldMode;
@@ -419,8 +421,8 @@ void ImageFont::DrawTextLayered(Graphics* g, int x, int y, const std::string& te
             if (command->image == nullptr)
                 continue;
             const int mode = command->drawMode != -1 ? command->drawMode : oldMode;
-            if (inRun > 0 && (command->image != runStart->image || mode != runMode ||
-                              command->color != runStart->color || inRun == Graphics::kImagePartChunk))
+            if (inRun > 0 &&
+                (command->image != runStart->image || mode != runMode || command->color != runStart->color))
                 drawRun();
             if (inRun == 0) {
                 runStart = command;

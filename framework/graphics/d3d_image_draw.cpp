@@ -134,8 +134,10 @@ void D3DInterface::BltParts(MemoryImage* src, const ImagePart* parts, int count,
         return;
     const TextureData& record = *RecordOf(src);
     const uint32_t c = color.ToInt();
+    if (quadList.size() < size_t(kQuadBatch) * 6)
+        quadList.resize(size_t(kQuadBatch) * 6);
     Texture3D* texture = nullptr;
-    quadCorners.clear();
+    quadCount = 0;
     for (int i = 0; i < count; ++i) {
         const Rect& srcRect = parts[i].source;
         Rect cut;
@@ -145,20 +147,23 @@ void D3DInterface::BltParts(MemoryImage* src, const ImagePart* parts, int count,
         ForEachPiece(record, cut, cut.mX - srcRect.mX, cut.mY - srcRect.mY, [&](const PieceRegion& p) {
             // A piece on another texture, or a full list, sends the quads
             // so far: the draws keep their order.
-            if (!quadCorners.empty() && (p.texture != texture || quadCorners.size() == size_t(kQuadBatch) * 4))
+            if (quadCount > 0 && (p.texture != texture || quadCount == kQuadBatch))
                 DrawQuads(texture);
             texture = p.texture;
-            // Blt's corners: the half-pixel shift puts texel centres on
-            // pixel centres.
+            // Blt's corners (the half-pixel shift puts texel centres on
+            // pixel centres) as the two triangles of its strip, (0, 1, 2)
+            // and (1, 2, 3): the device meets the same triangles in the
+            // same order.
             const float X = x + float(p.lx) - 0.5f, Y = y + float(p.ly) - 0.5f;
             const float w = float(p.w), h = float(p.h);
-            quadCorners.push_back(Corner(X, Y, c, p.u1, p.v1));
-            quadCorners.push_back(Corner(X, Y + h, c, p.u1, p.v2));
-            quadCorners.push_back(Corner(X + w, Y, c, p.u2, p.v1));
-            quadCorners.push_back(Corner(X + w, Y + h, c, p.u2, p.v2));
+            TLVertex* v = &quadList[size_t(quadCount++) * 6];
+            v[0] = Corner(X, Y, c, p.u1, p.v1);
+            v[1] = v[3] = Corner(X, Y + h, c, p.u1, p.v2);
+            v[2] = v[4] = Corner(X + w, Y, c, p.u2, p.v1);
+            v[5] = Corner(X + w, Y + h, c, p.u2, p.v2);
         });
     }
-    if (!quadCorners.empty())
+    if (quadCount > 0)
         DrawQuads(texture);
 }
 
@@ -290,21 +295,16 @@ void D3DInterface::BltPieces(const Rect& srcRect, uint32_t color, const TextureD
 void D3DInterface::DrawQuads(Texture3D* texture) {
     CheckDXError("SetTexture gTexture", device->SetTexture(0, texture));
     CheckDXError("SetTexture2 0", device->SetTexture(1, nullptr));
-    if (quadCorners.size() == 4) {
+    if (quadCount == 1) {
+        const TLVertex strip[4] = {quadList[0], quadList[1], quadList[2], quadList[5]};
         CheckDXError("DrawPrimitive (Tri) 1",
-                     device->DrawPrimitive(PrimitiveType::TriangleStrip, kFormatTLVertex, quadCorners.data(), 4));
-        quadCorners.clear();
-        return;
+                     device->DrawPrimitive(PrimitiveType::TriangleStrip, kFormatTLVertex, strip, 4));
+    } else {
+        CheckDXError("DrawPrimitive (TriList)",
+                     device->DrawPrimitive(PrimitiveType::TriangleList, kFormatTLVertex, quadList.data(),
+                                           quadCount * 6));
     }
-    // Each quad as the two triangles of its strip, (0, 1, 2) and (1, 2, 3):
-    // the device meets the same triangles in the same order.
-    quadList.clear();
-    for (size_t q = 0; q < quadCorners.size(); q += 4)
-        for (const size_t k : {0, 1, 2, 1, 2, 3})
-            quadList.push_back(quadCorners[q + k]);
-    CheckDXError("DrawPrimitive (TriList)", device->DrawPrimitive(PrimitiveType::TriangleList, kFormatTLVertex,
-                                                                  quadList.data(), int(quadList.size())));
-    quadCorners.clear();
+    quadCount = 0;
 }
 
 void D3DInterface::BltTransformedPieces(const Rect& srcRect, uint32_t color, const TextureData& record,

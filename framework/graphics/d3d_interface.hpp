@@ -186,8 +186,8 @@ private:
     // The common start of the image draws: scene, textures, draw mode.
     bool PrepareImageDraw(MemoryImage* src, MemoryImage* second, bool secondFirst, int drawMode);
     void BltPieces(const Rect& srcRect, uint32_t color, const TextureData& record, float x, float y);
-    // Sends the quads collected by BltParts (four corners each, as Blt's
-    // strip orders them) on the texture, then forgets them.
+    // Sends the quads collected by BltParts on the texture, then forgets
+    // them.
     void DrawQuads(Platform::Texture3D* texture);
     void BltTransformedPieces(const Rect& srcRect, uint32_t color, const TextureData& record, const Matrix3& m,
                               const Rect* clip, float x, float y, bool centred);
@@ -217,9 +217,10 @@ private:
     Platform::SceneCacheDevice3D* sceneCache = nullptr;
     bool sceneOpen = false;
     std::set<MemoryImage*> texturedImages;
-    // BltParts's quads and the triangle list made of them, kept for reuse.
-    std::vector<Platform::TLVertex> quadCorners;
+    // BltParts's quads, six vertices each (the two triangles of the quad's
+    // strip), kept for reuse.
     std::vector<Platform::TLVertex> quadList;
+    int quadCount = 0;
 };
 
 }  // namespace Orvo

@@ -215,7 +215,7 @@ void Graphics::DrawImagePart(Image* image, int x, int y, const Rect& s) {
         destImage->Blt(image, part.x, part.y, part.source, GetImageColor(), drawMode);
 }
 
-void Graphics::DrawImageParts(Image* image, const ImagePart* parts, int count) {
+void Graphics::DrawImageParts(Image* image, ImagePart* parts, int count) {
     if (image == nullptr)
         return;
     if (scaleX != 1.0f || scaleY != 1.0f) {
@@ -223,24 +223,19 @@ void Graphics::DrawImageParts(Image* image, const ImagePart* parts, int count) {
             DrawImagePart(image, parts[i].x, parts[i].y, parts[i].source);
         return;
     }
-    ImagePart clipped[kImagePartChunk];
     int n = 0;
     for (int i = 0; i < count; ++i) {
-        const Rect& s = parts[i].source;
-        if (!SourceInside(image, s))
+        const ImagePart part = parts[i];
+        if (!SourceInside(image, part.source))
             continue;
         // As DrawImagePart: the position translated as a float, then cut.
-        const int tx = Trunc(parts[i].x + transX);
-        const int ty = Trunc(parts[i].y + transY);
-        if (!ClipPart(tx, ty, s, clipRect, clipped[n]))
-            continue;
-        if (++n == kImagePartChunk) {
-            destImage->BltParts(image, clipped, n, GetImageColor(), drawMode);
-            n = 0;
-        }
+        const int tx = Trunc(part.x + transX);
+        const int ty = Trunc(part.y + transY);
+        if (ClipPart(tx, ty, part.source, clipRect, parts[n]))
+            ++n;
     }
     if (n > 0)
-        destImage->BltParts(image, clipped, n, GetImageColor(), drawMode);
+        destImage->BltParts(image, parts, n, GetImageColor(), drawMode);
 }
 
 void Graphics::DrawImageMirror(Image* image, int x, int y, const Rect& s) {

@@ -105,8 +105,9 @@ public:
     void DrawImagePart(Image* image, int x, int y, const Rect& srcRect);
     // Parts of one image (a text's glyphs), each placed as DrawImagePart
     // places it, drawn in order with the same pixels; the destination gets
-    // them together where it can draw them so.
-    void DrawImageParts(Image* image, const ImagePart* parts, int count);
+    // them together where it can draw them so. The parts are placed and cut
+    // in place: the array is the caller's scratch.
+    void DrawImageParts(Image* image, ImagePart* parts, int count);
     void DrawImageMirror(Image* image, int x, int y, const Rect& srcRect);
     void DrawImageStretched(Image* image, const Rect& destRect, const Rect& srcRect);
     void DrawImageMirrorStretched(Image* image, const Rect& destRect, const Rect& srcRect, bool mirror);
@@ -169,9 +170,6 @@ public:
     int WriteWordWrapped(const Rect& rect, const std::string& text, int lineSpacing = -1, int justification = -1);
     // The height WriteWordWrapped would use for the width; draws nothing.
     int GetWordWrappedHeight(int width, const std::string& text, int lineSpacing = -1);
-
-    // Parts given to the destination at once by DrawImageParts.
-    static constexpr int kImagePartChunk = 128;
 
     // Saved states, last in first out.
     std::vector<GraphicsState> stateStack;

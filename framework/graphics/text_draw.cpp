@@ -63,15 +63,20 @@ void TextRange(const std::string& text, int offset, int length, size_t& begin, s
 
 }  // namespace
 
-int Graphics::WriteString(const std::string& text, int x, int y, int width, int justification, bool draw,
-                          int offset, int length, int oldColor) {
+namespace {
+
+// WriteString; the width of the range is given only when asked for (a
+// wrapped line drawn needs none).
+int WriteRange(Graphics& g, const std::string& text, int x, int y, int width, int justification, bool draw,
+               int offset, int length, int oldColor, bool widthWanted) {
+    Font* font = g.GetFont();
     if (font == nullptr)
         return 0;
     if (oldColor == -1)
-        oldColor = int(color.ToInt());
+        oldColor = int(g.GetColor().ToInt());
 
     if (draw && (justification == 0 || justification == 1)) {
-        const int measured = WriteString(text, x, y, width, -1, false, offset, length, oldColor);
+        const int measured = WriteRange(g, text, x, y, width, -1, false, offset, length, oldColor, true);
         if (justification == 0)
             x += (width - measured) / 2;
         else
@@ -86,7 +91,7 @@ int Graphics::WriteString(const std::string& text, int x, int y, int width, int 
     size_t p = begin;
     while (p < end) {
         const char c = text[p];
-        if (c != '^' || !colorCodes) {
+        if (c != '^' || !g.colorCodes) {
             segment += c;
             ++p;
         } else if (p + 1 < end && text[p + 1] == '^') {
@@ -95,11 +100,11 @@ int Graphics::WriteString(const std::string& text, int x, int y, int width, int 
         } else if (p + kCodeLength > end) {
             break;
         } else {
-            const Color codeColor = ReadColorCode(text, p, oldColor, color);
+            const Color codeColor = ReadColorCode(text, p, oldColor, g.GetColor());
             if (draw) {
                 if (!segment.empty())
-                    DrawString(segment, x + advance, y);
-                SetColor(codeColor);
+                    g.DrawString(segment, x + advance, y);
+                g.SetColor(codeColor);
             }
             advance += font->TextWidth(segment);
             segment.clear();
@@ -107,8 +112,15 @@ int Graphics::WriteString(const std::string& text, int x, int y, int width, int 
         }
     }
     if (draw && !segment.empty())
-        DrawString(segment, x + advance, y);
-    return advance + font->TextWidth(segment);
+        g.DrawString(segment, x + advance, y);
+    return widthWanted ? advance + font->TextWidth(segment) : 0;
+}
+
+}  // namespace
+
+int Graphics::WriteString(const std::string& text, int x, int y, int width, int justification, bool draw,
+                          int offset, int length, int oldColor) {
+    return WriteRange(*this, text, x, y, width, justification, draw, offset, length, oldColor, true);
 }
 
 int Graphics::WriteStringLine(const std::string& text, int offset, int length, int x, int y, int width,
@@ -291,8 +303,10 @@ int Graphics::WriteWordWrapped(const Rect& rect, const std::string& text, int li
             if (lineY < clipRect.mY || lineY >= clipRect.mY + clipRect.mHeight + lineSpacing)
                 continue;
         }
-        WriteStringLine(text, int(line.start), int(line.length), rect.mX, rect.mY + line.yOffset, rect.mWidth,
-                        justification, oldColor);
+        // A line of the layout is a range WriteStringLine draws; its width
+        // is not needed.
+        WriteRange(*this, text, rect.mX, rect.mY + line.yOffset, rect.mWidth, justification, true, int(line.start),
+                   int(line.length), oldColor, false);
     }
 
     SetColor(saved);
