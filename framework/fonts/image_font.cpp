@@ -99,16 +99,14 @@ ImageFont::ImageFont(OrvoAppBase* app, const std::string& descriptionPath) : mFo
     mFontData->AddRef();
     mFontData->LoadDescription(app, descriptionPath);
     mPointSize = mFontData->mDefaultPointSize;
-    BuildActiveLayers();
-    mActiveListValid = true;
+    EnsureActiveLayers();
 }
 
 ImageFont::ImageFont(MemoryImage* image, const std::string& widthsPath) : mFontData(new FontData()) {
     mFontData->AddRef();
     mFontData->LoadImageWithWidths(image, widthsPath);
     mPointSize = mFontData->mDefaultPointSize;
-    BuildActiveLayers();
-    mActiveListValid = true;
+    EnsureActiveLayers();
 }
 
 ImageFont::ImageFont(const ImageFont& other)

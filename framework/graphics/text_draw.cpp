@@ -279,6 +279,10 @@ std::shared_ptr<const WrappedLayout> WrappedLayoutOf(Graphics& g, const std::str
     return layout;
 }
 
+WrapKey KeyOf(Font& font, int width, int lineSpacing, bool colorCodes) {
+    return {&font, font.MeasureStamp(), width, lineSpacing, font.GetAscent() - font.GetTopPadding(), colorCodes};
+}
+
 }  // namespace
 
 int Graphics::WriteWordWrapped(const Rect& rect, const std::string& text, int lineSpacing, int justification) {
@@ -293,9 +297,8 @@ int Graphics::WriteWordWrapped(const Rect& rect, const std::string& text, int li
 
     if (lineSpacing == -1)
         lineSpacing = font->GetLineSpacing();
-    const WrapKey key{font,          font->MeasureStamp(), rect.mWidth, lineSpacing,
-                      font->GetAscent() - font->GetTopPadding(), colorCodes};
-    const std::shared_ptr<const WrappedLayout> layout = WrappedLayoutOf(*this, text, key);
+    const std::shared_ptr<const WrappedLayout> layout =
+        WrappedLayoutOf(*this, text, KeyOf(*font, rect.mWidth, lineSpacing, colorCodes));
 
     for (const WrappedLine& line : layout->lines) {
         if (line.clipped) {
@@ -314,10 +317,13 @@ int Graphics::WriteWordWrapped(const Rect& rect, const std::string& text, int li
 }
 
 int Graphics::GetWordWrappedHeight(int width, const std::string& text, int lineSpacing) {
-    Graphics scratch(&EmptyImage);
-    scratch.SetFont(font);
-    scratch.colorCodes = colorCodes;
-    return scratch.WriteWordWrapped(Rect(0, 0, width, 0), text, lineSpacing, -1);
+    if (font == nullptr)
+        return 0;
+    if (lineSpacing == -1)
+        lineSpacing = font->GetLineSpacing();
+    const std::shared_ptr<const WrappedLayout> layout =
+        WrappedLayoutOf(*this, text, KeyOf(*font, width, lineSpacing, colorCodes));
+    return layout->endOffset + font->GetDescent() - lineSpacing;
 }
 
 }  // namespace Orvo
