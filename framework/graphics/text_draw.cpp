@@ -252,9 +252,8 @@ WrappedLayout LayOutWrapped(Graphics& g, const std::string& text, const WrapKey&
 
 // The last few layouts of this thread (a screen measures a text for its
 // height, then draws it, frame after frame), for fonts that stamp their
-// measures.
-// A layout is shared with its drawer: a text drawn while another is laid
-// out (a font drawing through wrapped text) cannot take it away.
+// measures. A layout is shared with whoever draws it, so that a text laid
+// out meanwhile (a font drawing through wrapped text) cannot take it away.
 struct KeptLayout {
     WrapKey key;
     std::string text;
