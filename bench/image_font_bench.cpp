@@ -1,6 +1,8 @@
 // Image font speed: glyphs drawn per second with a three-layer font (shadow,
-// main, additive glow), measuring, and the cost of rebuilding the active
-// layers with scaled glyph images after a size change.
+// main, additive glow), measuring, the cost of rebuilding the active layers
+// with scaled glyph images after a size change, and a wrapped paragraph
+// measured and drawn on the display in 3D, as a screen draws a plate of
+// text each frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,8 +11,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "framework/base/common.hpp"
 #include "framework/fonts/image_font.hpp"
+#include "framework/graphics/d3d_interface.hpp"
+#include "framework/graphics/dd_image.hpp"
+#include "framework/graphics/dd_interface.hpp"
 #include "framework/graphics/graphics.hpp"
 #include "framework/graphics/memory_image.hpp"
 #include "framework/resources/image_lib.hpp"
@@ -110,5 +116,31 @@ void BM_ImageFontBuildScaledLayers(benchmark::State& state) {
     state.SetLabel("layers");
 }
 BENCHMARK(BM_ImageFontBuildScaledLayers);
+
+// A paragraph of some 110 characters wrapped into 300 pixels, measured for
+// its height and then drawn, a scene each round, on the display in 3D: on
+// the software device (soft:1) or on a device that draws nothing, leaving
+// the layout's, the font's and the renderer's own work (soft:0).
+void BM_ImageFontWrappedParagraphIn3D(benchmark::State& state) {
+    OrvoBench::HeadlessDisplay display(800, 600, 32);
+    display.InitIn3D(state.range(0) != 0);
+    ImageFont font(static_cast<OrvoAppBase*>(nullptr), FontPath());
+    font.SetPointSize(16);
+    const std::string text = "Hold Left or Right to run; hold Shift as well to walk. Hold Ctrl to crouch: "
+                             "moving while crouched, the cat creeps along slowly.";
+    D3DInterface* renderer = display.dd->GetD3DInterface();
+    for (auto _ : state) {
+        Graphics g(display.dd->GetScreenImage());
+        g.SetFont(&font);
+        g.SetColor(Color(255, 255, 255, 255));
+        g.SetTintImages(true);
+        const int height = g.GetWordWrappedHeight(300, text, font.GetLineSpacing());
+        g.WriteWordWrapped(Rect(250, 300 - height / 2, 300, height), text, font.GetLineSpacing(), -1);
+        renderer->Flush();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(text.size()));
+    state.SetLabel("characters");
+}
+BENCHMARK(BM_ImageFontWrappedParagraphIn3D)->ArgName("soft")->Arg(0)->Arg(1);
 
 }  // namespace

@@ -52,6 +52,8 @@ struct GlyphPool {
     RenderCommand commands[kImageFontPoolSize];
     RenderCommand* first[256];
     RenderCommand* last[256];
+    // A run of glyphs handed to the graphics at once.
+    ImagePart run[kImageFontPoolSize];
     CritSect lock;
 };
 
@@ -97,16 +99,14 @@ ImageFont::ImageFont(OrvoAppBase* app, const std::string& descriptionPath) : mFo
     mFontData->AddRef();
     mFontData->LoadDescription(app, descriptionPath);
     mPointSize = mFontData->mDefaultPointSize;
-    BuildActiveLayers();
-    mActiveListValid = true;
+    EnsureActiveLayers();
 }
 
 ImageFont::ImageFont(MemoryImage* image, const std::string& widthsPath) : mFontData(new FontData()) {
     mFontData->AddRef();
     mFontData->LoadImageWithWidths(image, widthsPath);
     mPointSize = mFontData->mDefaultPointSize;
-    BuildActiveLayers();
-    mActiveListValid = true;
+    EnsureActiveLayers();
 }
 
 ImageFont::ImageFont(const ImageFont& other)
@@ -115,7 +115,8 @@ ImageFont::ImageFont(const ImageFont& other)
       mPointSize(other.mPointSize),
       mTagVector(other.mTagVector),
       mActiveListValid(other.mActiveListValid),
-      mScale(other.mScale) {
+      mScale(other.mScale),
+      mMeasureStamp(other.mMeasureStamp) {
     mFontData->AddRef();
     if (mActiveListValid) {
         for (const ActiveFontLayer& active : other.mActiveLayerList)
@@ -173,6 +174,14 @@ void ImageFont::EnsureActiveLayers() {
         return;
     BuildActiveLayers();
     mActiveListValid = true;
+    // The widths follow the layers, the point size and the scale, all
+    // settled here.
+    mMeasureStamp = NewMeasureStamp();
+}
+
+uint64_t ImageFont::MeasureStamp() {
+    EnsureActiveLayers();
+    return mMeasureStamp;
 }
 
 double ImageFont::LayerScale(const GlyphLayer& layer) const {
@@ -387,21 +396,41 @@ void ImageFont::DrawTextLayered(Graphics* g, int x, int y, const std::string& te
         return;
 
     // Lower buckets first, so that a higher order lands on top; within a
-    // bucket in the order of placing.
+    // bucket in the order of placing. Glyphs that follow each other in that
+    // order with the same image, mode and colour go to g together.
     const bool oldTint = g->GetTintImages();
     g->SetTintImages(true);
     const Color oldColor = g->GetColor();
+    const int oldMode = g->GetDrawMode();
+    ImagePart* run = pool.run;
+    int inRun = 0;
+    const RenderCommand* runStart = nullptr;
+    int runMode = oldMode;
+    const auto drawRun = [&] {
+        if (inRun == 0)
+            return;
+        g->SetDrawMode(runMode);
+        g->SetColor(runStart->color);
+        g->DrawImageParts(runStart->image, run, inRun);
+        inRun = 0;
+    };
     for (int bucket = 0; bucket < 256; ++bucket) {
         for (RenderCommand* command = pool.first[bucket]; command; command = command->next) {
-            const int oldMode = g->GetDrawMode();
-            if (command->drawMode != -1)
-                g->SetDrawMode(command->drawMode);
-            g->SetColor(command->color);
-            if (command->image)
-                g->DrawImagePart(command->image, command->x, command->y, command->source);
-            g->SetDrawMode(oldMode);
+            if (command->image == nullptr)
+                continue;
+            const int mode = command->drawMode != -1 ? command->drawMode : oldMode;
+            if (inRun > 0 &&
+                (command->image != runStart->image || mode != runMode || command->color != runStart->color))
+                drawRun();
+            if (inRun == 0) {
+                runStart = command;
+                runMode = mode;
+            }
+            run[inRun++] = ImagePart{command->x, command->y, command->source};
         }
     }
+    drawRun();
+    g->SetDrawMode(oldMode);
     g->SetColor(oldColor);
     g->SetTintImages(oldTint);
 }

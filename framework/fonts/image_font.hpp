@@ -50,6 +50,8 @@ public:
     // active layers.
     int KernedCharWidth(char c, char previous) override;
     void DrawText(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect& clip) override;
+    // Renewed each time the active layers are chosen again.
+    uint64_t MeasureStamp() override;
     Font* Clone() override;
 
     // Chooses the active layers and their glyph images and sets the metrics.
@@ -81,6 +83,7 @@ public:
     bool mActiveListValid = false;
     std::list<ActiveFontLayer> mActiveLayerList;  // in the font data's layer order
     double mScale = 1.0;
+    uint64_t mMeasureStamp = 0;  // of the active layers chosen last
 };
 
 // Glyph placements one DrawTextLayered call can hold.

@@ -128,6 +128,45 @@ void D3DInterface::Blt(MemoryImage* src, float x, float y, const Rect& srcRect, 
     BltPieces(srcRect, color.ToInt(), *RecordOf(src), x, y);
 }
 
+void D3DInterface::BltParts(MemoryImage* src, const ImagePart* parts, int count, const Color& color,
+                            int drawMode) {
+    if (count <= 0 || !PrepareImageDraw(src, nullptr, false, drawMode))
+        return;
+    const TextureData& record = *RecordOf(src);
+    const uint32_t c = color.ToInt();
+    if (quadList.size() < size_t(kQuadBatch) * 6)
+        quadList.resize(size_t(kQuadBatch) * 6);
+    Texture3D* texture = nullptr;
+    quadCount = 0;
+    for (int i = 0; i < count; ++i) {
+        const Rect& srcRect = parts[i].source;
+        Rect cut;
+        if (!CutToImage(srcRect, record, cut))
+            continue;
+        const float x = float(parts[i].x), y = float(parts[i].y);
+        ForEachPiece(record, cut, cut.mX - srcRect.mX, cut.mY - srcRect.mY, [&](const PieceRegion& p) {
+            // A piece on another texture, or a full list, sends the quads
+            // so far: the draws keep their order.
+            if (quadCount > 0 && (p.texture != texture || quadCount == kQuadBatch))
+                DrawQuads(texture);
+            texture = p.texture;
+            // Blt's corners (the half-pixel shift puts texel centres on
+            // pixel centres) as the two triangles of its strip, (0, 1, 2)
+            // and (1, 2, 3): the device meets the same triangles in the
+            // same order.
+            const float X = x + float(p.lx) - 0.5f, Y = y + float(p.ly) - 0.5f;
+            const float w = float(p.w), h = float(p.h);
+            TLVertex* v = &quadList[size_t(quadCount++) * 6];
+            v[0] = Corner(X, Y, c, p.u1, p.v1);
+            v[1] = v[3] = Corner(X, Y + h, c, p.u1, p.v2);
+            v[2] = v[4] = Corner(X + w, Y, c, p.u2, p.v1);
+            v[5] = Corner(X + w, Y + h, c, p.u2, p.v2);
+        });
+    }
+    if (quadCount > 0)
+        DrawQuads(texture);
+}
+
 void D3DInterface::BltF(MemoryImage* src, float x, float y, const Rect& srcRect, const Rect* clip,
                         const Color& color, int drawMode) {
     if (!PrepareImageDraw(src, nullptr, false, drawMode))
@@ -251,6 +290,21 @@ void D3DInterface::BltPieces(const Rect& srcRect, uint32_t color, const TextureD
         CheckDXError("DrawPrimitive (Tri) 1",
                      device->DrawPrimitive(PrimitiveType::TriangleStrip, kFormatTLVertex, v, 4));
     });
+}
+
+void D3DInterface::DrawQuads(Texture3D* texture) {
+    CheckDXError("SetTexture gTexture", device->SetTexture(0, texture));
+    CheckDXError("SetTexture2 0", device->SetTexture(1, nullptr));
+    if (quadCount == 1) {
+        const TLVertex strip[4] = {quadList[0], quadList[1], quadList[2], quadList[5]};
+        CheckDXError("DrawPrimitive (Tri) 1",
+                     device->DrawPrimitive(PrimitiveType::TriangleStrip, kFormatTLVertex, strip, 4));
+    } else {
+        CheckDXError("DrawPrimitive (TriList)",
+                     device->DrawPrimitive(PrimitiveType::TriangleList, kFormatTLVertex, quadList.data(),
+                                           quadCount * 6));
+    }
+    quadCount = 0;
 }
 
 void D3DInterface::BltTransformedPieces(const Rect& srcRect, uint32_t color, const TextureData& record,

@@ -11,11 +11,13 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "framework/base/color.hpp"
 #include "framework/base/rect.hpp"
 #include "framework/graphics/d3d_vertex_list.hpp"
 #include "framework/graphics/d3d_vertices.hpp"
+#include "framework/graphics/image.hpp"
 #include "framework/graphics/matrix.hpp"
 #include "framework/rasterizer/textured_vertex.hpp"
 #include "platform/draw/device3d.hpp"
@@ -99,6 +101,10 @@ public:
     // cut to the image first.
     // The source rectangle at (x, y), unclipped.
     void Blt(MemoryImage* src, float x, float y, const Rect& srcRect, const Color& color, int drawMode);
+    // The parts of the source, each as Blt draws it, in order; the quads of
+    // parts that lie on one texture piece go to the device together, as
+    // one triangle list (one quad alone as Blt sends it).
+    void BltParts(MemoryImage* src, const ImagePart* parts, int count, const Color& color, int drawMode);
     // As Blt, cut by the clip rectangle.
     void BltF(MemoryImage* src, float x, float y, const Rect& srcRect, const Rect* clip, const Color& color,
               int drawMode);
@@ -139,6 +145,8 @@ public:
 
     // Triangles of one draw collected before one triangle-list draw.
     static constexpr int kTriangleBatch = 100;
+    // Quads of BltParts collected before one triangle-list draw.
+    static constexpr int kQuadBatch = 128;
 
     // Texture records of images (d3d_texture.cpp).
     bool CreateImageTexture(MemoryImage* image);
@@ -178,6 +186,9 @@ private:
     // The common start of the image draws: scene, textures, draw mode.
     bool PrepareImageDraw(MemoryImage* src, MemoryImage* second, bool secondFirst, int drawMode);
     void BltPieces(const Rect& srcRect, uint32_t color, const TextureData& record, float x, float y);
+    // Sends the quads collected by BltParts on the texture, then forgets
+    // them.
+    void DrawQuads(Platform::Texture3D* texture);
     void BltTransformedPieces(const Rect& srcRect, uint32_t color, const TextureData& record, const Matrix3& m,
                               const Rect* clip, float x, float y, bool centred);
     void StretchBltUVPiece(const TextureData& record, float x, float y, float width, float height, uint32_t color,
@@ -206,6 +217,10 @@ private:
     Platform::SceneCacheDevice3D* sceneCache = nullptr;
     bool sceneOpen = false;
     std::set<MemoryImage*> texturedImages;
+    // BltParts's quads, six vertices each (the two triangles of the quad's
+    // strip), kept for reuse.
+    std::vector<Platform::TLVertex> quadList;
+    int quadCount = 0;
 };
 
 }  // namespace Orvo

@@ -624,6 +624,17 @@ void DDImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Color&
         MemoryImage::Blt(source, x, y, srcRect, color, drawMode);
 }
 
+void DDImage::BltParts(Image* source, const ImagePart* parts, int count, const Color& color, int drawMode) {
+    if (count <= 0 || !Check3D()) {
+        Image::BltParts(source, parts, count, color, drawMode);
+        return;
+    }
+    source->drawn = true;
+    CommitBits();
+    if (MemoryImage* src = AsMemory(source))
+        Renderer()->BltParts(src, parts, count, color, drawMode);
+}
+
 void DDImage::BltF(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
                    int drawMode) {
     source->drawn = true;

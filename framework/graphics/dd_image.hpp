@@ -67,6 +67,8 @@ public:
                                    const uint8_t* coverage, int coverageX, int coverageY, int coveragePitch,
                                    int coverageRows) override;
     void Blt(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) override;
+    // In 3D the renderer draws the parts together; else one Blt each.
+    void BltParts(Image* source, const ImagePart* parts, int count, const Color& color, int drawMode) override;
     void BltF(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
               int drawMode) override;
     void BltMatrix(Image* source, float x, float y, const Matrix3& matrix, const Rect& clip, const Color& color,

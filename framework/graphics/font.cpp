@@ -1,8 +1,15 @@
 #include "framework/graphics/font.hpp"
 
+#include <atomic>
+
 namespace Orvo {
 
 Font::~Font() = default;
+
+uint64_t NewMeasureStamp() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
 
 int Font::TextWidth(const std::string&) { return 0; }
 

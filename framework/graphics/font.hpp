@@ -3,6 +3,7 @@
 // fonts and system fonts derive from it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "framework/base/color.hpp"
@@ -37,6 +38,10 @@ public:
     // at y, in the coordinate space of g (each font applies g's translation
     // itself). The base font draws nothing.
     virtual void DrawText(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect& clip);
+    // A number that stays the same while the font's widths and metrics do
+    // and that no other measures of any font share, so that a layout made
+    // with them may be kept; 0 (the base font) when the font cannot say.
+    virtual uint64_t MeasureStamp() { return 0; }
     // A new font equal to this one, owned by the caller.
     virtual Font* Clone() = 0;
 
@@ -45,5 +50,8 @@ public:
     int height = 0;
     int lineSpacingOffset = 0;  // extra pixels between lines, may be negative
 };
+
+// A measure stamp not given out before (see Font::MeasureStamp).
+uint64_t NewMeasureStamp();
 
 }  // namespace Orvo

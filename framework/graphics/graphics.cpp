@@ -38,6 +38,19 @@ bool SourceInside(const Image* image, const Rect& s) {
            int64_t(s.mY) + s.mHeight <= image->GetHeight();
 }
 
+// The source rectangle s drawn with its top left at (tx, ty), cut by the
+// clip: where it lands and the part of s that does; false when nothing is
+// left.
+bool ClipPart(int tx, int ty, const Rect& s, const Rect& clip, ImagePart& out) {
+    const Rect c = Rect(tx, ty, s.mWidth, s.mHeight).Intersection(clip);
+    if (c.mWidth <= 0 || c.mHeight <= 0)
+        return false;
+    out.x = c.mX;
+    out.y = c.mY;
+    out.source = Rect(s.mX + c.mX - tx, s.mY + c.mY - ty, c.mWidth, c.mHeight);
+    return true;
+}
+
 // Number of tiles of size step needed to cover length (0 when there is
 // nothing to cover).
 int TileCount(int length, int step) { return length <= 0 ? 0 : int((int64_t(length) + step - 1) / step); }
@@ -197,11 +210,32 @@ void Graphics::DrawImagePart(Image* image, int x, int y, const Rect& s) {
         destImage->StretchBlt(image, Rect(dx, dy, dw, dh), s, clipRect, GetImageColor(), drawMode, fastStretch);
         return;
     }
-    const Rect c = Rect(tx, ty, s.mWidth, s.mHeight).Intersection(clipRect);
-    if (c.mWidth <= 0 || c.mHeight <= 0)
+    ImagePart part;
+    if (ClipPart(tx, ty, s, clipRect, part))
+        destImage->Blt(image, part.x, part.y, part.source, GetImageColor(), drawMode);
+}
+
+void Graphics::DrawImageParts(Image* image, ImagePart* parts, int count) {
+    if (image == nullptr)
         return;
-    destImage->Blt(image, c.mX, c.mY, Rect(s.mX + c.mX - tx, s.mY + c.mY - ty, c.mWidth, c.mHeight),
-                   GetImageColor(), drawMode);
+    if (scaleX != 1.0f || scaleY != 1.0f) {
+        for (int i = 0; i < count; ++i)
+            DrawImagePart(image, parts[i].x, parts[i].y, parts[i].source);
+        return;
+    }
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        const ImagePart part = parts[i];
+        if (!SourceInside(image, part.source))
+            continue;
+        // As DrawImagePart: the position translated as a float, then cut.
+        const int tx = Trunc(part.x + transX);
+        const int ty = Trunc(part.y + transY);
+        if (ClipPart(tx, ty, part.source, clipRect, parts[n]))
+            ++n;
+    }
+    if (n > 0)
+        destImage->BltParts(image, parts, n, GetImageColor(), drawMode);
 }
 
 void Graphics::DrawImageMirror(Image* image, int x, int y, const Rect& s) {

@@ -103,6 +103,11 @@ public:
     // clipped here, the others get the clip rectangle.
     void DrawImage(Image* image, int x, int y);
     void DrawImagePart(Image* image, int x, int y, const Rect& srcRect);
+    // Parts of one image (a text's glyphs), each placed as DrawImagePart
+    // places it, drawn in order with the same pixels; the destination gets
+    // them together where it can draw them so. The parts are placed and cut
+    // in place: the array is the caller's scratch.
+    void DrawImageParts(Image* image, ImagePart* parts, int count);
     void DrawImageMirror(Image* image, int x, int y, const Rect& srcRect);
     void DrawImageStretched(Image* image, const Rect& destRect, const Rect& srcRect);
     void DrawImageMirrorStretched(Image* image, const Rect& destRect, const Rect& srcRect, bool mirror);

@@ -98,6 +98,12 @@ void Image::FillScanLines(const ScanSpan* spans, int count, const Color& color, 
 void Image::FillScanLinesWithCoverage(const ScanSpan*, int, const Color&, int, const uint8_t*, int, int, int,
                                       int) {}
 void Image::Blt(Image*, int, int, const Rect&, const Color&, int) {}
+
+void Image::BltParts(Image* source, const ImagePart* parts, int count, const Color& color, int drawMode) {
+    for (int i = 0; i < count; ++i)
+        Blt(source, parts[i].x, parts[i].y, parts[i].source, color, drawMode);
+}
+
 void Image::BltF(Image*, float, float, const Rect&, const Rect&, const Color&, int) {}
 void Image::BltRotated(Image*, float, float, const Rect&, const Rect&, const Color&, int, double, float, float) {}
 void Image::StretchBlt(Image*, const Rect&, const Rect&, const Rect&, const Color&, int, bool) {}

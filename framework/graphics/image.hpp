@@ -26,6 +26,14 @@ struct ScanSpan {
     int width;
 };
 
+// A part of a source image and where it lands in the destination: the
+// source rectangle's top left at (x, y).
+struct ImagePart {
+    int x = 0;
+    int y = 0;
+    Rect source;
+};
+
 // Draw modes of every drawing operation.
 enum DrawMode : int {
     DRAWMODE_NORMAL = 0,
@@ -106,6 +114,10 @@ public:
                                            const uint8_t* coverage, int coverageX, int coverageY,
                                            int coveragePitch, int coverageRows);
     virtual void Blt(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode);
+    // The parts of one source image (a text's glyphs), each as Blt draws it,
+    // one after the other; an image that can draw them together overrides
+    // this, with the same pixels.
+    virtual void BltParts(Image* source, const ImagePart* parts, int count, const Color& color, int drawMode);
     virtual void BltF(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
                       int drawMode);
     virtual void BltRotated(Image* source, float x, float y, const Rect& srcRect, const Rect& clip,

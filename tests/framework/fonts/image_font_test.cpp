@@ -422,6 +422,38 @@ TEST(ImageFont, HugeWidthsKeepEveryGlyphPlacedWithinReach) {
     EXPECT_EQ(Pixel(*canvas, 0, 0), 0xFF000000u);
 }
 
+// A wrapped text's layout is kept for a font while its measures stay (a
+// stamp that does not change), and follows them when they change: the font
+// scaled wraps as a new font at that scale.
+TEST(ImageFont, WrappedTextFollowsTheFontsScale) {
+    TempDir dir;
+    DataGen::BitmapFontOptions options;
+    options.pixelSize = 16;
+    DataGen::BitmapFont generated;
+    std::string error;
+    ASSERT_TRUE(DataGen::WriteBitmapFont(options, dir.Path(), "sans", &generated, &error)) << error;
+    const std::string text = "Hold Left or Right to run; hold Shift as well to walk.";
+
+    ImageFont font(kNoApp, generated.descriptionPath);
+    const uint64_t stamp = font.MeasureStamp();
+    EXPECT_NE(stamp, 0u);
+    Graphics g(nullptr);
+    g.SetFont(&font);
+    const int plain = g.GetWordWrappedHeight(150, text);
+    EXPECT_EQ(g.GetWordWrappedHeight(150, text), plain);
+    EXPECT_EQ(font.MeasureStamp(), stamp);
+
+    font.SetScale(2.0);
+    const int scaled = g.GetWordWrappedHeight(150, text);
+    EXPECT_NE(font.MeasureStamp(), stamp);
+    ImageFont fresh(kNoApp, generated.descriptionPath);
+    fresh.SetScale(2.0);
+    Graphics freshG(nullptr);
+    freshG.SetFont(&fresh);
+    EXPECT_EQ(scaled, freshG.GetWordWrappedHeight(150, text));
+    EXPECT_GT(scaled, plain);
+}
+
 // ------------------------------------------------------------ drawing
 
 // Two layers drawing the same opaque cell at the same place, red and green.

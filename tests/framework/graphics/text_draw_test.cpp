@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,8 @@ namespace {
 
 // A font with known metrics: every character is 10 pixels wide except 'i'
 // (4) and 'W' (30); "AV" kerns by -2. Ascent 12, top padding 2, height 16,
-// line spacing 20. It records its draws instead of drawing.
+// line spacing 20. It records its draws instead of drawing. Its widths
+// stamp (none unless a test gives one) says when a layout may be kept.
 class TestFont : public Font {
 public:
     struct Draw {
@@ -30,7 +32,7 @@ public:
     }
 
     int KernedCharWidth(char c, char previous) override {
-        int w = c == 'i' ? 4 : c == 'W' ? 30 : 10;
+        int w = c == 'i' ? 4 : c == 'W' ? 30 : otherWidth;
         if (previous == 'A' && c == 'V')
             w -= 2;
         return w;
@@ -51,7 +53,10 @@ public:
         lastClip = clip;
     }
     Font* Clone() override { return new TestFont(*this); }
+    uint64_t MeasureStamp() override { return stamp; }
 
+    int otherWidth = 10;
+    uint64_t stamp = 0;
     std::vector<Draw> draws;
     Graphics* lastGraphics = nullptr;
     Rect lastClip;
@@ -212,6 +217,51 @@ TEST_F(TextTest, WordWrapSkipsSpaceBrokenLinesOutsideTheClip) {
     g.clipRect = Rect(0, 25, 1000, 20);  // baselines 10, 30, 50, 70: 30 is inside, 50 within one spacing
     g.WriteWordWrapped(Rect(0, 0, 30, 0), "aa bb cc dd", -1, -1);
     EXPECT_EQ(font.draws, Draws({{0, 30, "bb", kStart}, {0, 50, "cc", kStart}, {0, 70, "dd", kStart}}));
+}
+
+// A font that stamps its widths has its wrapped layouts kept: one kept
+// must not stand in for another text, font, width or line spacing, nor for
+// the same font's widths once changed (a new stamp).
+TEST_F(TextTest, AKeptWrapFollowsTheTextTheFontAndTheWidth) {
+    font.stamp = NewMeasureStamp();
+    TestFont wide;
+    wide.otherWidth = 20;
+    wide.stamp = NewMeasureStamp();
+    std::string text = "aa bb cc";
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        int width, lineSpacing;
+        Draws expected;
+    };
+    const Step steps[] = {
+        {"first", [] {}, 50, -1, {{0, 10, "aa bb", kStart}, {0, 30, "cc", kStart}}},
+        {"again", [] {}, 50, -1, {{0, 10, "aa bb", kStart}, {0, 30, "cc", kStart}}},
+        {"narrower", [] {}, 30, -1, {{0, 10, "aa", kStart}, {0, 30, "bb", kStart}, {0, 50, "cc", kStart}}},
+        {"other spacing", [] {}, 30, 7, {{0, 10, "aa", kStart}, {0, 17, "bb", kStart}, {0, 24, "cc", kStart}}},
+        {"text changed in place", [&] { text = "aaaa b cc"; }, 50, -1,
+         {{0, 10, "aaaa", kStart}, {0, 30, "b cc", kStart}}},
+        {"other font", [&] { g.SetFont(&wide); }, 50, -1,
+         {{0, 10, "aa", kStart}, {0, 30, "aa", kStart}, {0, 50, "b", kStart}, {0, 70, "cc", kStart}}},
+        {"font's widths changed", [&] {
+             g.SetFont(&font);
+             font.otherWidth = 5;
+             font.stamp = NewMeasureStamp();
+         }, 50, -1, {{0, 10, "aaaa b cc", kStart}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const int height = g.GetWordWrappedHeight(step.width, text, step.lineSpacing);
+        font.draws.clear();
+        wide.draws.clear();
+        const int used = g.WriteWordWrapped(Rect(0, 0, step.width, 0), text, step.lineSpacing, -1);
+        const TestFont& drawn = g.GetFont() == &wide ? wide : font;
+        EXPECT_EQ(drawn.draws, step.expected);
+        EXPECT_EQ(used, height);
+        const int spacing = step.lineSpacing == -1 ? 20 : step.lineSpacing;
+        EXPECT_EQ(used, 10 + int(step.expected.size() - 1) * spacing + 4);
+    }
 }
 
 TEST_F(TextTest, NoFontLaysOutNothing) {
