@@ -50,6 +50,15 @@ enum MixedFlags : uint8_t {
     kMixedLater = 4,   // the samples are not mixed yet
 };
 
+// The words a step of a texture row kept for the rows of a rectangle
+// takes (see SharedRowsT): its columns, its samples' two halves in 16-bit
+// lanes and its flags, in a 128-byte block.
+constexpr int kSharedStepWords = 32;
+// The words BilinearRowsAvx2 keeps two texture rows of count pixels in.
+constexpr size_t SharedRowsWords(int count) {
+    return 2 * size_t((count + 7) / 8) * kSharedStepWords;
+}
+
 #if ORVO_SOFT_SPANS_AVX2
 // Each draws from the start of the span and returns how many pixels it
 // drew (a multiple of 8); the caller draws the rest. (a, r, g, b): the
@@ -102,14 +111,6 @@ int BilinearSpanAvx2(uint32_t* dst, const uint32_t* texels, int width, int heigh
 struct BilinearRow {
     int32_t ty, split, ddx;
 };
-// The words a step of a texture row kept for the rows of a rectangle
-// takes (see SharedRowsT): its columns, its samples' two halves in 16-bit
-// lanes and its flags, in a 128-byte block.
-constexpr int kSharedStepWords = 32;
-// The words BilinearRowsAvx2 keeps two texture rows of count pixels in.
-constexpr size_t SharedRowsWords(int count) {
-    return 2 * size_t((count + 7) / 8) * kSharedStepWords;
-}
 // BilinearSpanAvx2 over the h rows of an unturned rectangle, stepping
 // along texture rows alone (dty 0) and each row from column tx: row j of
 // the target at dst + j * dstPitch bytes, its v, split and ddx in rows[j]
