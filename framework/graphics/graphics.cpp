@@ -51,6 +51,19 @@ bool ClipPart(int tx, int ty, const Rect& s, const Rect& clip, ImagePart& out) {
     return true;
 }
 
+// Where the source rectangle s of image drawn at (x, y) through g has its
+// top left: (x, y) translated as a float, truncated; false when s is not
+// wholly inside the image. The left and top edges are checked as well as
+// the right and bottom ones: a source starting before the image would
+// read outside it.
+bool PlacePart(const Graphics& g, const Image* image, int x, int y, const Rect& s, int& tx, int& ty) {
+    if (!SourceInside(image, s))
+        return false;
+    tx = Trunc(x + g.transX);
+    ty = Trunc(y + g.transY);
+    return true;
+}
+
 // Number of tiles of size step needed to cover length (0 when there is
 // nothing to cover).
 int TileCount(int length, int step) { return length <= 0 ? 0 : int((int64_t(length) + step - 1) / step); }
@@ -193,14 +206,9 @@ void Graphics::DrawImage(Image* image, int x, int y) {
 }
 
 void Graphics::DrawImagePart(Image* image, int x, int y, const Rect& s) {
-    // The left and top edges are checked as well as the right and bottom
-    // ones: a source starting before the image would read outside it.
-    if (image == nullptr || !SourceInside(image, s))
+    int tx = 0, ty = 0;
+    if (image == nullptr || !PlacePart(*this, image, x, y, s, tx, ty))
         return;
-    const float fx = x + transX;
-    const float fy = y + transY;
-    const int tx = Trunc(fx);
-    const int ty = Trunc(fy);
 
     if (scaleX != 1.0f || scaleY != 1.0f) {
         const int dw = int(std::ceil(s.mWidth * scaleX));
@@ -226,12 +234,9 @@ void Graphics::DrawImageParts(Image* image, ImagePart* parts, int count) {
     int n = 0;
     for (int i = 0; i < count; ++i) {
         const ImagePart part = parts[i];
-        if (!SourceInside(image, part.source))
-            continue;
-        // As DrawImagePart: the position translated as a float, then cut.
-        const int tx = Trunc(part.x + transX);
-        const int ty = Trunc(part.y + transY);
-        if (ClipPart(tx, ty, part.source, clipRect, parts[n]))
+        int tx = 0, ty = 0;
+        if (PlacePart(*this, image, part.x, part.y, part.source, tx, ty) &&
+            ClipPart(tx, ty, part.source, clipRect, parts[n]))
             ++n;
     }
     if (n > 0)
