@@ -134,35 +134,10 @@ void D3DInterface::BltParts(MemoryImage* src, const ImagePart* parts, int count,
         return;
     const TextureData& record = *RecordOf(src);
     const uint32_t c = color.ToInt();
-    if (quadList.size() < size_t(kQuadBatch) * 6)
-        quadList.resize(size_t(kQuadBatch) * 6);
     Texture3D* texture = nullptr;
     quadCount = 0;
-    for (int i = 0; i < count; ++i) {
-        const Rect& srcRect = parts[i].source;
-        Rect cut;
-        if (!CutToImage(srcRect, record, cut))
-            continue;
-        const float x = float(parts[i].x), y = float(parts[i].y);
-        ForEachPiece(record, cut, cut.mX - srcRect.mX, cut.mY - srcRect.mY, [&](const PieceRegion& p) {
-            // A piece on another texture, or a full list, sends the quads
-            // so far: the draws keep their order.
-            if (quadCount > 0 && (p.texture != texture || quadCount == kQuadBatch))
-                DrawQuads(texture);
-            texture = p.texture;
-            // Blt's corners (the half-pixel shift puts texel centres on
-            // pixel centres) as the two triangles of its strip, (0, 1, 2)
-            // and (1, 2, 3): the device meets the same triangles in the
-            // same order.
-            const float X = x + float(p.lx) - 0.5f, Y = y + float(p.ly) - 0.5f;
-            const float w = float(p.w), h = float(p.h);
-            TLVertex* v = &quadList[size_t(quadCount++) * 6];
-            v[0] = Corner(X, Y, c, p.u1, p.v1);
-            v[1] = v[3] = Corner(X, Y + h, c, p.u1, p.v2);
-            v[2] = v[4] = Corner(X + w, Y, c, p.u2, p.v1);
-            v[5] = Corner(X + w, Y + h, c, p.u2, p.v2);
-        });
-    }
+    for (int i = 0; i < count; ++i)
+        QueuePieceQuads(record, parts[i].source, float(parts[i].x), float(parts[i].y), c, texture);
     if (quadCount > 0)
         DrawQuads(texture);
 }
@@ -276,19 +251,37 @@ void D3DInterface::BltTrianglesTexColorDual(MemoryImage* src, const TexturedDual
 // ---- workers ----------------------------------------------------------------------
 
 void D3DInterface::BltPieces(const Rect& srcRect, uint32_t color, const TextureData& record, float x, float y) {
+    // Each piece lies on a texture of its own: one strip each.
+    Texture3D* texture = nullptr;
+    quadCount = 0;
+    QueuePieceQuads(record, srcRect, x, y, color, texture);
+    if (quadCount > 0)
+        DrawQuads(texture);
+}
+
+void D3DInterface::QueuePieceQuads(const TextureData& record, const Rect& srcRect, float x, float y, uint32_t color,
+                                   Texture3D*& texture) {
     Rect cut;
     if (!CutToImage(srcRect, record, cut))
         return;
+    if (quadList.size() < size_t(kQuadBatch) * 6)
+        quadList.resize(size_t(kQuadBatch) * 6);
     ForEachPiece(record, cut, cut.mX - srcRect.mX, cut.mY - srcRect.mY, [&](const PieceRegion& p) {
-        // The half-pixel shift puts texel centres on pixel centres.
+        // A piece on another texture, or a full list, sends the quads so
+        // far: the draws keep their order.
+        if (quadCount > 0 && (p.texture != texture || quadCount == kQuadBatch))
+            DrawQuads(texture);
+        texture = p.texture;
+        // The corners (the half-pixel shift puts texel centres on pixel
+        // centres) as the two triangles of their strip, (0, 1, 2) and
+        // (1, 2, 3): the device meets the same triangles in the same order.
         const float X = x + float(p.lx) - 0.5f, Y = y + float(p.ly) - 0.5f;
         const float w = float(p.w), h = float(p.h);
-        const TLVertex v[4] = {Corner(X, Y, color, p.u1, p.v1), Corner(X, Y + h, color, p.u1, p.v2),
-                               Corner(X + w, Y, color, p.u2, p.v1), Corner(X + w, Y + h, color, p.u2, p.v2)};
-        CheckDXError("SetTexture gTexture", device->SetTexture(0, p.texture));
-        CheckDXError("SetTexture2 0", device->SetTexture(1, nullptr));
-        CheckDXError("DrawPrimitive (Tri) 1",
-                     device->DrawPrimitive(PrimitiveType::TriangleStrip, kFormatTLVertex, v, 4));
+        TLVertex* v = &quadList[size_t(quadCount++) * 6];
+        v[0] = Corner(X, Y, color, p.u1, p.v1);
+        v[1] = v[3] = Corner(X, Y + h, color, p.u1, p.v2);
+        v[2] = v[4] = Corner(X + w, Y, color, p.u2, p.v1);
+        v[5] = Corner(X + w, Y + h, color, p.u2, p.v2);
     });
 }
 
@@ -501,54 +494,53 @@ void D3DInterface::DrawTrianglePieces(const TextureData& record, const In* verti
         if (singleTexture)
             CheckDXError("SetTexture2 0", device->SetTexture(1, nullptr));
     };
-    // Triangle t + 1, when covered ahead of its turn.
-    Covered next;
-    int nextIndex = -1;
-    bool nextFound = false;
+    // Two triangles in a row wholly inside one piece (a sprite's quad from a
+    // sheet of several pieces) go out as one list of both, as from an image
+    // of one piece: the device draws the same pixels as from the two on
+    // their own, and a quad as one shape. Inside, as ClipToUnitUVAny takes
+    // it, each is its three vertices as they are. False where they are not.
+    const auto sentTogether = [&](const Covered& a, const Covered& b) {
+        if (a.c1 != a.c0 + 1 || a.r1 != a.r0 + 1 || b.c0 != a.c0 || b.c1 != a.c1 || b.r0 != a.r0 || b.r1 != a.r1)
+            return false;
+        Out both[6];
+        for (int k = 0; k < 6; ++k) {
+            both[k] = movedInto(k < 3 ? a.tri[k] : b.tri[k - 3], a.r0, a.c0);
+            const float u = ClipComponent(both[k], 3), v = ClipComponent(both[k], 4);
+            if (!(u >= 0.0f && u < 1.0f && v >= 0.0f && v < 1.0f))
+                return false;
+        }
+        bind(a.r0, a.c0);
+        CheckDXError("DrawPrimitive (TriList)", device->DrawPrimitive(PrimitiveType::TriangleList, format, both, 6));
+        return true;
+    };
+    // Each triangle is covered once: a, the one at t, and b, the next.
+    Covered a{}, b{};
+    bool haveA = triangleCount > 0 && cover(0, a);
     for (int t = 0; t < triangleCount; ++t) {
-        Covered a;
-        if (nextIndex == t ? !nextFound : !cover(t, a))
+        const bool haveB = t + 1 < triangleCount && cover(t + 1, b);
+        if (haveA && haveB && sentTogether(a, b)) {
+            ++t;
+            haveA = t + 1 < triangleCount && cover(t + 1, a);
             continue;
-        if (nextIndex == t)
-            a = next;
-        // Two triangles in a row wholly inside one piece (a sprite's quad
-        // from a sheet of several pieces) go out as one list of both, as
-        // from an image of one piece: the device draws the same pixels as
-        // from the two on their own, and a quad as one shape. Inside, as
-        // ClipToUnitUVAny takes it, each is its three vertices as they are.
-        if (t + 1 < triangleCount && a.c1 == a.c0 + 1 && a.r1 == a.r0 + 1) {
-            nextIndex = t + 1;
-            nextFound = cover(t + 1, next);
-            if (nextFound && next.c0 == a.c0 && next.c1 == a.c1 && next.r0 == a.r0 && next.r1 == a.r1) {
-                Out both[6];
-                bool inside = true;
-                for (int k = 0; k < 6; ++k) {
-                    both[k] = movedInto(k < 3 ? a.tri[k] : next.tri[k - 3], a.r0, a.c0);
-                    const float u = ClipComponent(both[k], 3), v = ClipComponent(both[k], 4);
-                    inside = inside && u >= 0.0f && u < 1.0f && v >= 0.0f && v < 1.0f;
-                }
-                if (inside) {
-                    bind(a.r0, a.c0);
-                    CheckDXError("DrawPrimitive (TriList)",
-                                 device->DrawPrimitive(PrimitiveType::TriangleList, format, both, 6));
-                    ++t;
-                    continue;
+        }
+        // Else triangle t cut into the part each piece it touches holds.
+        if (haveA) {
+            for (int r = a.r0; r < a.r1; ++r) {
+                for (int c = a.c0; c < a.c1; ++c) {
+                    VertexList<Out> list;
+                    for (int k = 0; k < 3; ++k)
+                        list.PushBack(movedInto(a.tri[k], r, c));
+                    ClipToUnitUVAny(list);
+                    if (list.count <= 2)
+                        continue;
+                    bind(r, c);
+                    CheckDXError("DrawPrimitive (Tri) 4",
+                                 device->DrawPrimitive(PrimitiveType::TriangleFan, format, list.data, list.count));
                 }
             }
         }
-        for (int r = a.r0; r < a.r1; ++r) {
-            for (int c = a.c0; c < a.c1; ++c) {
-                VertexList<Out> list;
-                for (int k = 0; k < 3; ++k)
-                    list.PushBack(movedInto(a.tri[k], r, c));
-                ClipToUnitUVAny(list);
-                if (list.count <= 2)
-                    continue;
-                bind(r, c);
-                CheckDXError("DrawPrimitive (Tri) 4",
-                             device->DrawPrimitive(PrimitiveType::TriangleFan, format, list.data, list.count));
-            }
-        }
+        a = b;
+        haveA = haveB;
     }
 }
 

@@ -145,7 +145,7 @@ public:
 
     // Triangles of one draw collected before one triangle-list draw.
     static constexpr int kTriangleBatch = 100;
-    // Quads of BltParts collected before one triangle-list draw.
+    // Quads collected before one triangle-list draw.
     static constexpr int kQuadBatch = 128;
 
     // Texture records of images (d3d_texture.cpp).
@@ -186,8 +186,14 @@ private:
     // The common start of the image draws: scene, textures, draw mode.
     bool PrepareImageDraw(MemoryImage* src, MemoryImage* second, bool secondFirst, int drawMode);
     void BltPieces(const Rect& srcRect, uint32_t color, const TextureData& record, float x, float y);
-    // Sends the quads collected by BltParts on the texture, then forgets
-    // them.
+    // Adds the quads of the source rectangle's pieces, its top left at (x,
+    // y), to the list, sending those collected so far first where a piece
+    // lies on another texture than `texture` (then its texture) or the list
+    // is full.
+    void QueuePieceQuads(const TextureData& record, const Rect& srcRect, float x, float y, uint32_t color,
+                         Platform::Texture3D*& texture);
+    // Sends the quads collected on the texture, then forgets them: one
+    // quad as its strip, more as one triangle list.
     void DrawQuads(Platform::Texture3D* texture);
     void BltTransformedPieces(const Rect& srcRect, uint32_t color, const TextureData& record, const Matrix3& m,
                               const Rect* clip, float x, float y, bool centred);
@@ -217,8 +223,8 @@ private:
     Platform::SceneCacheDevice3D* sceneCache = nullptr;
     bool sceneOpen = false;
     std::set<MemoryImage*> texturedImages;
-    // BltParts's quads, six vertices each (the two triangles of the quad's
-    // strip), kept for reuse.
+    // Quads collected by QueuePieceQuads, six vertices each (the two
+    // triangles of the quad's strip), kept for reuse.
     std::vector<Platform::TLVertex> quadList;
     int quadCount = 0;
 };
