@@ -1128,7 +1128,7 @@ public:
             flags.resize(whole);
         // Steps of 4 pixels at the most: whole / 4 flags a row.
         for (int k = 0; k < 2; ++k)
-            mSlots[k].row = {nullptr, values.data() + size_t(k) * 2 * whole, flags.data() + size_t(k) * whole / 2};
+            mRows[k] = {nullptr, values.data() + size_t(k) * 2 * whole, flags.data() + size_t(k) * whole / 2};
     }
 
     // Whether the rows' weight along lets them mix rows: at 0 the runs
@@ -1150,40 +1150,27 @@ public:
             filtered(row, s, mTx, ty, 1, f.from, f.first, f.last, f.to, d);
             return;
         }
-        const auto slotOf = [&](int r) { return mSlots[0].texRow == r ? 0 : mSlots[1].texRow == r ? 1 : -1; };
         const auto texelRow = [&](int r) { return s.texels + size_t(r) * size_t(s.width); };
-        const auto take = [&](int k, int r) {
-            mSlots[k].texRow = r;
-            mSlots[k].row.texels = texelRow(r) + mColumn;
-        };
-        int a = slotOf(upper), b = slotOf(lower);
-        const bool mixUpper = a < 0;
-        if (mixUpper) {
-            a = b == 0 ? 1 : 0;
-            take(a, upper);
-        }
-        const bool mixLower = b < 0;
-        if (mixLower) {
-            b = 1 - a;
-            take(b, lower);
-        }
-        mRun(row, s, mTx, f, texelRow(upper), texelRow(lower), mSlots[a].row, mSlots[b].row, mixUpper, mixLower, mWx,
-             wy, d);
+        const RowSlots slots = HoldRows(mTexRow, upper, lower);
+        if (slots.freshUpper)
+            mRows[slots.upper].texels = texelRow(upper) + mColumn;
+        if (slots.freshLower)
+            mRows[slots.lower].texels = texelRow(lower) + mColumn;
+        mRun(row, s, mTx, f, texelRow(upper), texelRow(lower), mRows[slots.upper], mRows[slots.lower],
+             slots.freshUpper, slots.freshLower, mWx, wy, d);
     }
 
 private:
 
-    struct Slot {
-        int texRow = -1;
-        MixedRow row;
-    };
     const StageSetup& mStage;
     const int64_t mTx;
     const FilteredSpanPlan mPlan;
     const MixedRunFn mRun;
     const uint32_t mWx;
     const size_t mColumn;
-    Slot mSlots[2];
+    // The texture rows the two slots hold (-1: none) and their mixed rows.
+    int mTexRow[2] = {-1, -1};
+    MixedRow mRows[2];
 };
 
 // A row of pixels of a filtered rectangle that steps along texture rows

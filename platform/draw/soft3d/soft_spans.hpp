@@ -50,6 +50,31 @@ enum MixedFlags : uint8_t {
     kMixedLater = 4,   // the samples are not mixed yet
 };
 
+// Two texture rows held in two slots, held[s] the row slot s holds (-1:
+// none), as the rows of a rectangle keep the texture rows they mix: the
+// slots of a row of pixels' upper and lower texture rows. A row not held
+// takes the slot the other does not use, its held entry set; fresh says
+// which of the two were given a slot anew (their samples to be made).
+struct RowSlots {
+    int upper, lower;
+    bool freshUpper, freshLower;
+};
+inline RowSlots HoldRows(int (&held)[2], int upper, int lower) {
+    const auto slotOf = [&](int r) { return held[0] == r ? 0 : held[1] == r ? 1 : -1; };
+    RowSlots slots{slotOf(upper), slotOf(lower), false, false};
+    if (slots.upper < 0) {
+        slots.upper = slots.lower == 0 ? 1 : 0;
+        held[slots.upper] = upper;
+        slots.freshUpper = true;
+    }
+    if (slots.lower < 0) {
+        slots.lower = 1 - slots.upper;
+        held[slots.lower] = lower;
+        slots.freshLower = true;
+    }
+    return slots;
+}
+
 // The words a step of a texture row kept for the rows of a rectangle
 // takes (see SharedRowsT): its columns, its samples' two halves in 16-bit
 // lanes and its flags, in a 128-byte block.

@@ -686,18 +686,13 @@ public:
 
     // The row of pixels whose texture rows are `upper` and upper + 1.
     void Take(int upper) {
-        const auto slotOf = [&](int r) { return mRow[0] == r ? 0 : mRow[1] == r ? 1 : -1; };
-        int a = slotOf(upper), b = slotOf(upper + 1);
-        if (a < 0) {
-            a = b == 0 ? 1 : 0;
-            Empty(a, upper);
-        }
-        if (b < 0) {
-            b = 1 - a;
-            Empty(b, upper + 1);
-        }
-        mSlot[0] = Slot(a);
-        mSlot[1] = Slot(b);
+        const RowSlots slots = HoldRows(mRow, upper, upper + 1);
+        if (slots.freshUpper)
+            Empty(slots.upper);
+        if (slots.freshLower)
+            Empty(slots.lower);
+        mSlot[0] = Slot(slots.upper);
+        mSlot[1] = Slot(slots.lower);
     }
 
     // Step k's samples of the row's upper (which 0) or lower (1) texture
@@ -722,10 +717,9 @@ public:
 
 private:
     uint32_t* Slot(int s) const { return mWords + ptrdiff_t(s) * mSteps * kSharedStepWords; }
-    // Slot s given to texture row r with no step kept: the largest 32-bit
-    // value is no step's column (fx >> 8, at most 2^23 - 1).
-    void Empty(int s, int r) {
-        mRow[s] = r;
+    // Slot s given to another texture row, no step kept: the largest
+    // 32-bit value is no step's column (fx >> 8, at most 2^23 - 1).
+    void Empty(int s) {
         const V none = O::Set1x32(0x7FFFFFFFu);
         uint32_t* at = Slot(s);
         for (int k = 0; k < mSteps; ++k, at += kSharedStepWords)
